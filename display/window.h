@@ -1,0 +1,48 @@
+// The real window of the emulated PC: SDL2, the 320x200 frame shown at 4:3
+// (each pixel 5 wide to 6 tall), letterboxed, sharp, in a resizable window.
+// Keys come out as XT set 1 scan codes by physical position, and as DOS
+// console codes from the window's text input.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "colour_table.h"
+
+namespace pc {
+
+// What one poll of the window gathered, appended in arrival order.
+struct WindowInput {
+  // Keyboard controller bytes: a press gives the key's set 1 code, its
+  // release the code + 80h.
+  std::vector<std::uint8_t> scan_codes;
+  // DOS console codes, one per key; a key without a character code gives
+  // two entries, 0 and its scan code.
+  std::vector<std::uint8_t> console_codes;
+  // The window was closed, or Ctrl-C / Ctrl-Break was pressed in it.
+  bool quit = false;
+};
+
+class Window {
+ public:
+  // Opens the window; on failure returns null and says why in `error`.
+  static std::unique_ptr<Window> open(const std::string& title, std::string& error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Shows a 64000-byte frame through the colour table's 8-bit colours.
+  void show(const std::uint8_t* frame, const std::array<Rgb8, 256>& colours);
+  // Takes every pending window event.
+  void poll(WindowInput& input);
+
+ private:
+  struct Impl;
+  explicit Window(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pc

@@ -1,0 +1,19 @@
+// Running one of the built programs as a child process, the way a user
+// would: in a chosen folder, with chosen VGA_* settings, capturing its exit
+// status and standard error.
+#pragma once
+
+#include <map>
+#include <string>
+
+struct ProgramRun {
+  int exit_status = -1;   // the status it exited with; -1 when killed by a signal
+  int signal = 0;         // the signal that ended it, if any
+  std::string error_output;
+};
+
+// Runs `program` (no arguments) in `folder`, with the current environment
+// plus `settings` (a value of "" removes that variable). Gives up after
+// `timeout_seconds` and kills the child.
+ProgramRun run_program(const std::string& program, const std::string& folder,
+                       const std::map<std::string, std::string>& settings, int timeout_seconds = 60);
