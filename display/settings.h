@@ -1,0 +1,33 @@
+// The emulated PC's settings, read from the environment when it is switched
+// on. The programs never see them.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "key_script.h"
+
+namespace pc {
+
+struct Settings {
+  bool headless = false;                // VGA_HEADLESS=1: no window
+  std::optional<long> frames;           // VGA_FRAMES=N: switch off after the N-th present
+  std::string record_dir;               // VGA_RECORD=DIR/: a PNG per present; empty: none
+  std::vector<ScriptItem> keys;         // VGA_KEYS=SCRIPT
+  std::optional<double> fps;            // VGA_FPS=R; unset: the default for the output
+
+  // 70.086 presents a second with a window (the refresh rate of mode 13h),
+  // unlimited headless; 0 means unlimited.
+  double presents_per_second() const { return fps ? *fps : (headless ? 0.0 : 70.086); }
+};
+
+// Looks a variable up; null when it is not set.
+using Environment = std::function<const char*(const char*)>;
+
+// Reads every VGA_* setting. On a malformed value returns false with one
+// line in `error` that names the setting.
+bool read_settings(const Environment& env, Settings& settings, std::string& error);
+
+}  // namespace pc

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "settings.h"
+
+namespace {
+
+using pc::Settings;
+
+bool read(const std::map<std::string, std::string>& env, Settings& s, std::string& error) {
+  return pc::read_settings(
+      [&](const char* name) -> const char* {
+        auto it = env.find(name);
+        return it == env.end() ? nullptr : it->second.c_str();
+      },
+      s, error);
+}
+
+TEST(Settings, DefaultsWithNothingSet) {
+  Settings s;
+  std::string error;
+  ASSERT_TRUE(read({}, s, error));
+  EXPECT_FALSE(s.headless);
+  EXPECT_FALSE(s.frames);
+  EXPECT_TRUE(s.record_dir.empty());
+  EXPECT_TRUE(s.keys.empty());
+  EXPECT_DOUBLE_EQ(s.presents_per_second(), 70.086);  // the mode's refresh, with a window
+  s.headless = true;
+  EXPECT_EQ(s.presents_per_second(), 0.0);  // unlimited headless
+}
+
+TEST(Settings, WellFormedValuesAreTaken) {
+  Settings s;
+  std::string error;
+  ASSERT_TRUE(read({{"VGA_HEADLESS", "1"}, {"VGA_FRAMES", "250"}, {"VGA_RECORD", "out/"},
+                    {"VGA_KEYS", "3:press:esc"}, {"VGA_FPS", "35.5"}},
+                   s, error))
+      << error;
+  EXPECT_TRUE(s.headless);
+  EXPECT_EQ(s.frames, 250);
+  EXPECT_EQ(s.record_dir, "out/");
+  ASSERT_EQ(s.keys.size(), 1u);
+  EXPECT_DOUBLE_EQ(s.presents_per_second(), 35.5);
+}
+
+TEST(Settings, MalformedValueNamesTheSetting) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"VGA_HEADLESS", "yes"}, {"VGA_HEADLESS", "2"}, {"VGA_FRAMES", "0"},  {"VGA_FRAMES", "-3"},
+      {"VGA_FRAMES", "12x"},   {"VGA_FRAMES", "1.5"}, {"VGA_FPS", "fast"},  {"VGA_FPS", "-1"},
+      {"VGA_FPS", "inf"},      {"VGA_FPS", "70 "},   {"VGA_KEYS", "1:hold:esc"},
+  };
+  for (auto [name, value] : cases) {
+    Settings s;
+    std::string error;
+    EXPECT_FALSE(read({{name, value}}, s, error)) << name << "=" << value;
+    EXPECT_EQ(error.rfind(name, 0), 0u) << error;  // the line starts with the setting's name
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+}
+
+}  // namespace
