@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string_view>
 
 #include "cp437.h"
 #include "pc.h"
@@ -48,6 +49,18 @@ void start_size(int& width, int& height) {
   const SDL_Rect fit = letterbox(usable.w * 9 / 10, usable.h * 9 / 10);
   width = std::max(fit.w, 320);
   height = std::max(fit.h, 240);
+}
+
+// Without a display SDL quietly picks a driver that draws into memory; a
+// window nobody can see is a failure to open, unless asked for by name
+// through SDL_VIDEODRIVER.
+bool displays_anything() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  const std::string_view name = driver;
+  if (name != "offscreen" && name != "dummy" && name != "evdev") return true;
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  return requested && std::string_view(requested).find(name) != std::string_view::npos;
 }
 
 }  // namespace
@@ -149,6 +162,11 @@ std::unique_ptr<Window> Window::open(const std::string& title, std::string& erro
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();  // from here on it cleans up after itself
+  if (!displays_anything()) {
+    error = std::string("no display found (SDL fell back to its '") + SDL_GetCurrentVideoDriver() +
+            "' video driver, which shows nothing)";
+    return nullptr;
+  }
   int width = 0, height = 0;
   start_size(width, height);
   impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -13,7 +13,8 @@
 extern char** environ;
 
 ProgramRun run_program(const std::string& program, const std::string& folder,
-                       const std::map<std::string, std::string>& settings, int timeout_seconds) {
+                       const std::map<std::string, std::string>& settings, int timeout_seconds,
+                       const std::function<void(pid_t)>& while_running) {
   ProgramRun run;
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return run;
@@ -56,6 +57,7 @@ ProgramRun run_program(const std::string& program, const std::string& folder,
   }
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  if (while_running) while_running(pid);
   bool open_pipe = true;
   while (open_pipe) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -3,6 +3,9 @@
 // status and standard error.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <map>
 #include <string>
 
@@ -14,6 +17,9 @@ struct ProgramRun {
 
 // Runs `program` (no arguments) in `folder`, with the current environment
 // plus `settings` (a value of "" removes that variable). Gives up after
-// `timeout_seconds` and kills the child.
+// `timeout_seconds` and kills the child. `while_running`, when given, is
+// called with the child's pid once it has started, before its end is awaited
+// (to send it a signal, say).
 ProgramRun run_program(const std::string& program, const std::string& folder,
-                       const std::map<std::string, std::string>& settings, int timeout_seconds = 60);
+                       const std::map<std::string, std::string>& settings, int timeout_seconds = 60,
+                       const std::function<void(pid_t)>& while_running = {});

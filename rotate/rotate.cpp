@@ -1,0 +1,291 @@
+// rotate: the picture spinner. One unit: the driver, the CEL loading, the
+// tables, the rotated rectangle scan and the textured line copy.
+//
+// The named values keep their 16-bit widths where that costs nothing, but
+// coordinates, sizes and every product, sum and quotient are formed at 32 or
+// 64 bits, so a picture too large for 16-bit arithmetic (above 129 x 129)
+// still draws by the same formulas instead of wrapping; for smaller pictures
+// the results are exactly the 16-bit ones.
+#include "rotate.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "pc.h"
+
+std::int16_t Angle = 0;
+std::int16_t Size = 20;
+std::int16_t SizeDir = 1;
+BYTE* Scr = nullptr;
+
+const char* const Picture_Name = "Q'Varen.Cel";
+std::FILE* F = nullptr;
+WORD BitMap_Width = 0;
+WORD BitMap_Heigth = 0;
+BYTE RGB[769];
+BYTE* BitMap = nullptr;
+
+std::int16_t Sine[360];
+std::int16_t Cosine[360];
+
+namespace {
+
+constexpr std::int32_t Frame_Width = 320;
+constexpr std::int64_t Frame_Bytes = 64000;
+constexpr long Header_Bytes = 800;  // 32 bytes of header, then the 768-byte palette
+constexpr std::uint16_t Port_Keyboard = 0x60;
+constexpr BYTE Esc_Release = 0x81;
+
+// The loading steps' failure text: the system's reason when the stream has
+// one, otherwise the file simply ended too soon.
+std::string Read_Problem(const char* What) {
+  if (std::ferror(F)) return std::strerror(errno);
+  return std::string("file ended while reading ") + What;
+}
+
+// Everything between opening and closing F.
+std::string Read_Picture() {
+  BYTE Dimensions[4];
+  if (std::fseek(F, 2, SEEK_SET) != 0) return std::strerror(errno);
+  const std::size_t Got = std::fread(Dimensions, 1, sizeof Dimensions, F);
+  // A directory opens but cannot be read: report that before its "length".
+  if (Got != sizeof Dimensions && std::ferror(F)) return std::strerror(errno);
+
+  // The length is checked before anything is allocated, so a damaged header
+  // cannot ask for a huge block the file does not hold.
+  if (std::fseek(F, 0, SEEK_END) != 0) return std::strerror(errno);
+  const long Length = std::ftell(F);
+  if (Length < 0) return std::strerror(errno);
+  if (Got != sizeof Dimensions) {
+    return "file is " + std::to_string(Length) + " bytes, too short to hold the picture's size";
+  }
+  BitMap_Width = static_cast<WORD>(Dimensions[0] | Dimensions[1] << 8);
+  BitMap_Heigth = static_cast<WORD>(Dimensions[2] | Dimensions[3] << 8);
+  // Formed wide: a pixel count above 65535 is loaded whole.
+  const std::size_t Pixels = std::size_t{BitMap_Heigth} * BitMap_Width;
+  const unsigned long long Needed = Header_Bytes + static_cast<unsigned long long>(Pixels);
+  if (static_cast<unsigned long long>(Length) < Needed) {
+    return "file is " + std::to_string(Length) + " bytes, a " + std::to_string(BitMap_Width) + " x " +
+           std::to_string(BitMap_Heigth) + " picture needs " + std::to_string(Needed);
+  }
+
+  if (std::fseek(F, 32, SEEK_SET) != 0) return std::strerror(errno);
+  if (std::fread(RGB, 1, 768, F) != 768) return Read_Problem("the palette");
+  // The last colour is always dark blue, whatever the file says.
+  RGB[765] = 0;
+  RGB[766] = 0;
+  RGB[767] = 42;
+
+  BitMap = new (std::nothrow) BYTE[Pixels];
+  if (BitMap == nullptr) {
+    return "not enough memory for a " + std::to_string(BitMap_Width) + " x " + std::to_string(BitMap_Heigth) +
+           " picture";
+  }
+  if (std::fread(BitMap, 1, Pixels, F) != Pixels) {
+    std::string Problem = Read_Problem("the pixels");
+    delete[] BitMap;
+    BitMap = nullptr;
+    return Problem;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string Load_Picture(const char* Name) {
+  F = std::fopen(Name, "rb");
+  if (F == nullptr) return std::strerror(errno);
+  std::string Problem = Read_Picture();
+  std::fclose(F);
+  F = nullptr;
+  return Problem;
+}
+
+void SETRGBBLOCK(WORD C, WORD CNT, const BYTE* BUF) {
+  const WORD Count = static_cast<WORD>(3 * CNT);
+  pc::outp(pc::kPortDacWriteIndex, static_cast<std::uint8_t>(C & 0xFF));
+  if (Count != 0) pc::rep_outsb(pc::kPortDacData, BUF, Count);
+}
+
+void Make_Sine_Cosine_Table() {
+  // The angle is formed in extended precision and then held as a double; the
+  // function's value stays extended through the scaling. That keeps sine 90
+  // and 270 and cosine 180 just inside +-128 (127, -127, -127), where a
+  // double-precision evaluation would round them to +-128.
+  for (std::int16_t I = 0; I < 360; ++I) {
+    const double Radians = static_cast<double>(static_cast<long double>(I) * 3.14159265 / 180.0L);
+    Sine[I] = static_cast<std::int16_t>(std::sin(static_cast<long double>(Radians)) * 128.0L);
+    Cosine[I] = static_cast<std::int16_t>(std::cos(static_cast<long double>(Radians)) * 128.0L);
+  }
+}
+
+void PutPixel(std::int32_t X, std::int32_t Y, BYTE Col) {
+  // No clipping by coordinate: a point just left of column 0 lands at the end
+  // of the row above. Only points outside the 64000 bytes are dropped.
+  const std::int64_t Index = std::int64_t{Y} * Frame_Width + X;
+  if (Index < 0 || Index >= Frame_Bytes) return;
+  Scr[Index] = Col;
+}
+
+void SwapInt(std::int32_t& i1, std::int32_t& i2) {
+  const std::int32_t dummy = i2;
+  i2 = i1;
+  i1 = dummy;
+}
+
+void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+               std::int32_t y2) {
+  if (W <= 0) return;  // an empty row has nothing to show
+  const bool YMajor = std::abs(x2 - x1) < std::abs(y2 - y1);
+  const std::int32_t BitMap_Dif = std::abs(x2 - x1) + std::abs(y2 - y1);
+  std::int32_t BitMap_Pos = 0;
+  std::int32_t BitMap_Dir = 1;
+  // Always drawn from the end with the smaller major coordinate, so the set
+  // of points does not depend on the order of the ends; BitMap_Pos keeps
+  // counting from the caller's start point.
+  if (YMajor ? y1 > y2 : x1 > x2) {
+    SwapInt(x1, x2);
+    SwapInt(y1, y2);
+    BitMap_Dir = -1;
+    BitMap_Pos = BitMap_Dif;
+  }
+
+  // The proportional rule would fetch byte W at the caller's end point, one
+  // past the row: that point shows the row's last byte instead, and a line
+  // of one point shows the first.
+  const auto Plot = [&](std::int32_t px, std::int32_t py) {
+    std::int64_t Index = 0;
+    if (BitMap_Pos >= BitMap_Dif) {
+      Index = BitMap_Dif == 0 ? 0 : W - 1;
+    } else {
+      Index = std::int64_t{BitMap_Pos} * W / BitMap_Dif;
+    }
+    PutPixel(px, py, Buf[Index]);
+  };
+
+  std::int32_t x = x1;
+  std::int32_t y = y1;
+  if (YMajor) {
+    const std::int32_t xincr = x2 > x1 ? 1 : -1;
+    const std::int32_t dy = y2 - y1;
+    const std::int32_t dx = std::abs(x2 - x1);
+    std::int32_t d = 2 * dx - dy;
+    const std::int32_t aincr = 2 * (dx - dy);
+    const std::int32_t bincr = 2 * dx;
+    Plot(x, y);
+    for (y = y1 + 1; y <= y2; ++y) {
+      if (d >= 0) {
+        // A diagonal move: the extra point sits at the new y and the old x.
+        BitMap_Pos += BitMap_Dir;
+        Plot(x, y);
+        x += xincr;
+        d += aincr;
+      } else {
+        d += bincr;
+      }
+      BitMap_Pos += BitMap_Dir;
+      Plot(x, y);
+    }
+  } else {
+    const std::int32_t yincr = y2 > y1 ? 1 : -1;
+    const std::int32_t dx = x2 - x1;
+    const std::int32_t dy = std::abs(y2 - y1);
+    std::int32_t d = 2 * dy - dx;
+    const std::int32_t aincr = 2 * (dy - dx);
+    const std::int32_t bincr = 2 * dy;
+    Plot(x, y);
+    for (x = x1 + 1; x <= x2; ++x) {
+      if (d >= 0) {
+        // A diagonal move: the extra point sits at the new x and the old y.
+        BitMap_Pos += BitMap_Dir;
+        Plot(x, y);
+        y += yincr;
+        d += aincr;
+      } else {
+        d += bincr;
+      }
+      BitMap_Pos += BitMap_Dir;
+      Plot(x, y);
+    }
+  }
+}
+
+void Rotate(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t W, std::int32_t H,
+            std::int32_t X, std::int32_t Y, std::int16_t Degrees) {
+  if (H <= 0) return;
+  const std::int32_t HalfW = W / 2;
+  const std::int32_t HalfH = H / 2;
+  const std::int32_t c = Cosine[Degrees];
+  const std::int32_t s = Sine[Degrees];
+
+  // Three corners of the W x H rectangle centred on the origin, turned and
+  // moved to (X, Y); the lines run from corner 2 to corner 1 and step toward
+  // corner 3, so the fourth corner is never needed.
+  const std::int32_t X1 = X + (-HalfW * c - HalfH * s) / 128;
+  const std::int32_t Y1 = Y + (-HalfW * s + HalfH * c) / 128;
+  const std::int32_t X2 = X + (HalfW * c - HalfH * s) / 128;
+  const std::int32_t Y2 = Y + (HalfW * s + HalfH * c) / 128;
+  const std::int32_t X3 = X + (-HalfW * c + HalfH * s) / 128;
+  const std::int32_t Y3 = Y + (-HalfW * s - HalfH * c) / 128;
+  const std::int32_t DeltaX = X3 - X1;
+  const std::int32_t DeltaY = Y3 - Y1;
+
+  for (std::int32_t TY = 0; TY < H; ++TY) {
+    const auto sx = static_cast<std::int32_t>(std::int64_t{DeltaX} * TY / H);
+    const auto sy = static_cast<std::int32_t>(std::int64_t{DeltaY} * TY / H);
+    // TY < H keeps the row inside 0..OldH - 1.
+    const std::int64_t r = std::int64_t{TY} * OldH / H;
+    Line_Copy(Buf + r * OldW, OldW, X2 + sx, Y2 + sy, X1 + sx, Y1 + sy);
+  }
+}
+
+void Next_Angle_And_Size() {
+  Angle = static_cast<std::int16_t>((Angle + 4) % 360);
+  Size = static_cast<std::int16_t>(Size + SizeDir);
+  // The turn happens after the step, so 141 and 19 are drawn too.
+  if (Size > 140 || Size < 20) SizeDir = static_cast<std::int16_t>(-SizeDir);
+}
+
+void Draw_Frame() {
+  std::memset(Scr, 0, static_cast<std::size_t>(Frame_Bytes));
+  Rotate(BitMap, BitMap_Width, BitMap_Heigth, std::int32_t{BitMap_Width} * Size / 100,
+         std::int32_t{BitMap_Heigth} * Size / 100, 160, 100, Angle);
+}
+
+int Rotate_Main() {
+  pc::int10(0x0013);
+  const std::string Problem = Load_Picture(Picture_Name);
+  if (!Problem.empty()) {
+    // Said in text mode, where it can be read.
+    pc::int10(0x0003);
+    std::fprintf(stderr, "rotate: %s: %s\n", Picture_Name, Problem.c_str());
+    return 1;
+  }
+  SETRGBBLOCK(0, 256, RGB);
+  Make_Sine_Cosine_Table();
+  Scr = new (std::nothrow) BYTE[Frame_Bytes];
+  if (Scr == nullptr) {
+    pc::int10(0x0003);
+    std::fprintf(stderr, "rotate: not enough memory for the off-screen frame\n");
+    return 1;
+  }
+  Angle = 0;
+  Size = 20;
+  SizeDir = 1;
+
+  // One frame is always shown before the keyboard is looked at; only the
+  // release of Esc ends the loop, so holding any key keeps it running.
+  do {
+    Next_Angle_And_Size();
+    Draw_Frame();
+    pc::block_copy(pc::frame_memory(), Scr, static_cast<std::size_t>(Frame_Bytes));
+  } while (pc::inp(Port_Keyboard) != Esc_Release);
+
+  delete[] Scr;
+  Scr = nullptr;
+  pc::int10(0x0003);
+  return 0;
+}

@@ -1,0 +1,19 @@
+// A minimal mode 13h program for testing the switched-on machine from the
+// outside: it shows frame after frame, each one colour brighter, until the
+// keyboard reports the release of Esc.
+#include <vector>
+
+#include "pc.h"
+
+int main() {
+  pc::power_on("probe");
+  pc::int10(0x0013);
+  std::vector<std::uint8_t> scr(pc::kFrameBytes);
+  for (std::uint8_t n = 1;; ++n) {
+    scr.assign(scr.size(), n);
+    pc::block_copy(pc::frame_memory(), scr.data(), scr.size());
+    if (pc::inp(pc::kPortKeyboardData) == 0x81) break;
+  }
+  pc::int10(0x0003);
+  return 0;
+}

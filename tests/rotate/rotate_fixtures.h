@@ -1,0 +1,99 @@
+// Fixtures for the rotate tests: a scratch folder, hand-made CEL files, a
+// recognisable picture pattern and a frame to draw into.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "rotate.h"
+
+// A folder of its own for one test, removed with everything in it afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "rotate-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Picture byte at row r, column c: never 0 (the background), and changing
+// from column to column and from row to row.
+inline std::uint8_t pattern_byte(int r, int c) { return static_cast<std::uint8_t>(1 + (100 * r + c) % 253); }
+
+inline std::vector<std::uint8_t> pattern_picture(int width, int height) {
+  std::vector<std::uint8_t> pixels;
+  for (int r = 0; r < height; ++r)
+    for (int c = 0; c < width; ++c) pixels.push_back(pattern_byte(r, c));
+  return pixels;
+}
+
+// A palette whose entries all differ, with entry 255 bright white so that its
+// replacement by dark blue shows.
+inline std::vector<std::uint8_t> pattern_palette() {
+  std::vector<std::uint8_t> palette;
+  for (int i = 0; i < 256; ++i) {
+    palette.push_back(static_cast<std::uint8_t>(i % 64));
+    palette.push_back(static_cast<std::uint8_t>((i / 4) % 64));
+    palette.push_back(static_cast<std::uint8_t>(63 - i % 64));
+  }
+  palette[765] = palette[766] = palette[767] = 63;
+  return palette;
+}
+
+// The bytes of a CEL file: type word, width, height, 26 more header bytes,
+// the palette, the pixels, then `trailer` extra bytes. The bytes the loader
+// must ignore (type word and header rest) all hold `filler`.
+inline std::vector<std::uint8_t> cel_bytes(int width, int height, const std::vector<std::uint8_t>& palette,
+                                           const std::vector<std::uint8_t>& pixels, std::uint8_t filler = 0,
+                                           std::size_t trailer = 0) {
+  std::vector<std::uint8_t> bytes(32, filler);
+  bytes[2] = static_cast<std::uint8_t>(width & 0xFF);
+  bytes[3] = static_cast<std::uint8_t>(width >> 8);
+  bytes[4] = static_cast<std::uint8_t>(height & 0xFF);
+  bytes[5] = static_cast<std::uint8_t>(height >> 8);
+  bytes.insert(bytes.end(), palette.begin(), palette.end());
+  bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+  bytes.insert(bytes.end(), trailer, std::uint8_t{0xEE});
+  return bytes;
+}
+
+inline void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Scr pointed at a cleared frame, with the tables built.
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame_.assign(64000, 0);
+    Scr = frame_.data();
+    Make_Sine_Cosine_Table();
+  }
+  void TearDown() override { Scr = nullptr; }
+
+  std::uint8_t at(int x, int y) const { return frame_[static_cast<std::size_t>(y * 320 + x)]; }
+  int lit_pixels() const {
+    int count = 0;
+    for (std::uint8_t b : frame_) count += b != 0;
+    return count;
+  }
+
+  std::vector<std::uint8_t> frame_;
+};

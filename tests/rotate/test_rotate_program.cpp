@@ -1,0 +1,123 @@
+// The built program, run headless the way a user would, in a folder holding
+// a hand-made 100 x 80 picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "png_read.h"
+#include "rotate_fixtures.h"
+#include "run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RotateProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directories(record_); }
+
+  void write_picture() {
+    write_file(folder_.path() / "Q'Varen.Cel",
+               cel_bytes(100, 80, pattern_palette(), pattern_picture(100, 80), 0x77, 16));
+  }
+  ProgramRun run(std::map<std::string, std::string> settings) {
+    settings["VGA_HEADLESS"] = "1";
+    settings["VGA_RECORD"] = record_.string() + "/";
+    return run_program(ROTATE_EXE, folder_.path().string(), settings, 30);
+  }
+  int recorded_frames() const {
+    return static_cast<int>(std::distance(fs::directory_iterator(record_), fs::directory_iterator{}));
+  }
+  std::string frame_file(int n) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", n);
+    return (record_ / name).string();
+  }
+
+  TempFolder folder_;
+  fs::path record_ = folder_.path() / "rec";
+};
+
+std::array<std::uint8_t, 3> expanded(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  const auto widen = [](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * 255.0 / 63.0)); };
+  return {widen(r), widen(g), widen(b)};
+}
+
+// Frame 1 is Angle 4 (c = 127, s = 8), Size 21: a 21 x 16 rectangle, HalfW
+// 10, HalfH 8. Corners (150, 107), (169, 108), (151, 92); DeltaX = 1, DeltaY =
+// -15, so every line has sx = 0 and sy = -15 * TY / 16: 0, 0, -1, ..., -14.
+// Line TY carries picture row 5 * TY from (169, 108 + sy) to (150, 107 + sy):
+// 20 steps, the points (150..160, 107 + sy) and (160..169, 108 + sy), the
+// point k steps from (169, 108 + sy) showing byte 5 * k, and (150, 107 + sy)
+// the last byte. Lines 0 and 1 coincide (line 1 stays); neighbouring lines
+// share (160, 107 + sy), where the later line stays: 15 * 21 - 14 points.
+TEST_F(RotateProgramTest, RecordsFramesUntilEscIsReleased) {
+  write_picture();
+  const ProgramRun result = run({{"VGA_KEYS", "2:press:esc,3:release:esc"}});
+  EXPECT_EQ(result.exit_status, 0) << result.error_output;
+  EXPECT_EQ(recorded_frames(), 3);
+  EXPECT_FALSE(fs::exists(frame_file(4)));
+
+  const auto frame = read_indexed_png(frame_file(1));
+  ASSERT_TRUE(frame.has_value());
+  ASSERT_EQ(frame->width, 320);
+  ASSERT_EQ(frame->height, 200);
+
+  ASSERT_EQ(frame->palette.size(), 256u);
+  const std::vector<std::uint8_t> palette = pattern_palette();
+  for (int i = 0; i < 255; ++i) {
+    EXPECT_EQ(frame->palette[static_cast<std::size_t>(i)],
+              expanded(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]))
+        << "entry " << i;
+  }
+  EXPECT_EQ(frame->palette[255], (std::array<std::uint8_t, 3>{0, 0, 170}));
+
+  struct Pixel {
+    int x, y, row, column;
+  };
+  const Pixel shown[] = {
+      {169, 108, 5, 0},    // line 1's start
+      {161, 108, 5, 40},   // 8 steps from it
+      {155, 107, 5, 75},   // 15 steps
+      {150, 107, 5, 99},   // its far end: the last byte
+      {160, 107, 10, 45},  // shared with line 2, 9 steps along it
+      {169, 94, 75, 0},    // line 15, sy = -14
+      {165, 94, 75, 20},
+      {150, 93, 75, 99},
+  };
+  for (const Pixel& p : shown) {
+    EXPECT_EQ(frame->at(p.x, p.y), pattern_byte(p.row, p.column)) << "(" << p.x << ", " << p.y << ")";
+  }
+
+  int lit = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      if (frame->at(x, y) == 0) continue;
+      ++lit;
+      EXPECT_TRUE(x >= 150 && x <= 169 && y >= 93 && y <= 108) << "(" << x << ", " << y << ")";
+    }
+  }
+  EXPECT_EQ(lit, 301);
+  EXPECT_EQ(frame->at(150, 108), 0);
+  EXPECT_EQ(frame->at(169, 107 - 15), 0);
+}
+
+TEST_F(RotateProgramTest, MissingPictureEndsWithOneLineAndStatus1) {
+  const ProgramRun result = run({});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(std::count(result.error_output.begin(), result.error_output.end(), '\n'), 1) << result.error_output;
+  EXPECT_NE(result.error_output.find("Q'Varen.Cel"), std::string::npos) << result.error_output;
+  EXPECT_EQ(recorded_frames(), 0);
+}
+
+TEST_F(RotateProgramTest, FrameLimitEndsTheRunAfterThatManyFrames) {
+  write_picture();
+  const ProgramRun result = run({{"VGA_FRAMES", "2"}});
+  EXPECT_EQ(result.exit_status, 0) << result.error_output;
+  EXPECT_EQ(recorded_frames(), 2);
+}
+
+}  // namespace

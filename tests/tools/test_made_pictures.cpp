@@ -1,0 +1,179 @@
+// The demo pictures as the tool writes them, checked against what the two
+// spinners need of them.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "picture_readers.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status = -1;
+  std::string error_output;
+};
+
+// Runs make_pictures with `arguments`, its standard error caught in a file.
+ToolRun run_tool(const std::vector<std::string>& arguments, const fs::path& scratch) {
+  const fs::path error_file = scratch / "stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> words = {MAKE_PICTURES_EXE};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  ToolRun run;
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return run;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  const Bytes text = read_bytes(error_file);
+  run.error_output.assign(text.begin(), text.end());
+  return run;
+}
+
+class MadePictures : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::path(testing::TempDir()) / "made-pictures-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    scratch = pattern;
+  }
+  void TearDown() override { fs::remove_all(scratch); }
+
+  fs::path make_into(const fs::path& folder) {
+    const ToolRun run = run_tool({folder.string()}, scratch);
+    EXPECT_EQ(run.status, 0) << run.error_output;
+    return folder;
+  }
+
+  fs::path scratch;
+};
+
+// Pixels that differ between a picture and each of its turns and mirror
+// images; the turns by a quarter and the diagonal mirrors only exist for a
+// square picture.
+std::vector<int> differences_from_turns_and_mirrors(const Bytes& pixels, int width, int height) {
+  using Source = std::function<std::pair<int, int>(int, int)>;
+  const int w = width - 1, h = height - 1;
+  std::vector<Source> moves = {
+      [=](int x, int y) { return std::pair{w - x, h - y}; },  // half turn
+      [=](int x, int y) { return std::pair{w - x, y}; },      // left-right mirror
+      [=](int x, int y) { return std::pair{x, h - y}; },      // up-down mirror
+  };
+  if (width == height) {
+    moves.push_back([=](int x, int y) { return std::pair{y, w - x}; });      // quarter turn
+    moves.push_back([=](int x, int y) { return std::pair{h - y, x}; });      // three quarters
+    moves.push_back([=](int x, int y) { return std::pair{y, x}; });          // main diagonal
+    moves.push_back([=](int x, int y) { return std::pair{h - y, w - x}; });  // other diagonal
+  }
+  std::vector<int> differences;
+  for (const Source& from : moves) {
+    int count = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const auto [sx, sy] = from(x, y);
+        count += pixels[static_cast<std::size_t>(y * width + x)] != pixels[static_cast<std::size_t>(sy * width + sx)];
+      }
+    }
+    differences.push_back(count);
+  }
+  return differences;
+}
+
+std::size_t distinct(const std::vector<Colour>& palette, std::size_t entries) {
+  return std::set<Colour>(palette.begin(), palette.begin() + static_cast<std::ptrdiff_t>(entries)).size();
+}
+
+TEST_F(MadePictures, SpinnerPictureFitsTheSpinnerAndShowsItsOrientation) {
+  const CelContents cel = read_cel(read_bytes(make_into(scratch / "out") / "Q'Varen.Cel"));
+  ASSERT_EQ(cel.problem, "");
+  EXPECT_EQ(cel.type_word, 0x9119);
+  EXPECT_LE(cel.width, 129);
+  EXPECT_LE(cel.height, 129);
+  EXPECT_GE(cel.width, 64);
+  EXPECT_GE(cel.height, 64);
+  for (const Colour& entry : cel.palette) {
+    for (std::uint8_t component : entry) EXPECT_LE(component, 63);
+  }
+  // Entry 255 is the spinner's, so it neither counts nor appears.
+  EXPECT_GE(distinct(cel.palette, 255), 200u);
+  const std::set<std::uint8_t> used(cel.pixels.begin(), cel.pixels.end());
+  EXPECT_EQ(used.count(255), 0u);
+  EXPECT_GE(used.size(), 150u);
+  for (int differing : differences_from_turns_and_mirrors(cel.pixels, cel.width, cel.height)) {
+    EXPECT_GE(differing, cel.width * cel.height / 20);
+  }
+}
+
+TEST_F(MadePictures, TexturePictureIsAFullScreenWithALopsidedTopLeftTile) {
+  const PcxContents pcx = read_pcx(read_bytes(make_into(scratch / "out") / "texture.PCX"));
+  ASSERT_EQ(pcx.problem, "");
+  EXPECT_EQ(pcx.version, 5);
+  EXPECT_EQ(pcx.encoding, 1);
+  EXPECT_EQ(pcx.bits_per_pixel, 8);
+  EXPECT_EQ(pcx.planes, 1);
+  ASSERT_EQ(pcx.width, 320);
+  ASSERT_EQ(pcx.height, 200);
+  EXPECT_EQ(pcx.bytes_per_line, 320);
+  EXPECT_GE(distinct(pcx.palette, 256), 200u);
+
+  Bytes tile;
+  for (int y = 0; y < 64; ++y) {
+    const auto row = pcx.pixels.begin() + y * 320;
+    tile.insert(tile.end(), row, row + 64);
+  }
+  EXPECT_GE(std::set<std::uint8_t>(tile.begin(), tile.end()).size(), 16u);
+  const std::vector<int> differences = differences_from_turns_and_mirrors(tile, 64, 64);
+  ASSERT_EQ(differences.size(), 7u);
+  for (int differing : differences) EXPECT_GE(differing, 64 * 64 / 20);
+}
+
+TEST_F(MadePictures, BuildLeftTheSamePicturesInTheDemoFolder) {
+  const fs::path fresh = make_into(scratch / "out");
+  for (const char* name : {"Q'Varen.Cel", "texture.PCX"}) {
+    const Bytes built = read_bytes(fs::path(DEMO_DIR) / name);
+    EXPECT_FALSE(built.empty()) << name;
+    EXPECT_EQ(built, read_bytes(fresh / name)) << name;
+  }
+}
+
+TEST_F(MadePictures, FolderThatCannotBeMadeGivesAMessageAndStatus1) {
+  const fs::path plain_file = scratch / "plain-file";
+  std::ofstream(plain_file) << "not a folder";
+  const fs::path blocked = plain_file / "out";
+  const ToolRun run = run_tool({blocked.string()}, scratch);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.error_output.find(blocked.string()), std::string::npos) << run.error_output;
+}
+
+TEST_F(MadePictures, WrongArgumentsGiveUsage) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"a", "b"}}) {
+    const ToolRun run = run_tool(arguments, scratch);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.error_output.find("usage"), std::string::npos) << run.error_output;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The built program, run headless the way a user would, with its frames
+// recorded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "png_read.h"
+#include "run_program.h"
+#include "torvex_fixtures.h"
+
+namespace {
+
+// The 64 x 64 picture: texel (r, c), never 0, distinct at the pixels looked at.
+int texel(int r, int c) { return 1 + (r * 3 + c) % 255; }
+
+// Palette file byte k.
+std::uint8_t palette_byte(int k) { return static_cast<std::uint8_t>((k * 5 + 17) % 256); }
+
+// A 6-bit component as recorded at 8 bits.
+int recorded(int six_bit) { return static_cast<int>(std::lround(six_bit * 255.0 / 63.0)); }
+
+std::vector<std::uint8_t> texture_file() {
+  std::vector<std::uint8_t> data;
+  for (int r = 0; r < 64; ++r) {
+    std::vector<std::uint8_t> line;
+    for (int c = 0; c < 64; ++c) line.push_back(static_cast<std::uint8_t>(texel(r, c)));
+    const auto codes = pcx_codes(line);
+    data.insert(data.end(), codes.begin(), codes.end());
+  }
+  std::vector<std::uint8_t> palette(768);
+  for (int k = 0; k < 768; ++k) palette[static_cast<std::size_t>(k)] = palette_byte(k);
+  return pcx_file(63, 63, 64, data, palette);
+}
+
+int recorded_frames(const std::filesystem::path& folder) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    count += name.rfind("frame-", 0) == 0 && entry.path().extension() == ".png";
+  }
+  return count;
+}
+
+TEST(TorvexRun, SpinsTheTextureUntilLowercaseQ) {
+  TempFolder folder;
+  write_bytes(folder / "texture.PCX", texture_file());
+  const auto record = folder / "rec";
+  // "Q" waits at the 2nd key test and is read without effect; "q" at the
+  // 4th ends the program before frame 4 is copied: frames 1..3 are shown.
+  const ProgramRun run = run_program(TORVEX_EXE, folder.path().string(),
+                                     {{"VGA_HEADLESS", "1"},
+                                      {"VGA_RECORD", record.string() + "/"},
+                                      {"VGA_KEYS", "2:type:Q,4:type:q"},
+                                      {"VGA_FRAMES", ""},
+                                      {"VGA_FPS", ""}});
+  ASSERT_EQ(run.signal, 0) << run.error_output;
+  EXPECT_EQ(run.exit_status, 0) << run.error_output;
+  EXPECT_EQ(run.error_output, "");
+  EXPECT_EQ(recorded_frames(record), 3);
+
+  const auto frame = read_indexed_png((record / "frame-000001.png").string());
+  ASSERT_TRUE(frame.has_value());
+  ASSERT_EQ(frame->width, 320);
+  ASSERT_EQ(frame->height, 200);
+
+  // Frame 1: 4 degrees (cos 127, sin 8), side 13, halves 6. Start corner
+  // (165, 106), End (154, 105), Far (155, 94): Scan_Step (1, -11), so line
+  // i is line 0 moved up by 11 * i / 13 rows. Line 0 runs from (165, 106)
+  // left to (160, 106), up to (160, 105) and on to (154, 105), 12 steps.
+  // Line 1 lies on line 0 and carries source row 4; line 2 (row 9) is one
+  // row up; line 12 (row 59) is ten rows up.
+  struct Expected {
+    int x, y, value;
+  };
+  const Expected pixels[] = {
+      {165, 106, texel(4, 0)},    {160, 106, texel(4, 26)},  {154, 105, texel(4, 63)},
+      {160, 105, texel(9, 26)},   {165, 96, texel(59, 0)},   {160, 95, texel(59, 32)},
+      {154, 95, texel(59, 63)},   {153, 105, 0},             {166, 106, 0},
+      {160, 94, 0},               {0, 0, 0},                 {63, 63, 0},  // the picture itself never shows
+  };
+  for (const Expected& p : pixels) EXPECT_EQ(frame->at(p.x, p.y), p.value) << "at (" << p.x << ", " << p.y << ")";
+
+  ASSERT_EQ(frame->palette.size(), 256u);
+  for (int i = 0; i < 256; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_EQ(frame->palette[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)],
+                recorded(palette_byte(3 * i + j) >> 2))
+          << "entry " << i << ", component " << j;
+    }
+  }
+}
+
+TEST(TorvexRun, MissingTextureRunsBlackAndSaysWhyAfterwards) {
+  TempFolder folder;
+  const auto record = folder / "rec";
+  const ProgramRun run = run_program(TORVEX_EXE, folder.path().string(),
+                                     {{"VGA_HEADLESS", "1"},
+                                      {"VGA_RECORD", record.string() + "/"},
+                                      {"VGA_KEYS", "3:type:q"},
+                                      {"VGA_FRAMES", ""},
+                                      {"VGA_FPS", ""}});
+  ASSERT_EQ(run.signal, 0) << run.error_output;
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.error_output, "torvex: texture.PCX: could not be opened: No such file or directory\n");
+  ASSERT_EQ(recorded_frames(record), 2);
+  for (const char* name : {"frame-000001.png", "frame-000002.png"}) {
+    const auto frame = read_indexed_png((record / name).string());
+    ASSERT_TRUE(frame.has_value()) << name;
+    EXPECT_TRUE(std::all_of(frame->pixels.begin(), frame->pixels.end(), [](std::uint8_t p) { return p == 0; }))
+        << name;
+    EXPECT_EQ(frame->palette[0], (std::array<std::uint8_t, 3>{0, 0, 0})) << name;
+  }
+}
+
+}  // namespace

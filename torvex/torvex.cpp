@@ -1,0 +1,64 @@
+#include "torvex.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "graphics.h"
+#include "pc.h"
+#include "pcx.h"
+#include "render.h"
+#include "trig.h"
+
+namespace {
+
+constexpr const char* Picture_File = "texture.PCX";
+constexpr std::int16_t Texture_Side = 64;
+constexpr std::int16_t Centre_X = 160;
+constexpr std::int16_t Centre_Y = 100;
+constexpr std::int32_t Angle_Step = 4;
+constexpr std::int16_t Smallest_Size = 20;
+constexpr std::int16_t Largest_Size = 200;
+constexpr int Quit_Key = 113;  // "q"
+
+}  // namespace
+
+void Run_Torvex() {
+  int key = 0;
+  std::int16_t angle = 0;
+  std::int16_t size = 20;  // percent of the texture's 64 pixels
+  std::int16_t direction = 1;
+
+  Init_Graphics();
+  Clear_Page(1);
+  Set_Active_Page(1);
+  // After the mode set, which loads the default colour table.
+  Load_PCX(Picture_File);
+  Grab_Texture(0, 0, Texture_Side, Texture_Side);
+  Make_Trig_Tables();
+
+  for (;;) {
+    // The picture loaded into page 1 is cleared here, before any copy: it
+    // never reaches the screen.
+    Clear_Page(1);
+    Set_Active_Page(1);
+    angle = static_cast<std::int16_t>((std::int32_t{angle} + Angle_Step) % 360);
+    // The size is not clamped: the frame that crosses a limit is drawn with
+    // that size, and the direction turns for the next one.
+    size = static_cast<std::int16_t>(size + direction);
+    if (size > Largest_Size || size < Smallest_Size) direction = static_cast<std::int16_t>(-direction);
+    const std::int16_t side = static_cast<std::int16_t>(std::int32_t{size} * Texture_Side / 100);
+    Rotate_Texture(Texture, Texture_Side, Texture_Side, side, side, Centre_X, Centre_Y, angle);
+
+    // At most one key a frame; key keeps its value until the next one.
+    if (pc::dos_key_waiting()) key = pc::dos_read_key();
+    if (key == Quit_Key) break;  // this pass's frame is dropped
+    Copy_Page(Pages[1], Pages[0]);
+  }
+  Close_Graphics();
+
+  // Said only now, in text mode, so the message is not lost behind the
+  // graphics screen.
+  if (Load_Failed) {
+    std::fprintf(stderr, "torvex: %s: could not be opened: %s\n", Picture_File, Load_Error.c_str());
+  }
+}
