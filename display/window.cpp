@@ -156,6 +156,12 @@ Window::~Window() = default;
 std::unique_ptr<Window> Window::open(const std::string& title, std::string& error) {
   // The machine handles Ctrl-C itself; SDL must not take the signal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // With no desktop to talk to, say so before SDL probes its drivers: the
+  // probing has system libraries print complaints of their own.
+  if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
+    error = "no display found: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return nullptr;
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     SDL_Quit();

@@ -53,7 +53,7 @@ TEST_F(SwitchedOn, MalformedSettingIsNamedAndNothingRuns) {
 TEST_F(SwitchedOn, WithoutADisplayItSaysSoAndSuggestsHeadless) {
   const ProgramRun run = run_program(PROBE_EXE, dir_.string(),
                                      {{"VGA_HEADLESS", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""},
-                                      {"SDL_VIDEODRIVER", "x11"}});
+                                      {"SDL_VIDEODRIVER", ""}});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_NE(run.error_output.find("VGA_HEADLESS=1"), std::string::npos) << run.error_output;
   EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1);
