@@ -1,0 +1,40 @@
+// The cost the machine adds to each frame, headless: a bare present, and a
+// present that is also recorded as a PNG.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "machine.h"
+
+static std::vector<std::uint8_t> busy_frame() {
+  std::vector<std::uint8_t> frame(64000);
+  for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>((i % 320) ^ (i / 320));
+  return frame;
+}
+
+static void Present(benchmark::State& state) {
+  pc::Settings settings;
+  settings.headless = true;
+  pc::Machine machine("bench", settings, [](int) {});
+  machine.video_bios(0x0013);
+  const auto frame = busy_frame();
+  for (auto _ : state) machine.block_copy(machine.frame_memory(), frame.data(), frame.size());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(Present);
+
+static void RecordedPresent(benchmark::State& state) {
+  const auto dir = std::filesystem::temp_directory_path() / "bench-display-record";
+  std::filesystem::create_directories(dir);
+  pc::Settings settings;
+  settings.headless = true;
+  settings.record_dir = dir.string();
+  pc::Machine machine("bench", settings, [](int) {});
+  machine.video_bios(0x0013);
+  const auto frame = busy_frame();
+  for (auto _ : state) machine.block_copy(machine.frame_memory(), frame.data(), frame.size());
+  state.SetItemsProcessed(state.iterations());
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(RecordedPresent)->Unit(benchmark::kMillisecond);
