@@ -137,6 +137,10 @@ void Machine::poll_window() {
   window_->poll(input);
   if (!input.scan_codes.empty()) latest_scan_code_ = input.scan_codes.back();
   console_.insert(console_.end(), input.console_codes.begin(), input.console_codes.end());
+  if (input.interrupt) {
+    close_output();
+    power_off_(130);
+  }
   if (input.quit) {
     close_output();
     power_off_(0);
@@ -168,10 +172,7 @@ std::uint8_t Machine::read_key() {
       return 0;
     }
     poll_window();
-    if (console_.empty()) {
-      if (window_) window_->show(frame_.data(), colours_.expanded());
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (console_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   const std::uint8_t code = console_.front();
   console_.pop_front();

@@ -21,7 +21,8 @@ class Window;
 class Machine {
  public:
   // How the machine ends the process: status 0 after the last frame of
-  // VGA_FRAMES or a closed window, 1 on a failure it reports, 130 on a break.
+  // VGA_FRAMES or a closed window, 1 on a failure it reports, 130 on a break
+  // (Ctrl-C in the terminal or the window).
   // Tests replace it with one that throws.
   using PowerOff = std::function<void(int status)>;
 

@@ -255,7 +255,7 @@ void Window::poll(WindowInput& input) {
         // A held key repeats its make code, as a typematic keyboard does.
         if (const auto code = set1_code(key.scancode)) input.scan_codes.push_back(*code);
         if (is_break_key(key.scancode, key.sym, mods)) {
-          input.quit = true;
+          input.interrupt = true;
         } else {
           append_keydown_console_codes(key.scancode, key.sym, mods, input.console_codes);
         }

@@ -22,8 +22,10 @@ struct WindowInput {
   // DOS console codes, one per key; a key without a character code gives
   // two entries, 0 and its scan code.
   std::vector<std::uint8_t> console_codes;
-  // The window was closed, or Ctrl-C / Ctrl-Break was pressed in it.
+  // The window was closed.
   bool quit = false;
+  // Ctrl-C or Ctrl-Break was pressed in it: a break, as from the terminal.
+  bool interrupt = false;
 };
 
 class Window {
