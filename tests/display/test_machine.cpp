@@ -9,6 +9,7 @@
 #include "machine.h"
 #include "pc.h"
 #include "png_read.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -34,19 +35,8 @@ pc::Machine make(pc::Settings s) {
 
 class Recording : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("machine-rec-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string frame(int n) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06d.png", n);
-    return (dir_ / name).string();
-  }
-  fs::path dir_;
+  std::string frame(int n) const { return (dir_ / frame_file_name(n)).string(); }
+  TempFolder dir_;
 };
 
 TEST(Machine, ModeSetClearsFrameMemoryAndLoadsTheDefaultColours) {
@@ -76,7 +66,7 @@ TEST(Machine, PortsReachTheColourTableAndUnknownPortsReadHigh) {
 
 TEST_F(Recording, EachPresentWritesTheNextIndexedPngWithThatMomentsColours) {
   pc::Settings s = headless();
-  s.record_dir = dir_.string() + "/";
+  s.record_dir = dir_.path().string() + "/";
   pc::Machine m = make(s);
   m.video_bios(0x0013);
   std::vector<std::uint8_t> scr(pc::kFrameBytes, 0);
@@ -108,7 +98,7 @@ TEST_F(Recording, EachPresentWritesTheNextIndexedPngWithThatMomentsColours) {
 
 TEST_F(Recording, FrameLimitSwitchesOffRightAfterThatPresentWithItRecorded) {
   pc::Settings s = headless();
-  s.record_dir = dir_.string();
+  s.record_dir = dir_.path().string();
   s.frames = 3;
   pc::Machine m = make(s);
   m.video_bios(0x0013);

@@ -12,6 +12,7 @@
 
 #include "png_read.h"
 #include "run_program.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -19,30 +20,15 @@ namespace fs = std::filesystem;
 
 class SwitchedOn : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("probe-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  std::string folder() const { return dir_.path().string(); }
   std::string record() const { return (dir_ / "rec").string() + "/"; }
-  std::string frame(int n) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06d.png", n);
-    return (dir_ / "rec" / name).string();
-  }
-  int recorded() const {
-    if (!fs::exists(dir_ / "rec")) return 0;
-    int n = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_ / "rec")) ++n;
-    return n;
-  }
-  fs::path dir_;
+  std::string frame(int n) const { return (dir_ / "rec" / frame_file_name(n)).string(); }
+  int recorded() const { return count_files(dir_ / "rec"); }
+  TempFolder dir_;
 };
 
 TEST_F(SwitchedOn, MalformedSettingIsNamedAndNothingRuns) {
-  const ProgramRun run = run_program(PROBE_EXE, dir_.string(),
+  const ProgramRun run = run_program(PROBE_EXE, folder(),
                                      {{"VGA_HEADLESS", "1"}, {"VGA_FRAMES", "ten"}, {"VGA_RECORD", record()}});
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.error_output.rfind("probe: VGA_FRAMES", 0), 0u) << run.error_output;
@@ -51,7 +37,7 @@ TEST_F(SwitchedOn, MalformedSettingIsNamedAndNothingRuns) {
 }
 
 TEST_F(SwitchedOn, WithoutADisplayItSaysSoAndSuggestsHeadless) {
-  const ProgramRun run = run_program(PROBE_EXE, dir_.string(),
+  const ProgramRun run = run_program(PROBE_EXE, folder(),
                                      {{"VGA_HEADLESS", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""},
                                       {"SDL_VIDEODRIVER", ""}});
   EXPECT_EQ(run.exit_status, 1);
@@ -61,7 +47,7 @@ TEST_F(SwitchedOn, WithoutADisplayItSaysSoAndSuggestsHeadless) {
 
 TEST_F(SwitchedOn, ScriptedEscReleaseEndsTheRunAfterThatFrame) {
   const ProgramRun run = run_program(
-      PROBE_EXE, dir_.string(),
+      PROBE_EXE, folder(),
       {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", record()}, {"VGA_KEYS", "2:press:esc,4:release:esc"}});
   EXPECT_EQ(run.exit_status, 0) << run.error_output;
   EXPECT_EQ(recorded(), 4);
@@ -72,7 +58,7 @@ TEST_F(SwitchedOn, ScriptedEscReleaseEndsTheRunAfterThatFrame) {
 
 TEST_F(SwitchedOn, FrameLimitEndsWithStatusZeroAndTheRecordingComplete) {
   const ProgramRun run =
-      run_program(PROBE_EXE, dir_.string(), {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", record()}, {"VGA_FRAMES", "7"}});
+      run_program(PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", record()}, {"VGA_FRAMES", "7"}});
   EXPECT_EQ(run.exit_status, 0) << run.error_output;
   EXPECT_EQ(recorded(), 7);
   auto last = read_indexed_png(frame(7));
@@ -82,7 +68,7 @@ TEST_F(SwitchedOn, FrameLimitEndsWithStatusZeroAndTheRecordingComplete) {
 
 TEST_F(SwitchedOn, CtrlCEndsTheRunCleanlyWithEveryFrameWhole) {
   const ProgramRun run = run_program(
-      PROBE_EXE, dir_.string(), {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", record()}, {"VGA_FPS", "50"}}, 60,
+      PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", record()}, {"VGA_FPS", "50"}}, 60,
       [&](pid_t pid) {
         // Wait for the run to be under way, then break into it.
         for (int i = 0; i < 1000 && !fs::exists(frame(3)); ++i) {
