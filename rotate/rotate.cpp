@@ -215,7 +215,9 @@ void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1
 
 void Rotate(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t W, std::int32_t H,
             std::int32_t X, std::int32_t Y, std::int16_t Degrees) {
-  if (H <= 0) return;
+  // With no lines to draw, or no picture rows to lay along them, there is
+  // nothing to show (and no row inside the picture to fetch from).
+  if (H <= 0 || OldH <= 0) return;
   const std::int32_t HalfW = W / 2;
   const std::int32_t HalfH = H / 2;
   const std::int32_t c = Cosine[Degrees];

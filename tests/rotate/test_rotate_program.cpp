@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -105,12 +106,57 @@ TEST_F(RotateProgramTest, RecordsFramesUntilEscIsReleased) {
   EXPECT_EQ(frame->at(169, 107 - 15), 0);
 }
 
-TEST_F(RotateProgramTest, MissingPictureEndsWithOneLineAndStatus1) {
-  const ProgramRun result = run({});
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(std::count(result.error_output.begin(), result.error_output.end(), '\n'), 1) << result.error_output;
-  EXPECT_NE(result.error_output.find("Q'Varen.Cel"), std::string::npos) << result.error_output;
-  EXPECT_EQ(recorded_frames(), 0);
+// Only the controller's byte at each look counts, and only 81h (Esc
+// released) ends the loop; the first frame is always shown before the first
+// look. Frames recorded = the number of the look that found 81h.
+TEST_F(RotateProgramTest, OnlyAnEscReleaseSeenAtALookEndsTheLoop) {
+  write_picture();
+  struct Case {
+    const char* keys;
+    int frames;
+  };
+  const Case cases[] = {
+      {"1:release:esc", 1},
+      {"1:press:esc,5:release:esc", 5},  // Esc held down for four looks
+      // a pressed, a released, Esc pressed, Esc's release overtaken by a
+      // press of a before look 4, then a held until Esc's release at look 6
+      {"1:press:a,2:release:a,3:press:esc,4:release:esc,4:press:a,6:release:esc", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    fs::remove_all(record_);
+    fs::create_directories(record_);
+    const ProgramRun result = run({{"VGA_KEYS", c.keys}});
+    EXPECT_EQ(result.exit_status, 0) << result.error_output;
+    EXPECT_EQ(recorded_frames(), c.frames);
+  }
+}
+
+// A file that is missing, or shorter than 800 + width x height bytes: one
+// line naming the file and the problem, status 1, and no frame.
+TEST_F(RotateProgramTest, UnusablePictureFileEndsWithOneLineAndStatus1) {
+  struct Case {
+    const char* what;
+    std::size_t file_bytes;  // 0: no file
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing", 0, std::string("rotate: Q'Varen.Cel: ") + std::strerror(ENOENT) + "\n"},
+      {"short", 900, "rotate: Q'Varen.Cel: file is 900 bytes, a 100 x 80 picture needs 8800\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(folder_.path() / "Q'Varen.Cel");
+    if (c.file_bytes != 0) {
+      std::vector<std::uint8_t> bytes = cel_bytes(100, 80, pattern_palette(), pattern_picture(100, 80));
+      bytes.resize(c.file_bytes);
+      write_file(folder_.path() / "Q'Varen.Cel", bytes);
+    }
+    const ProgramRun result = run({});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.error_output, c.message);
+    EXPECT_EQ(recorded_frames(), 0);
+  }
 }
 
 TEST_F(RotateProgramTest, FrameLimitEndsTheRunAfterThatManyFrames) {

@@ -58,9 +58,31 @@ TEST_F(RotateTest, AngleFourTurnsTheCornersClockwise) {
   }
 }
 
-TEST_F(RotateTest, ZeroHeightDrawsNothing) {
-  Rotate(picture_.data(), 100, 100, 100, 0, 160, 100, 4);
-  EXPECT_EQ(lit_pixels(), 0);
+// The picture's bytes are all non-zero, so fetching any of them would show.
+TEST_F(RotateTest, NoLinesOrNoPictureRowsDrawNothing) {
+  struct Case {
+    const char* what;
+    int old_h, h;
+  };
+  const Case cases[] = {{"drawn height 0", 100, 0}, {"picture without rows", 0, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rotate(picture_.data(), 100, c.old_h, 100, c.h, 160, 100, 4);
+    EXPECT_EQ(lit_pixels(), 0);
+  }
+}
+
+// W of 0 or 1 gives HalfW = 0: at angle 0 corners 1 and 2 both lie at
+// (160, 150), corner 3 at (160, 50), so line TY is the one point
+// (160, 150 - TY), showing byte 0 of row TY.
+TEST_F(RotateTest, WidthBelowTwoMakesEveryLineOnePoint) {
+  for (int w : {0, 1}) {
+    SCOPED_TRACE(w);
+    std::fill(frame_.begin(), frame_.end(), 0);
+    Rotate(picture_.data(), 100, 100, w, 100, 160, 100, 0);
+    for (int ty = 0; ty < 100; ++ty) ASSERT_EQ(at(160, 150 - ty), pattern_byte(ty, 0)) << ty;
+    EXPECT_EQ(lit_pixels(), 100);
+  }
 }
 
 // 300 x 160 at angle 0: corners (10, 180), (310, 180), (10, 20). The row

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "rotate.h"
 
 namespace {
@@ -26,6 +28,22 @@ TEST(SineCosineTable, TellingRowsIncludingTheExtendedPrecisionEntries) {
   for (const TableRow& row : kTellingRows) {
     EXPECT_EQ(Sine[row.degrees], row.sine) << "Sine[" << row.degrees << "]";
     EXPECT_EQ(Cosine[row.degrees], row.cosine) << "Cosine[" << row.degrees << "]";
+  }
+}
+
+// Away from +-1 every value lies at least 6e-8 from an integer, so a plain
+// double evaluation truncates to the same entry; only the three entries the
+// telling rows pin down may differ from it.
+TEST(SineCosineTable, EveryOtherEntryMatchesADoublePrecisionEvaluation) {
+  Make_Sine_Cosine_Table();
+  for (int d = 0; d < 360; ++d) {
+    const double radians = d * 3.14159265 / 180.0;
+    if (d != 90 && d != 270) {
+      EXPECT_EQ(Sine[d], static_cast<int>(std::sin(radians) * 128.0)) << "Sine[" << d << "]";
+    }
+    if (d != 180) {
+      EXPECT_EQ(Cosine[d], static_cast<int>(std::cos(radians) * 128.0)) << "Cosine[" << d << "]";
+    }
   }
 }
 
