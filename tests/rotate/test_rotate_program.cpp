@@ -29,14 +29,8 @@ class RotateProgramTest : public ::testing::Test {
     settings["VGA_RECORD"] = record_.string() + "/";
     return run_program(ROTATE_EXE, folder_.path().string(), settings, 30);
   }
-  int recorded_frames() const {
-    return static_cast<int>(std::distance(fs::directory_iterator(record_), fs::directory_iterator{}));
-  }
-  std::string frame_file(int n) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06d.png", n);
-    return (record_ / name).string();
-  }
+  int recorded_frames() const { return count_files(record_); }
+  std::string frame_file(int n) const { return (record_ / frame_file_name(n)).string(); }
 
   TempFolder folder_;
   fs::path record_ = folder_.path() / "rec";
