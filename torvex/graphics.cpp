@@ -96,9 +96,10 @@ void Put_Block(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t 
 
 void Grab_Texture(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
   // An empty or inverted rectangle gives an empty block rather than a
-  // negative size.
-  const std::size_t width = x2 > x1 ? static_cast<std::size_t>(x2 - x1) : 0;
-  const std::size_t height = y2 > y1 ? static_cast<std::size_t>(y2 - y1) : 0;
+  // negative size; the differences are taken at 64 bits, as two far-apart
+  // 32-bit corners can be more than 2^31 apart.
+  const std::size_t width = x2 > x1 ? static_cast<std::size_t>(std::int64_t{x2} - x1) : 0;
+  const std::size_t height = y2 > y1 ? static_cast<std::size_t>(std::int64_t{y2} - y1) : 0;
   Texture = new std::uint8_t[width * height];
   Get_Block(x1, y1, x2, y2, Texture);
 }

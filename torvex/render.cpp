@@ -16,12 +16,15 @@ namespace {
 // The texel for the pixel at Path_Index of Total steps, worked out afresh
 // for every pixel. The rule Path_Index * Row_Length / Total would give
 // Row_Length at the end point, one past the row, so that point shows the
-// last texel instead; a line of no steps shows texel 0.
+// last texel instead; a line of no steps shows texel 0. The product is
+// formed at 64 bits: with the working values held at 32 bits, far-off end
+// points and a long row can take it past 2^31, and for every line that
+// fits the page it is the same as at 32.
 std::uint8_t Texel_At(const std::uint8_t* Row_Texels, std::int32_t Row_Length,
                       std::int32_t Path_Index, std::int32_t Total) {
   if (Total == 0) return Row_Texels[0];
   if (Path_Index >= Total) return Row_Texels[Row_Length - 1];
-  return Row_Texels[Path_Index * Row_Length / Total];
+  return Row_Texels[std::int64_t{Path_Index} * Row_Length / Total];
 }
 
 // The walk runs in major and minor coordinates; the page wants x and y.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "graphics.h"
@@ -139,6 +140,14 @@ TEST_F(Graphics, GrabTextureCutsANewBlock) {
   for (int r = 0; r < 64; ++r)
     for (int c = 0; c < 64; ++c)
       ASSERT_EQ(Texture[r * 64 + c], ((r + 3) * 320 + c + 2) % 251) << "texel " << r << ", " << c;
+}
+
+TEST_F(Graphics, GrabTextureOfNoRowsButTheWidestSpanIsEmpty) {
+  // x2 - x1 is 2^32 - 1, past a 32-bit signed value; with no rows the block
+  // is still empty and nothing is read.
+  Set_Active_Page(1);
+  Grab_Texture(INT32_MIN, 0, INT32_MAX, 0);
+  EXPECT_NE(Texture, nullptr);
 }
 
 }  // namespace

@@ -34,6 +34,21 @@ TEST_F(PaletteFile, LoadsTheFirst768BytesAsSixBitComponents) {
   }
 }
 
+TEST_F(PaletteFile, ShortFileFillsTheFrontAndTheRestIsShiftedAsWell) {
+  // Six bytes: entries 0 and 1. The other 762 bytes keep their 80h, which
+  // the shift makes 20h along with the rest.
+  for (int k = 0; k < 768; ++k) Palette[k] = 0x80;
+  TempFolder folder;
+  write_bytes(folder / "short.pal", {4, 8, 12, 252, 255, 3});
+  Load_Palette((folder / "short.pal").c_str());
+  const auto colours = current_colours();
+  EXPECT_EQ(colours[0], (pc::Rgb6{1, 2, 3}));
+  EXPECT_EQ(colours[1], (pc::Rgb6{63, 63, 0}));
+  for (int i = 2; i < 256; ++i) {
+    ASSERT_EQ(colours[static_cast<std::size_t>(i)], (pc::Rgb6{32, 32, 32})) << "entry " << i;
+  }
+}
+
 TEST_F(PaletteFile, MissingFileChangesNothing) {
   for (int k = 0; k < 768; ++k) Palette[k] = 0x41;
   const auto colours = current_colours();

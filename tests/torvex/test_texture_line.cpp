@@ -91,6 +91,23 @@ TEST_F(TextureLine, EveryDirectionWritesTotalPlusOnePixelsEndToEnd) {
   }
 }
 
+TEST_F(TextureLine, FarEndsAndALongRowDoNotOverflowTheTexelIndex) {
+  // From (-32768, -32768) to (32767, 32767): Total 131070, a staircase where
+  // (k, k) is Path_Index 2 (k + 32768) and (k + 1, k) the one after. With a
+  // row of 32767 texels the product Path_Index x 32767 passes 2^31 from
+  // (2, 1) on (65539 x 32767); the index is still 65539 x 32767 / 131070
+  // = 16384. Texel j shows as j mod 251 + 1.
+  std::vector<std::uint8_t> row(32767);
+  for (std::size_t j = 0; j < row.size(); ++j) row[j] = static_cast<std::uint8_t>(j % 251 + 1);
+  Texture_Line(row.data(), 32767, -32768, -32768, 32767, 32767);
+  const Pixel expected[] = {{0, 0, 16383},   {1, 0, 16383},     {1, 1, 16384},
+                            {2, 1, 16384},   {199, 199, 16483}, {200, 199, 16483}};
+  for (const Pixel& p : expected) {
+    EXPECT_EQ(at(p.x, p.y), p.texel % 251 + 1) << "at (" << p.x << ", " << p.y << ")";
+  }
+  EXPECT_EQ(written_pixels(Pages[1]), 400);  // (k, k) and (k + 1, k) for rows 0..199
+}
+
 TEST_F(TextureLine, RowOfNoTexelsDrawsNothing) {
   Texture_Line(nullptr, 0, 0, 0, 10, 3);
   EXPECT_EQ(written_pixels(Pages[1]), 0);

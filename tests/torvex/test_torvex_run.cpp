@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "graphics.h"
 #include "png_read.h"
+#include "render.h"
 #include "run_program.h"
 #include "torvex_fixtures.h"
+#include "trig.h"
 
 namespace {
 
@@ -113,6 +117,72 @@ TEST(TorvexRun, MissingTextureRunsBlackAndSaysWhyAfterwards) {
     EXPECT_TRUE(std::all_of(frame->pixels.begin(), frame->pixels.end(), [](std::uint8_t p) { return p == 0; }))
         << name;
     EXPECT_EQ(frame->palette[0], (std::array<std::uint8_t, 3>{0, 0, 0})) << name;
+  }
+}
+
+TEST(TorvexRun, WaitingKeysAreReadOneAFrame) {
+  // Three keys wait at the first look: x is read in frame 1, y in frame 2,
+  // q in frame 3, so frames 1 and 2 are shown. Reading every waiting key at
+  // once would end in frame 1 with nothing shown.
+  TempFolder folder;
+  write_bytes(folder / "texture.PCX", texture_file());
+  const auto record = folder / "rec";
+  const ProgramRun run = run_program(TORVEX_EXE, folder.path().string(),
+                                     {{"VGA_HEADLESS", "1"},
+                                      {"VGA_RECORD", record.string() + "/"},
+                                      {"VGA_KEYS", "1:type:xyq"},
+                                      {"VGA_FRAMES", ""},
+                                      {"VGA_FPS", ""}});
+  ASSERT_EQ(run.signal, 0) << run.error_output;
+  EXPECT_EQ(run.exit_status, 0) << run.error_output;
+  EXPECT_EQ(recorded_frames(record), 2);
+}
+
+// The angle and the side that frame n is drawn with, worked out from the
+// loop's rules: angle 4n mod 360; size 20 + n up to frame 181 (201), then
+// 382 - n down to frame 363 (19), then n - 344; side = size x 64 / 100.
+struct Frame_Step {
+  int frame, angle, side;
+};
+constexpr Frame_Step kFrameSteps[] = {
+    {1, 4, 13},     {90, 0, 70},    {180, 0, 128},  {181, 4, 128},  {182, 8, 128},
+    {200, 80, 116}, {270, 0, 71},   {362, 8, 12},   {363, 12, 12},  {364, 16, 12},
+    {400, 160, 35},
+};
+
+using TorvexFrames = PagesTest;
+
+TEST_F(TorvexFrames, AngleAndSizeFollowTheirCycles) {
+  TempFolder folder;
+  write_bytes(folder / "texture.PCX", texture_file());
+  const auto record = folder / "rec";
+  const ProgramRun run = run_program(TORVEX_EXE, folder.path().string(),
+                                     {{"VGA_HEADLESS", "1"},
+                                      {"VGA_RECORD", record.string() + "/"},
+                                      {"VGA_KEYS", ""},
+                                      {"VGA_FRAMES", "400"},
+                                      {"VGA_FPS", ""}});
+  ASSERT_EQ(run.signal, 0) << run.error_output;
+  ASSERT_EQ(run.exit_status, 0) << run.error_output;
+
+  // Each recorded frame must be what the renderer, tested on its own, draws
+  // with that frame's angle and side.
+  std::vector<std::uint8_t> source(64 * 64);
+  for (int r = 0; r < 64; ++r) {
+    for (int c = 0; c < 64; ++c) source[static_cast<std::size_t>(r * 64 + c)] = static_cast<std::uint8_t>(texel(r, c));
+  }
+  Make_Trig_Tables();
+  Set_Active_Page(1);
+  for (const Frame_Step& step : kFrameSteps) {
+    SCOPED_TRACE(testing::Message() << "frame " << step.frame);
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", step.frame);
+    const auto frame = read_indexed_png((record / name).string());
+    ASSERT_TRUE(frame.has_value());
+    Clear_Page(1);
+    const auto side = static_cast<std::int16_t>(step.side);
+    Rotate_Texture(source.data(), 64, 64, side, side, 160, 100, static_cast<std::int16_t>(step.angle));
+    EXPECT_TRUE(std::equal(frame->pixels.begin(), frame->pixels.end(), Pages[1], Pages[1] + Page_Bytes));
   }
 }
 
