@@ -1,5 +1,7 @@
 #include "pcx.h"
 
+#include <sys/stat.h>
+
 #include <bit>
 #include <cerrno>
 #include <cstddef>
@@ -69,6 +71,13 @@ void Decode_Pixels(std::FILE* file) {
 void Load_PCX(const char* name) {
   errno = 0;
   std::FILE* file = std::fopen(name, "rb");
+  // A folder opens for reading here, though nothing can be read from it.
+  struct stat info;
+  if (file != nullptr && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    file = nullptr;
+    errno = EISDIR;
+  }
   if (file == nullptr) {
     Load_Failed = 1;
     Load_Error = errno != 0 ? std::strerror(errno) : "unknown error";

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "graphics.h"
@@ -164,15 +166,20 @@ TEST_F(PcxLoader, PixelsPastThePageEndAreDropped) {
   EXPECT_TRUE(std::all_of(Pages[1], Pages[1] + Page_Bytes, [](std::uint8_t b) { return b == 0xFF; }));
 }
 
-TEST_F(PcxLoader, MissingFileSetsLoadFailedAndTouchesNothing) {
-  std::memset(Palette, 0x21, sizeof Palette);
-  const auto colours = current_colours();
-  Load_PCX((folder_ / "absent.pcx").c_str());
-  EXPECT_EQ(Load_Failed, 1);
-  EXPECT_EQ(Load_Error, std::strerror(ENOENT));
-  EXPECT_TRUE(std::all_of(Pages[1], Pages[1] + Page_Bytes, [](std::uint8_t b) { return b == kUntouched; }));
-  EXPECT_TRUE(std::all_of(Palette, Palette + 768, [](std::uint8_t b) { return b == 0x21; }));
-  EXPECT_EQ(current_colours(), colours);
+TEST_F(PcxLoader, FileThatCannotBeOpenedSetsLoadFailedAndTouchesNothing) {
+  std::filesystem::create_directory(folder_ / "folder.pcx");
+  const std::pair<const char*, int> cases[] = {{"absent.pcx", ENOENT}, {"folder.pcx", EISDIR}};
+  for (auto [name, reason] : cases) {
+    Load_Failed = 0;
+    std::memset(Palette, 0x21, sizeof Palette);
+    const auto colours = current_colours();
+    Load_PCX((folder_ / name).c_str());
+    EXPECT_EQ(Load_Failed, 1) << name;
+    EXPECT_EQ(Load_Error, std::strerror(reason)) << name;
+    EXPECT_TRUE(std::all_of(Pages[1], Pages[1] + Page_Bytes, [](std::uint8_t b) { return b == kUntouched; }));
+    EXPECT_TRUE(std::all_of(Palette, Palette + 768, [](std::uint8_t b) { return b == 0x21; }));
+    EXPECT_EQ(current_colours(), colours) << name;
+  }
 }
 
 }  // namespace

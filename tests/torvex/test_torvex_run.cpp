@@ -40,15 +40,6 @@ std::vector<std::uint8_t> texture_file() {
   return pcx_file(63, 63, 64, data, palette);
 }
 
-int recorded_frames(const std::filesystem::path& folder) {
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    count += name.rfind("frame-", 0) == 0 && entry.path().extension() == ".png";
-  }
-  return count;
-}
-
 TEST(TorvexRun, SpinsTheTextureUntilLowercaseQ) {
   TempFolder folder;
   write_bytes(folder / "texture.PCX", texture_file());
@@ -64,7 +55,7 @@ TEST(TorvexRun, SpinsTheTextureUntilLowercaseQ) {
   ASSERT_EQ(run.signal, 0) << run.error_output;
   EXPECT_EQ(run.exit_status, 0) << run.error_output;
   EXPECT_EQ(run.error_output, "");
-  EXPECT_EQ(recorded_frames(record), 3);
+  EXPECT_EQ(count_files(record), 3);
 
   const auto frame = read_indexed_png((record / "frame-000001.png").string());
   ASSERT_TRUE(frame.has_value());
@@ -110,7 +101,7 @@ TEST(TorvexRun, MissingTextureRunsBlackAndSaysWhyAfterwards) {
   ASSERT_EQ(run.signal, 0) << run.error_output;
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.error_output, "torvex: texture.PCX: could not be opened: No such file or directory\n");
-  ASSERT_EQ(recorded_frames(record), 2);
+  ASSERT_EQ(count_files(record), 2);
   for (const char* name : {"frame-000001.png", "frame-000002.png"}) {
     const auto frame = read_indexed_png((record / name).string());
     ASSERT_TRUE(frame.has_value()) << name;
@@ -135,7 +126,7 @@ TEST(TorvexRun, WaitingKeysAreReadOneAFrame) {
                                       {"VGA_FPS", ""}});
   ASSERT_EQ(run.signal, 0) << run.error_output;
   EXPECT_EQ(run.exit_status, 0) << run.error_output;
-  EXPECT_EQ(recorded_frames(record), 2);
+  EXPECT_EQ(count_files(record), 2);
 }
 
 // The angle and the side that frame n is drawn with, worked out from the
@@ -175,9 +166,7 @@ TEST_F(TorvexFrames, AngleAndSizeFollowTheirCycles) {
   Set_Active_Page(1);
   for (const Frame_Step& step : kFrameSteps) {
     SCOPED_TRACE(testing::Message() << "frame " << step.frame);
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06d.png", step.frame);
-    const auto frame = read_indexed_png((record / name).string());
+    const auto frame = read_indexed_png((record / frame_file_name(step.frame)).string());
     ASSERT_TRUE(frame.has_value());
     Clear_Page(1);
     const auto side = static_cast<std::int16_t>(step.side);

@@ -3,7 +3,6 @@
 #include <stdlib.h>
 
 #include <fstream>
-#include <random>
 
 #include "graphics.h"
 #include "machine.h"
@@ -31,19 +30,6 @@ void PagesTest::TearDown() {
   Close_Graphics();
   delete[] Texture;
   Texture = nullptr;
-}
-
-TempFolder::TempFolder() {
-  std::random_device random;
-  const auto base = std::filesystem::temp_directory_path();
-  do {
-    path_ = base / ("torvex-test-" + std::to_string(random()));
-  } while (!std::filesystem::create_directory(path_));
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
 }
 
 void write_bytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {

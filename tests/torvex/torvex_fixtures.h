@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "colour_table.h"
+#include "temp_folder.h"
 
 // Switches the emulated PC on once per process: headless, not recording, no
 // scripted keys, no frame limit.
@@ -24,20 +25,6 @@ class PagesTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-};
-
-// An empty folder of its own, removed with its contents afterwards.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
 };
 
 void write_bytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
