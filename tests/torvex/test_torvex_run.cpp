@@ -40,18 +40,24 @@ std::vector<std::uint8_t> texture_file() {
   return pcx_file(63, 63, 64, data, palette);
 }
 
+// Runs the built torvex headless in `folder`, recording into folder/rec/,
+// with scripted keys and, when given, a frame limit.
+ProgramRun run_torvex(const TempFolder& folder, const std::string& keys, const std::string& frames) {
+  return run_program(TORVEX_EXE, folder.path().string(),
+                     {{"VGA_HEADLESS", "1"},
+                      {"VGA_RECORD", (folder / "rec").string() + "/"},
+                      {"VGA_KEYS", keys},
+                      {"VGA_FRAMES", frames},
+                      {"VGA_FPS", ""}});
+}
+
 TEST(TorvexRun, SpinsTheTextureUntilLowercaseQ) {
   TempFolder folder;
   write_bytes(folder / "texture.PCX", texture_file());
   const auto record = folder / "rec";
   // "Q" waits at the 2nd key test and is read without effect; "q" at the
   // 4th ends the program before frame 4 is copied: frames 1..3 are shown.
-  const ProgramRun run = run_program(TORVEX_EXE, folder.path().string(),
-                                     {{"VGA_HEADLESS", "1"},
-                                      {"VGA_RECORD", record.string() + "/"},
-                                      {"VGA_KEYS", "2:type:Q,4:type:q"},
-                                      {"VGA_FRAMES", ""},
-                                      {"VGA_FPS", ""}});
+  const ProgramRun run = run_torvex(folder, "2:type:Q,4:type:q", "");
   ASSERT_EQ(run.signal, 0) << run.error_output;
   EXPECT_EQ(run.exit_status, 0) << run.error_output;
   EXPECT_EQ(run.error_output, "");
@@ -92,12 +98,7 @@ TEST(TorvexRun, SpinsTheTextureUntilLowercaseQ) {
 TEST(TorvexRun, MissingTextureRunsBlackAndSaysWhyAfterwards) {
   TempFolder folder;
   const auto record = folder / "rec";
-  const ProgramRun run = run_program(TORVEX_EXE, folder.path().string(),
-                                     {{"VGA_HEADLESS", "1"},
-                                      {"VGA_RECORD", record.string() + "/"},
-                                      {"VGA_KEYS", "3:type:q"},
-                                      {"VGA_FRAMES", ""},
-                                      {"VGA_FPS", ""}});
+  const ProgramRun run = run_torvex(folder, "3:type:q", "");
   ASSERT_EQ(run.signal, 0) << run.error_output;
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.error_output, "torvex: texture.PCX: could not be opened: No such file or directory\n");
@@ -118,12 +119,7 @@ TEST(TorvexRun, WaitingKeysAreReadOneAFrame) {
   TempFolder folder;
   write_bytes(folder / "texture.PCX", texture_file());
   const auto record = folder / "rec";
-  const ProgramRun run = run_program(TORVEX_EXE, folder.path().string(),
-                                     {{"VGA_HEADLESS", "1"},
-                                      {"VGA_RECORD", record.string() + "/"},
-                                      {"VGA_KEYS", "1:type:xyq"},
-                                      {"VGA_FRAMES", ""},
-                                      {"VGA_FPS", ""}});
+  const ProgramRun run = run_torvex(folder, "1:type:xyq", "");
   ASSERT_EQ(run.signal, 0) << run.error_output;
   EXPECT_EQ(run.exit_status, 0) << run.error_output;
   EXPECT_EQ(count_files(record), 2);
@@ -147,12 +143,7 @@ TEST_F(TorvexFrames, AngleAndSizeFollowTheirCycles) {
   TempFolder folder;
   write_bytes(folder / "texture.PCX", texture_file());
   const auto record = folder / "rec";
-  const ProgramRun run = run_program(TORVEX_EXE, folder.path().string(),
-                                     {{"VGA_HEADLESS", "1"},
-                                      {"VGA_RECORD", record.string() + "/"},
-                                      {"VGA_KEYS", ""},
-                                      {"VGA_FRAMES", "400"},
-                                      {"VGA_FPS", ""}});
+  const ProgramRun run = run_torvex(folder, "", "400");
   ASSERT_EQ(run.signal, 0) << run.error_output;
   ASSERT_EQ(run.exit_status, 0) << run.error_output;
 
