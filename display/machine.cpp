@@ -1,18 +1,30 @@
 #include "machine.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <thread>
 
-#include "pc.h"
 #include "png_file.h"
 #include "window.h"
 
 namespace pc {
 
+namespace {
+
+// How long a wait sleeps before it looks again for a break or a window
+// event: short enough that either ends the wait at once, long enough that
+// waiting costs nothing.
+constexpr auto kWaitSlice = std::chrono::milliseconds(10);
+
+}  // namespace
+
 Machine::Machine(std::string program, Settings settings, PowerOff power_off)
-    : program_(std::move(program)), settings_(std::move(settings)), power_off_(std::move(power_off)) {
+    : program_(std::move(program)),
+      settings_(std::move(settings)),
+      power_off_(std::move(power_off)),
+      pacer_(settings_.presents_per_second()) {
   // Items for the same look keep the order they were written in.
   std::stable_sort(settings_.keys.begin(), settings_.keys.end(),
                    [](const ScriptItem& a, const ScriptItem& b) { return a.look < b.look; });
@@ -29,9 +41,9 @@ void Machine::fail(const std::string& message) {
 void Machine::close_output() { window_.reset(); }
 
 void Machine::check_break() {
-  if (break_requested()) {
+  if (const int signal_number = break_signal()) {
     close_output();
-    power_off_(130);
+    power_off_(128 + signal_number);
   }
 }
 
@@ -48,8 +60,9 @@ void Machine::video_bios(std::uint16_t ax) {
         fail("cannot open a window (" + why + "); set VGA_HEADLESS=1 to run without one");
         return;
       }
-      window_->show(frame_.data(), colours_.expanded());
     }
+    // A mode set on an open window clears what it shows, too.
+    if (window_) window_->show(frame_.data(), colours_.expanded());
   } else if (ax == 0x0003) {
     // Text mode: the terminal is the text screen again.
     graphics_mode_ = false;
@@ -109,25 +122,22 @@ void Machine::present() {
     power_off_(0);
     return;
   }
-  pace();
-  poll_window();
+  if (const auto due = pacer_.hold_until(FramePacer::Clock::now())) {
+    wait_until(*due);
+  } else {
+    poll_window();
+  }
 }
 
-void Machine::pace() {
-  const double rate = settings_.presents_per_second();
-  const auto now = std::chrono::steady_clock::now();
-  if (rate <= 0) {
-    last_present_ = now;
-    return;
-  }
-  const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(1.0 / rate));
-  const auto due = last_present_ + period;
-  if (now < due) {
-    std::this_thread::sleep_until(due);
-    last_present_ = due;
-  } else {
-    last_present_ = now;
+// Sleeps in slices, so that Ctrl-C or closing the window ends even a long
+// wait (a very low VGA_FPS) at once, and the window stays responsive.
+void Machine::wait_until(FramePacer::Clock::time_point due) {
+  for (;;) {
+    check_break();
+    poll_window();
+    const auto now = FramePacer::Clock::now();
+    if (now >= due) return;
+    std::this_thread::sleep_until(std::min(due, now + kWaitSlice));
   }
 }
 
@@ -139,7 +149,7 @@ void Machine::poll_window() {
   console_.insert(console_.end(), input.console_codes.begin(), input.console_codes.end());
   if (input.interrupt) {
     close_output();
-    power_off_(130);
+    power_off_(128 + SIGINT);
   }
   if (input.quit) {
     close_output();
@@ -172,7 +182,7 @@ std::uint8_t Machine::read_key() {
       return 0;
     }
     poll_window();
-    if (console_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (console_.empty()) std::this_thread::sleep_for(kWaitSlice);
   }
   const std::uint8_t code = console_.front();
   console_.pop_front();

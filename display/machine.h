@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -12,6 +11,8 @@
 #include <string>
 
 #include "colour_table.h"
+#include "frame_pacer.h"
+#include "pc.h"
 #include "settings.h"
 
 namespace pc {
@@ -21,9 +22,9 @@ class Window;
 class Machine {
  public:
   // How the machine ends the process: status 0 after the last frame of
-  // VGA_FRAMES or a closed window, 1 on a failure it reports, 130 on a break
-  // (Ctrl-C in the terminal or the window).
-  // Tests replace it with one that throws.
+  // VGA_FRAMES or a closed window, 1 on a failure it reports, 128 + the
+  // signal on a break (130 for Ctrl-C, in the terminal or the window; 143
+  // for SIGTERM). Tests replace it with one that throws.
   using PowerOff = std::function<void(int status)>;
 
   Machine(std::string program, Settings settings, PowerOff power_off);
@@ -53,14 +54,14 @@ class Machine {
   void look_at_keyboard();
   void poll_window();
   void check_break();
-  void pace();
+  void wait_until(FramePacer::Clock::time_point due);
   void fail(const std::string& message);
 
   std::string program_;
   Settings settings_;
   PowerOff power_off_;
 
-  std::array<std::uint8_t, 64000> frame_{};
+  std::array<std::uint8_t, kFrameBytes> frame_{};
   ColourTable colours_;
   std::uint8_t latest_scan_code_ = 0;
   std::deque<std::uint8_t> console_;
@@ -70,13 +71,14 @@ class Machine {
   std::unique_ptr<Window> window_;
   long presents_ = 0;
   long looks_ = 0;
-  std::chrono::steady_clock::time_point last_present_{};
+  FramePacer pacer_;
 };
 
 // The process's machine, made by pc::power_on.
 Machine& machine();
 
-// Set by Ctrl-C (SIGINT) or SIGTERM; the machine switches off at its next call.
-bool break_requested();
+// The signal, SIGINT (Ctrl-C) or SIGTERM, that asked the machine to switch
+// off at its next call; 0 while none has.
+int break_signal();
 
 }  // namespace pc

@@ -15,13 +15,13 @@ namespace pc {
 namespace {
 
 Machine* g_machine = nullptr;  // lives until the process ends
-volatile std::sig_atomic_t g_break = 0;
+volatile std::sig_atomic_t g_break_signal = 0;
 
 // Ctrl-C asks the machine to switch off at its next call, so the window
 // closes and the recording stays whole; a second Ctrl-C ends at once.
-extern "C" void on_break(int) {
-  if (g_break) _exit(130);
-  g_break = 1;
+extern "C" void on_break(int signal_number) {
+  if (g_break_signal) _exit(128 + signal_number);
+  g_break_signal = signal_number;
 }
 
 void close_output_at_exit() {
@@ -32,7 +32,7 @@ void close_output_at_exit() {
 
 }  // namespace
 
-bool break_requested() { return g_break != 0; }
+int break_signal() { return g_break_signal; }
 
 void power_on(const char* program) {
   if (g_machine) return;

@@ -3,17 +3,13 @@
 #include <png.h>
 
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace pc {
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 void on_png_error(png_structp png, png_const_charp message) {
   auto* error = static_cast<std::string*>(png_get_error_ptr(png));
@@ -23,28 +19,24 @@ void on_png_error(png_structp png, png_const_charp message) {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
-}  // namespace
-
-bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
-                       const std::array<Rgb8, 256>& palette, std::string& error) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
+// The libpng part on its own: libpng reports errors by longjmp back into
+// this function, which is only safe while nothing on the way has a
+// destructor to run. So it holds nothing but plain values, and its caller
+// keeps the file and the strings.
+bool encode(std::FILE* file, const std::uint8_t* pixels, int width, int height,
+            const std::array<Rgb8, 256>& palette, std::string& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, nullptr);
-    error = path + ": out of memory";
+    error = "out of memory";
     return false;
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    error = path + ": " + error;
     return false;
   }
-  png_init_io(png, file.get());
+  png_init_io(png, file);
   // Recording runs beside the animation: fast compression keeps it cheap.
   png_set_compression_level(png, 1);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
@@ -59,11 +51,31 @@ bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int 
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
+  return true;
+}
+
+}  // namespace
+
+bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
+                       const std::array<Rgb8, 256>& palette, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
     error = path + ": " + std::strerror(errno);
     return false;
   }
-  return true;
+  std::string why;
+  bool ok = encode(file, pixels, width, height, palette, why);
+  // Buffered bytes only reach the disk here, so a full disk shows up here.
+  if (ok && (std::fflush(file) != 0 || std::ferror(file))) {
+    why = std::strerror(errno);
+    ok = false;
+  }
+  if (std::fclose(file) != 0 && ok) {
+    why = std::strerror(errno);
+    ok = false;
+  }
+  if (!ok) error = path + ": " + why;
+  return ok;
 }
 
 }  // namespace pc

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <string_view>
+#include <string>
 
 #include "cp437.h"
 #include "pc.h"
@@ -51,16 +51,20 @@ void start_size(int& width, int& height) {
   height = std::max(fit.h, 240);
 }
 
-// Without a display SDL quietly picks a driver that draws into memory; a
-// window nobody can see is a failure to open, unless asked for by name
-// through SDL_VIDEODRIVER.
-bool displays_anything() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver) return false;
-  const std::string_view name = driver;
-  if (name != "offscreen" && name != "dummy" && name != "evdev") return true;
-  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-  return requested && std::string_view(requested).find(name) != std::string_view::npos;
+bool is_set(const char* variable) {
+  const char* value = SDL_getenv(variable);
+  return value && *value;
+}
+
+// The video drivers worth trying: those the desktop's variables point at, in
+// SDL's own order of preference. Left to itself SDL would try every driver
+// it has, each failed probe having a system library print complaints of its
+// own, and settle on one that draws into memory and shows nothing.
+std::string desktop_video_drivers() {
+  std::string drivers;
+  if (is_set("DISPLAY")) drivers = "x11";
+  if (is_set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers;
 }
 
 }  // namespace
@@ -156,23 +160,24 @@ Window::~Window() = default;
 std::unique_ptr<Window> Window::open(const std::string& title, std::string& error) {
   // The machine handles Ctrl-C itself; SDL must not take the signal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // With no desktop to talk to, say so before SDL probes its drivers: the
-  // probing has system libraries print complaints of their own.
-  if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
-    error = "no display found: neither DISPLAY nor WAYLAND_DISPLAY is set";
-    return nullptr;
+  // A driver named in SDL_VIDEODRIVER is the user's choice; otherwise only
+  // the desktop's own are tried.
+  const bool chosen_by_user = is_set("SDL_VIDEODRIVER");
+  if (!chosen_by_user) {
+    const std::string drivers = desktop_video_drivers();
+    if (drivers.empty()) {
+      error = "no display found: neither DISPLAY nor WAYLAND_DISPLAY is set";
+      return nullptr;
+    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
+    error = chosen_by_user ? std::string(SDL_GetError())
+                           : "no display found: cannot reach the desktop (" + std::string(SDL_GetError()) + ")";
     SDL_Quit();
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();  // from here on it cleans up after itself
-  if (!displays_anything()) {
-    error = std::string("no display found (SDL fell back to its '") + SDL_GetCurrentVideoDriver() +
-            "' video driver, which shows nothing)";
-    return nullptr;
-  }
   int width = 0, height = 0;
   start_size(width, height);
   impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -43,11 +43,12 @@ TEST(Machine, ModeSetClearsFrameMemoryAndLoadsTheDefaultColours) {
   pc::Machine m = make(headless());
   m.frame_memory()[123] = 7;
   m.port_out(pc::kPortDacWriteIndex, 0);
-  for (int i = 0; i < 3; ++i) m.port_out(pc::kPortDacData, 63);
+  for (int i = 0; i < 6; ++i) m.port_out(pc::kPortDacData, 63);  // entries 0 and 1 white
   m.video_bios(0x0013);
   EXPECT_TRUE(m.output_open());
   EXPECT_EQ(m.frame_memory()[123], 0);
   EXPECT_EQ(m.colours().entry(0), (pc::Rgb6{0, 0, 0}));
+  EXPECT_EQ(m.colours().entry(1), (pc::Rgb6{0, 0, 42}));  // the default table, not just a cleared one
   m.video_bios(0x0003);
   EXPECT_FALSE(m.output_open());
   m.video_bios(0x0012);  // a mode this adapter lacks goes unnoticed

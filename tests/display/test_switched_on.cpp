@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "png_read.h"
 #include "run_program.h"
@@ -24,6 +25,12 @@ class SwitchedOn : public ::testing::Test {
   std::string record() const { return (dir_ / "rec").string() + "/"; }
   std::string frame(int n) const { return (dir_ / "rec" / frame_file_name(n)).string(); }
   int recorded() const { return count_files(dir_ / "rec"); }
+  // Gives the run up to ten seconds to record its n-th frame.
+  void wait_for_frame(int n) const {
+    for (int i = 0; i < 1000 && !fs::exists(frame(n)); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
   TempFolder dir_;
 };
 
@@ -36,13 +43,19 @@ TEST_F(SwitchedOn, MalformedSettingIsNamedAndNothingRuns) {
   EXPECT_FALSE(fs::exists(dir_ / "rec"));
 }
 
-TEST_F(SwitchedOn, WithoutADisplayItSaysSoAndSuggestsHeadless) {
-  const ProgramRun run = run_program(PROBE_EXE, folder(),
-                                     {{"VGA_HEADLESS", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""},
-                                      {"SDL_VIDEODRIVER", ""}});
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_NE(run.error_output.find("VGA_HEADLESS=1"), std::string::npos) << run.error_output;
-  EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1);
+TEST_F(SwitchedOn, WithoutADisplayItSaysSoInOneLineAndSuggestsHeadless) {
+  // No desktop at all, and one named that is not there (no server uses a
+  // display number this large): only the desktop's own driver is tried, so no
+  // other library gets to print complaints of its own.
+  for (const char* display : {"", ":59999"}) {
+    const ProgramRun run = run_program(PROBE_EXE, folder(),
+                                       {{"VGA_HEADLESS", ""}, {"DISPLAY", display}, {"WAYLAND_DISPLAY", ""},
+                                        {"SDL_VIDEODRIVER", ""}, {"XDG_RUNTIME_DIR", ""},
+                                        {"LSAN_OPTIONS", "print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS}});
+    EXPECT_EQ(run.exit_status, 1) << display;
+    EXPECT_NE(run.error_output.find("VGA_HEADLESS=1"), std::string::npos) << run.error_output;
+    EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
+  }
 }
 
 TEST_F(SwitchedOn, ScriptedEscReleaseEndsTheRunAfterThatFrame) {
@@ -66,21 +79,38 @@ TEST_F(SwitchedOn, FrameLimitEndsWithStatusZeroAndTheRecordingComplete) {
   EXPECT_EQ(last->at(0, 0), 7);
 }
 
-TEST_F(SwitchedOn, CtrlCEndsTheRunCleanlyWithEveryFrameWhole) {
+TEST_F(SwitchedOn, BreakSignalsEndTheRunCleanlyWithEveryFrameWhole) {
+  const std::pair<int, int> cases[] = {{SIGINT, 130}, {SIGTERM, 143}};  // 128 + the signal
+  for (auto [signal, status] : cases) {
+    fs::remove_all(dir_ / "rec");
+    const ProgramRun run = run_program(
+        PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", record()}, {"VGA_FPS", "50"}}, 60,
+        [&, signal = signal](pid_t pid) {
+          // Wait for the run to be under way, then break into it.
+          wait_for_frame(3);
+          kill(pid, signal);
+        });
+    EXPECT_EQ(run.signal, 0) << signal;
+    EXPECT_EQ(run.exit_status, status) << signal;
+    const int frames = recorded();
+    EXPECT_GE(frames, 3) << signal;
+    for (int n = 1; n <= frames; ++n) EXPECT_TRUE(read_indexed_png(frame(n))) << "frame " << n;
+  }
+}
+
+// A rate of one frame in 31 years: the first frame still comes at once, and
+// Ctrl-C ends the long wait after the second without waiting it out (a hang
+// here is cut short by the run's time limit, and fails).
+TEST_F(SwitchedOn, CtrlCEndsEvenAVeryLongFrameWait) {
   const ProgramRun run = run_program(
-      PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", record()}, {"VGA_FPS", "50"}}, 60,
+      PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", record()}, {"VGA_FPS", "0.000000001"}}, 20,
       [&](pid_t pid) {
-        // Wait for the run to be under way, then break into it.
-        for (int i = 0; i < 1000 && !fs::exists(frame(3)); ++i) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        wait_for_frame(2);
         kill(pid, SIGINT);
       });
   EXPECT_EQ(run.signal, 0);
-  EXPECT_EQ(run.exit_status, 130);
-  const int frames = recorded();
-  EXPECT_GE(frames, 3);
-  for (int n = 1; n <= frames; ++n) EXPECT_TRUE(read_indexed_png(frame(n))) << "frame " << n;
+  EXPECT_EQ(run.exit_status, 130) << run.error_output;
+  EXPECT_EQ(recorded(), 2);
 }
 
 }  // namespace
