@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds both demos for a web browser into build-web/ (a static folder:
+# index.html and what it loads) and serves it on 127.0.0.1:
+#   ./web.sh          build, then serve on http://127.0.0.1:8013/ (PORT=... for another)
+#   ./web.sh build    build only
+set -euo pipefail
+cd "$(dirname "$0")"
+case "${1:-serve}" in
+  serve|build) ;;
+  *) echo "usage: ./web.sh [build]" >&2; exit 2 ;;
+esac
+
+# The native build makes the demo pictures the page carries.
+EXTRA_PACKAGES="emscripten nodejs ${EXTRA_PACKAGES:-}" ./setup.sh build
+# Emscripten's JavaScript optimiser needs Debian's acorn module.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+emcmake cmake -S web -B build-web/cmake -DMODE13_PICTURES="$PWD/build/demo" >/dev/null
+cmake --build build-web/cmake -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))"
+
+if [ "${1:-serve}" = serve ]; then
+  exec node web/serve.js build-web "${PORT:-8013}"
+fi
