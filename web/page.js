@@ -153,10 +153,12 @@ async function start(program, queryProblems = []) {
   running = null;
   showProblems(messages);
   setStatus(`${program} ended: exit status ${status}`, true);
+  window.lastRun = {program, picture: pic.name, status};
 }
 
 function frameDrawn(run) {
-  if (run.frames++ === 0 && window.firstFrameMs === undefined) window.firstFrameMs = performance.now();
+  window.frameCount = ++run.frames;
+  if (window.firstFrameMs === undefined) window.firstFrameMs = performance.now();
   drawView();
 }
 

@@ -1,0 +1,135 @@
+// The web page in headless Chromium, against the native programs run
+// headless on the same pictures.
+//   node run_browser_tests.js SITE_FOLDER NATIVE_BUILD_FOLDER
+'use strict';
+const {test, before, after} = require('node:test');
+const assert = require('node:assert');
+const {execFileSync} = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {openSite, openPage, statusMatching} = require('./browser.js');
+const {readIndexedPng, rgbaOf} = require('./png.js');
+
+const [siteFolder, buildFolder] = process.argv.slice(2).map(p => path.resolve(p));
+const demoFolder = path.join(buildFolder, 'demo');
+const PICTURE = {rotate: "Q'Varen.Cel", torvex: 'texture.PCX'};
+const ENDED = /ended: exit status/;
+
+let session, scratch;
+before(async () => {
+  session = await openSite(siteFolder);
+  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'mode13-web-'));
+});
+after(async () => {
+  await session.close();
+  fs.rmSync(scratch, {recursive: true, force: true});
+});
+
+// Frame N of the native program run headless in `folder`, as canvas RGBA.
+function nativeFrame(program, folder, frames) {
+  const record = fs.mkdtempSync(path.join(scratch, program + '-'));
+  execFileSync(path.join(buildFolder, 'bin', program), [], {
+    cwd: folder,
+    env: {...process.env, VGA_HEADLESS: '1', VGA_FRAMES: String(frames), VGA_RECORD: record + '/'},
+  });
+  const name = `frame-${String(frames).padStart(6, '0')}.png`;
+  return rgbaOf(readIndexedPng(fs.readFileSync(path.join(record, name))));
+}
+
+async function canvasPixels(page) {
+  const bytes = await page.$eval('#frame', c => Array.from(c.getContext('2d').getImageData(0, 0, 320, 200).data));
+  return Buffer.from(bytes);
+}
+
+// A picture like ours with every colour turned to its opposite: the same
+// file format, a different frame.
+function oppositeColours(program, file) {
+  const bytes = Buffer.from(fs.readFileSync(path.join(demoFolder, PICTURE[program])));
+  const palette = program === 'rotate' ? 32 : bytes.length - 768;  // CEL after its header, PCX at its end
+  const top = program === 'rotate' ? 63 : 255;                     // 6-bit CEL, 8-bit PCX components
+  for (let i = palette; i < palette + 768; ++i) bytes[i] = top - bytes[i];
+  fs.mkdirSync(path.dirname(file), {recursive: true});
+  fs.writeFileSync(file, bytes);
+}
+
+for (const [program, frames] of [['rotate', 40], ['torvex', 57]]) {
+  test(`${program} with frames=${frames} ends with status 0 on the native frame ${frames}`, async () => {
+    const page = await openPage(session, `?program=${program}&frames=${frames}&fps=0`);
+    assert.match(await statusMatching(page, ENDED), /exit status 0$/);
+    assert.ok((await canvasPixels(page)).equals(nativeFrame(program, demoFolder, frames)));
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+}
+
+// Without a frame limit only the keys can end them.
+const SCRIPTED_ENDS = [
+  ['rotate', '3:press:esc,6:release:esc'],
+  ['torvex', '4:type:Q,7:type:q'],
+];
+for (const [program, keys] of SCRIPTED_ENDS) {
+  test(`${program} ends on the scripted keys ${keys}`, async () => {
+    const page = await openPage(session, `?program=${program}&fps=0&keys=${keys}`);
+    assert.match(await statusMatching(page, ENDED), /exit status 0$/);
+    await page.close();
+  });
+}
+
+const TYPED_ENDS = [
+  ['rotate', async keyboard => { await keyboard.down('Escape'); await keyboard.up('Escape'); }],
+  ['torvex', async keyboard => { await keyboard.type('Q'); await keyboard.type('q'); }],
+];
+for (const [program, end] of TYPED_ENDS) {
+  test(`${program} ends on its key typed in the page`, async () => {
+    const page = await openPage(session, `?program=${program}`);
+    await page.waitForFunction(() => window.frameCount > 3);
+    await end(page.keyboard);
+    assert.match(await statusMatching(page, ENDED), /exit status 0$/);
+    await page.close();
+  });
+}
+
+const USER_PICTURES = [
+  ['rotate', 'dropped onto the page', 'mine.cel'],
+  ['torvex', 'chosen in the file input', 'mine.pcx'],
+];
+for (const [program, how, name] of USER_PICTURES) {
+  test(`a ${program} picture ${how} is the one drawn`, async () => {
+    const frames = 30;
+    const own = path.join(scratch, program + '-own', PICTURE[program]);
+    oppositeColours(program, own);
+    const expected = nativeFrame(program, path.dirname(own), frames);
+    assert.ok(!expected.equals(nativeFrame(program, demoFolder, frames)), 'the picture changes the frame');
+
+    // Begins on the other program, so the picture alone must choose this one.
+    const other = program === 'rotate' ? 'torvex' : 'rotate';
+    const page = await openPage(session, `?program=${other}&frames=${frames}&fps=0`);
+    await statusMatching(page, ENDED);
+    const bytes = Array.from(fs.readFileSync(own));
+    if (how.startsWith('dropped')) {
+      await page.evaluate((bytes, name) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(bytes)], name));
+        document.getElementById('screen').dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true}));
+      }, bytes, name);
+    } else {
+      const copy = path.join(scratch, name);
+      fs.writeFileSync(copy, Buffer.from(bytes));
+      await (await page.$('#picture')).uploadFile(copy);
+    }
+    await page.waitForFunction(n => window.lastRun && window.lastRun.picture === n, {timeout: 30000}, name);
+    assert.deepStrictEqual(await page.evaluate(() => window.lastRun), {program, picture: name, status: 0});
+    assert.ok((await canvasPixels(page)).equals(expected));
+    await page.close();
+  });
+}
+
+test('each malformed query value is named, and nothing starts', async () => {
+  const page = await openPage(session, '?program=torvex&frames=0&fps=fast&keys=1:hold:esc&speed=2');
+  await statusMatching(page, /not started/);
+  const problems = await page.$$eval('#problems li', items => items.map(i => i.textContent));
+  assert.deepStrictEqual(problems.map(p => p.split(':')[0]).sort(), ['fps', 'frames', 'keys', 'speed']);
+  assert.strictEqual(await page.evaluate(() => window.frameCount), undefined);
+  await page.close();
+});
