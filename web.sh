@@ -11,7 +11,7 @@ case "${1:-serve}" in
 esac
 
 # The native build makes the demo pictures the page carries.
-EXTRA_PACKAGES="emscripten nodejs ${EXTRA_PACKAGES:-}" ./setup.sh build
+EXTRA_PACKAGES="emscripten ${EXTRA_PACKAGES:-}" ./setup.sh build
 # Emscripten's JavaScript optimiser needs Debian's acorn module.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 emcmake cmake -S web -B build-web/cmake -DMODE13_PICTURES="$PWD/build/demo" >/dev/null
