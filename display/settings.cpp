@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace pc {
@@ -62,6 +63,13 @@ bool read_settings(const Environment& env, Settings& settings, std::string& erro
     settings.fps = r;
   }
   return true;
+}
+
+bool read_environment_settings(const char* program, Settings& settings) {
+  std::string error;
+  if (read_settings([](const char* name) { return std::getenv(name); }, settings, error)) return true;
+  std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+  return false;
 }
 
 }  // namespace pc

@@ -20,7 +20,7 @@ const problemList = document.getElementById('problems');
 const factories = {};   // program -> promise of its module factory
 const compiled = {};    // program -> promise of its compiled WebAssembly module
 const pictures = {};    // program -> promise of {name, bytes}, ours or the user's
-let running = null;     // {program, module, frames}
+let running = null;     // {program, module}
 let chosen = 'rotate';
 let settings = {};      // VGA_* name -> value, from the query string
 
@@ -115,7 +115,7 @@ async function start(program, queryProblems = []) {
   }
   setStatus(program + ': loading', false);
   const messages = [];
-  const run = {program, frames: 0};
+  const run = {program};
   const [factory, pic] = await Promise.all([loadFactory(program), picture(program)]);
   const module = await factory({
     canvas: frame,
@@ -123,7 +123,7 @@ async function start(program, queryProblems = []) {
     noInitialRun: true,
     // The C library reads its environment as the module starts.
     preRun: [m => Object.assign(m.ENV, settings)],
-    onFrame: () => frameDrawn(run),
+    onFrame: frameDrawn,
     print: line => messages.push(line),
     printErr: line => messages.push(line),
     instantiateWasm: (imports, receive) => {
@@ -156,9 +156,12 @@ async function start(program, queryProblems = []) {
   window.lastRun = {program, picture: pic.name, status};
 }
 
-function frameDrawn(run) {
-  window.frameCount = ++run.frames;
-  if (window.firstFrameMs === undefined) window.firstFrameMs = performance.now();
+// `number` counts the presents; 0 is the blank screen of the mode set.
+function frameDrawn(number) {
+  if (number > 0) {
+    window.frameCount = number;
+    if (window.firstFrameMs === undefined) window.firstFrameMs = performance.now();
+  }
   drawView();
 }
 
@@ -215,10 +218,13 @@ function onKey(event) {
     return;
   }
   if (!running) return;
-  const character = [...event.key].length === 1 ? event.key.codePointAt(0) : 0;
+  // The key's character, and unshifted as far as the page can tell.
+  const types = [...event.key].length === 1;
+  const text = types ? event.key.codePointAt(0) : 0;
+  const layout = types ? event.key.toLowerCase().codePointAt(0) : 0;
   const modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
                     (event.getModifierState('NumLock') ? 4 : 0);
-  running.module.keyQueue.push({code: event.code, down, character, modifiers});
+  running.module.keyQueue.push({code: event.code, down, text, layout, modifiers});
   // The program has the keyboard, but the browser keeps its own shortcuts.
   if (!event.ctrlKey && !event.metaKey) event.preventDefault();
 }

@@ -76,16 +76,22 @@ for (const [program, keys] of SCRIPTED_ENDS) {
   });
 }
 
+// Keys pressed in the page; an upper-case Q must not end torvex.
 const TYPED_ENDS = [
-  ['rotate', async keyboard => { await keyboard.down('Escape'); await keyboard.up('Escape'); }],
-  ['torvex', async keyboard => { await keyboard.type('Q'); await keyboard.type('q'); }],
+  ['rotate', 0, async keyboard => { await keyboard.down('Escape'); await keyboard.up('Escape'); }],
+  ['torvex', 0, async keyboard => { await keyboard.type('q'); }],
+  ['rotate', 130, async keyboard => { await keyboard.down('Control'); await keyboard.press('c'); }],
 ];
-for (const [program, end] of TYPED_ENDS) {
-  test(`${program} ends on its key typed in the page`, async () => {
+for (const [program, status, end] of TYPED_ENDS) {
+  test(`${program} ends with status ${status} on its keys typed in the page`, async () => {
     const page = await openPage(session, `?program=${program}`);
     await page.waitForFunction(() => window.frameCount > 3);
+    await page.keyboard.type('Q');
+    const after = await page.evaluate(() => window.frameCount);
+    await page.waitForFunction(n => window.frameCount > n + 5, {}, after);
+    assert.match(await page.$eval('#status', e => e.textContent), /is running/);
     await end(page.keyboard);
-    assert.match(await statusMatching(page, ENDED), /exit status 0$/);
+    assert.match(await statusMatching(page, ENDED), new RegExp(`exit status ${status}$`));
     await page.close();
   });
 }
