@@ -156,13 +156,18 @@ async function start(program, queryProblems = []) {
   window.lastRun = {program, picture: pic.name, status};
 }
 
-// `number` counts the presents; 0 is the blank screen of the mode set.
+// `number` counts the presents; 0 is the blank screen of the mode set. The
+// view is redrawn once an animation frame, however many presents came.
+let viewPending = false;
 function frameDrawn(number) {
-  if (number > 0) {
-    window.frameCount = number;
-    if (window.firstFrameMs === undefined) window.firstFrameMs = performance.now();
-  }
-  drawView();
+  if (number > 0) window.frameCount = number;
+  if (viewPending) return;
+  viewPending = true;
+  requestAnimationFrame(() => {
+    viewPending = false;
+    drawView();
+    if (window.frameCount && window.firstFrameMs === undefined) window.firstFrameMs = performance.now();
+  });
 }
 
 // ---- the view: whole-number prescale, then a smooth fit into 4:3 ----------
