@@ -131,6 +131,54 @@ for (const [program, how, name] of USER_PICTURES) {
   });
 }
 
+test('the screenshot button downloads the frame as a PNG, and start again runs the program again', async () => {
+  const page = await openPage(session, '?program=torvex&frames=12&fps=0');
+  await statusMatching(page, ENDED);
+  const shot = await page.evaluate(async () => {
+    // The download itself is the browser's; what it is handed is the page's.
+    let blob;
+    const makeUrl = URL.createObjectURL;
+    URL.createObjectURL = b => makeUrl((blob = b));
+    const clicked = new Promise(resolve => {
+      HTMLAnchorElement.prototype.click = function () { resolve(this.download); };
+    });
+    document.getElementById('screenshot').click();
+    const name = await clicked;
+    const bitmap = await createImageBitmap(blob);
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    canvas.getContext('2d').drawImage(bitmap, 0, 0);
+    return {name, type: blob.type, pixels: Array.from(canvas.getContext('2d').getImageData(0, 0, 320, 200).data)};
+  });
+  assert.strictEqual(shot.type, 'image/png');
+  assert.match(shot.name, /^torvex.*\.png$/);
+  assert.ok(Buffer.from(shot.pixels).equals(await canvasPixels(page)));
+
+  await page.evaluate(() => { window.frameCount = 0; });
+  await page.click('#again');
+  await page.waitForFunction(() => window.frameCount === 12 && /exit status 0$/.test(document.getElementById('status').textContent));
+  await page.close();
+});
+
+// The button is not on screen in fullscreen; the keys leave it.
+test('the fullscreen button, F11 and Alt+Enter toggle fullscreen', async () => {
+  const page = await openPage(session, '?program=rotate');
+  const button = () => page.click('#fullscreen');
+  const f11 = () => page.keyboard.press('F11');
+  const altEnter = async () => {
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+  };
+  for (const [enter, leave] of [[button, altEnter], [f11, f11], [altEnter, f11]]) {
+    await enter();
+    await page.waitForFunction(() => document.fullscreenElement === document.getElementById('screen'));
+    await leave();
+    await page.waitForFunction(() => document.fullscreenElement === null);
+  }
+  assert.match(await page.$eval('#status', e => e.textContent), /is running/);
+  await page.close();
+});
+
 test('each malformed query value is named, and nothing starts', async () => {
   const page = await openPage(session, '?program=torvex&frames=0&fps=fast&keys=1:hold:esc&speed=2');
   await statusMatching(page, /not started/);
