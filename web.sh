@@ -14,8 +14,9 @@ esac
 EXTRA_PACKAGES="emscripten ${EXTRA_PACKAGES:-}" ./setup.sh build
 # Emscripten's JavaScript optimiser needs Debian's acorn module.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
-emcmake cmake -S web -B build-web/cmake -DMODE13_PICTURES="$PWD/build/demo" >/dev/null
-cmake --build build-web/cmake -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))"
+# The site alone goes to build-web/; Emscripten's build tree sits in build/.
+emcmake cmake -S web -B build/web -DMODE13_PICTURES="$PWD/build/demo" -DMODE13_SITE="$PWD/build-web" >/dev/null
+cmake --build build/web -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))"
 
 if [ "${1:-serve}" = serve ]; then
   exec node web/serve.js build-web "${PORT:-8013}"
