@@ -107,31 +107,40 @@ function stopRunning() {
   running = null;
 }
 
+let starts = 0;  // the latest start wins over any still loading
+
 async function start(program, queryProblems = []) {
   stopRunning();
+  const token = ++starts;
   chosen = program;
   for (const p of Object.keys(PROGRAMS)) {
     document.getElementById('program-' + p).setAttribute('aria-pressed', String(p === program));
   }
   setStatus(program + ': loading', false);
   const messages = [];
-  const run = {program};
-  const [factory, pic] = await Promise.all([loadFactory(program), picture(program)]);
-  const module = await factory({
-    canvas: frame,
-    keyQueue: [],
-    noInitialRun: true,
-    // The C library reads its environment as the module starts.
-    preRun: [m => Object.assign(m.ENV, settings)],
-    onFrame: frameDrawn,
-    print: line => messages.push(line),
-    printErr: line => messages.push(line),
-    instantiateWasm: (imports, receive) => {
-      compiled[program].then(m => WebAssembly.instantiate(m, imports)).then(instance => receive(instance));
-      return {};
-    },
-  });
-  if (chosen !== program) return;  // another choice came while loading
+  let module, pic;
+  try {
+    let factory;
+    [factory, pic] = await Promise.all([loadFactory(program), picture(program)]);
+    module = await factory({
+      canvas: frame,
+      keyQueue: [],
+      noInitialRun: true,
+      // The C library reads its environment as the module starts.
+      preRun: [m => Object.assign(m.ENV, settings)],
+      onFrame: frameDrawn,
+      print: line => messages.push(line),
+      printErr: line => messages.push(line),
+      instantiateWasm: (imports, receive) => {
+        compiled[program].then(m => WebAssembly.instantiate(m, imports)).then(instance => receive(instance));
+        return {};
+      },
+    });
+  } catch (error) {
+    if (token === starts) setStatus(`${program} could not be loaded: ${error.message || error}`, true);
+    return;
+  }
+  if (token !== starts) return;
   const problems = queryProblems.concat(settingProblems(module));
   showProblems(problems);
   if (problems.length) {
@@ -139,14 +148,20 @@ async function start(program, queryProblems = []) {
     return;
   }
   module.FS.writeFile(PROGRAMS[program].picture, pic.bytes);
-  run.module = module;
+  const run = {program, module};
   running = run;
   setStatus(`${program} is running on ${pic.name}: ${PROGRAMS[program].ends}`, false);
   let status;
   try {
     status = await module.ccall('main', 'number', ['number', 'number'], [0, 0], {async: true});
   } catch (e) {
-    if (!e || e.name !== 'ExitStatus') throw e;
+    if (!e || e.name !== 'ExitStatus') {
+      if (running === run) {
+        running = null;
+        setStatus(`${program} failed: ${(e && e.message) || e}`, true);
+      }
+      return;
+    }
     status = e.status;
   }
   if (running !== run) return;
