@@ -192,7 +192,7 @@ void Machine::take_screenshot() {
   if (!hooks_) return;
   const std::array<Rgb8, 256> colours = colours_.expanded();
   try {
-    say("screenshot " + hooks_->screenshot(Frame{frame_, colours, presents_}));
+    say("screenshot saved as " + hooks_->screenshot(Frame{frame_, colours, presents_}));
   } catch (const OutputError& error) {
     say(std::string("screenshot: ") + error.what());  // the run goes on without it
   }
@@ -207,7 +207,7 @@ void Machine::toggle_capture() {
     capture_ = nullptr;
     try {
       capture->finish();
-      say("capture written to " + capture_path_);
+      say("capture saved as " + capture_path_);
     } catch (const OutputError& error) {
       say(std::string("capture: ") + error.what());
     }

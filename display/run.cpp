@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "file_captures.h"
+#include "gif_recorder.h"
 #include "machine.h"
 #include "pc.h"
 #include "png_folder_recorder.h"
@@ -33,6 +34,7 @@ std::vector<std::unique_ptr<Output>> outputs_for(const char* program, const Sett
   std::vector<std::unique_ptr<Output>> outputs;
   if (!settings.headless) outputs.push_back(std::make_unique<WindowOutput>(program));
   if (!settings.record_dir.empty()) outputs.push_back(std::make_unique<PngFolderRecorder>(settings.record_dir));
+  if (!settings.record_gif.empty()) outputs.push_back(std::make_unique<GifRecorder>(settings.record_gif));
   return outputs;
 }
 
