@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
 
 #include "file_captures.h"
 #include "gif_recorder.h"
+#include "help.h"
 #include "machine.h"
 #include "pc.h"
 #include "png_folder_recorder.h"
@@ -66,6 +68,18 @@ int run(const char* program, const std::function<int()>& main_function) {
     status = off.status;
   }
   return machine.finish(status);
+}
+
+int run(const char* program, int argc, char** argv, const std::function<int()>& main_function) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(help_text(program).c_str(), stdout);
+    return 0;
+  }
+  if (argc > 1) {
+    std::fprintf(stderr, "%s\n", usage_line(program).c_str());
+    return 2;
+  }
+  return run(program, main_function);
 }
 
 }  // namespace pc

@@ -179,4 +179,23 @@ TEST_F(SwitchedOn, RecordingsThatCannotBeMadeEndTheRunInOneLine) {
   EXPECT_EQ(fs::file_size(frame(1)), 14u);
 }
 
+TEST_F(SwitchedOn, HelpRunsNothingAndAnyOtherArgumentGivesTheUsage) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    int lines;  // on standard error
+  };
+  const Case cases[] = {{{"--help"}, 0, 0}, {{"-h"}, 2, 1}, {{"now"}, 2, 1}, {{"--help", "now"}, 2, 1}};
+  for (const Case& c : cases) {
+    // No display and no headless setting: a run would fail with status 1.
+    const ProgramRun run = run_program(
+        PROBE_EXE, folder(), {{"VGA_HEADLESS", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 30, {}, c.arguments);
+    EXPECT_EQ(run.exit_status, c.status) << c.arguments[0];
+    EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), c.lines) << run.error_output;
+    if (c.lines) {
+      EXPECT_EQ(run.error_output.rfind("usage: probe", 0), 0u) << run.error_output;
+    }
+  }
+}
+
 }  // namespace
