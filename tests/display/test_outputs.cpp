@@ -256,16 +256,18 @@ TEST_F(FileCapture, GifCaptureTakesTheNextFreeNameAndRecordsFromItsStart) {
 // Hooks whose capture is a fake output, to see what reaches it.
 class FakeCaptures : public pc::CaptureHooks {
  public:
-  explicit FakeCaptures(Log& log) : log_(log) {}
+  explicit FakeCaptures(Log& log, long fail_at = -1) : log_(log), fail_at_(fail_at) {}
   std::string screenshot(const pc::Frame&) override { return "unused"; }
   pc::Capture start_capture() override {
     auto capture = std::make_unique<FakeOutput>("capture" + std::to_string(++started_), log_);
     capture->logs_states_ = false;
+    capture->fail_at_ = fail_at_;
     return {std::move(capture), "file"};
   }
 
  private:
   Log& log_;
+  long fail_at_;
   int started_ = 0;
 };
 
@@ -286,6 +288,22 @@ TEST(Capture, GetsThePresentsBetweenStartAndStopAndIsFinishedAtStop) {
   EXPECT_TRUE(log.states[0].capturing);
   EXPECT_FALSE(log.states[1].capturing);
   EXPECT_TRUE(log.states[2].capturing);
+}
+
+TEST(Capture, OneThatCannotBeWrittenEndsAndTheRunGoesOn) {
+  Log log;
+  FakeCaptures hooks(log, 3);
+  Outputs outputs;
+  outputs.push_back(std::make_unique<FakeOutput>("w", log, [](int poll, pc::Input& in) {
+    if (poll == 1) in.commands.push_back(pc::Command::toggle_capture);
+  }));
+  pc::Machine m("test", headless(), std::move(outputs), nullptr, &hooks);
+  for (int i = 0; i < 4; ++i) present(m);
+  EXPECT_EQ(m.finish(0), 0);
+  EXPECT_EQ(log.events, (std::vector<std::string>{"w show 1", "w show 2", "capture1 show 2", "w show 3",
+                                                  "capture1 show 3", "w show 4", "w finish"}));
+  ASSERT_EQ(log.states.size(), 2u);
+  EXPECT_FALSE(log.states[1].capturing);
 }
 
 }  // namespace
