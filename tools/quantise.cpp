@@ -37,10 +37,12 @@ int distance(const liq_color& a, const Rgb& b) {
 
 IndexedPicture quantise(const RgbImage& image, const PaletteRules& rules, const std::vector<bool>& is_backdrop) {
   const std::size_t count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+  // Each colour is first rounded to the nearest one the display can show,
+  // so that dithering spreads only the palette's error, not the display's:
+  // a flat area of a colour the display lacks stays flat.
+  const auto shown = [&](std::size_t at) { return widen6(narrow8(image.rgb[at])); };
   std::vector<liq_color> rgba(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    rgba[i] = {image.rgb[3 * i], image.rgb[3 * i + 1], image.rgb[3 * i + 2], 255};
-  }
+  for (std::size_t i = 0; i < count; ++i) rgba[i] = {shown(3 * i), shown(3 * i + 1), shown(3 * i + 2), 255};
   // The background as the display will show it, so that it is matched exactly.
   const Rgb shown_background = {widen6(narrow8(rules.background[0])), widen6(narrow8(rules.background[1])),
                                 widen6(narrow8(rules.background[2]))};
