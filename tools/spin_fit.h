@@ -1,4 +1,15 @@
 // The largest picture rotate can spin without any of it leaving the screen.
+//
+// rotate draws a w x h picture at most at 141 %, W = w * 141 / 100 by
+// H = h * 141 / 100, turned about (160, 100). Turned by a, the drawing is
+// W |sin a| + H |cos a| rows tall, most when the diagonal stands upright,
+// where it is sqrt(W^2 + H^2): the 200 rows hold a picture whose diagonal
+// is at most 200 / 1.41 = 141.8, a square of 100. rotate gains a little:
+// it halves the sides and truncates its corners toward the centre, and its
+// angle moves in steps of 4 degrees, so 44 and 48 degrees come nearest the
+// diagonal. Checking its own corner arithmetic over a whole cycle of its
+// frames gives 102 x 102 for a square (103 leaves the screen), 114 x 86
+// for 4:3 and 124 x 70 for 16:9.
 #pragma once
 
 namespace pictures {
