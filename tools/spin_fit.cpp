@@ -1,0 +1,78 @@
+#include "spin_fit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace pictures {
+
+namespace {
+
+constexpr int kLargestSide = 129;
+constexpr int kCentreX = 160, kCentreY = 100;
+constexpr int kScreenWidth = 320, kScreenHeight = 200;
+// The angle repeats every 90 frames and the zoom every 244, so 10980
+// frames hold every pairing that ever occurs.
+constexpr int kSpinFrames = 10980;
+
+struct Tables {
+  std::array<int, 360> sine{}, cosine{};
+};
+
+// rotate's own tables: 128 x sin and cos, truncated, with the angle formed
+// the way rotate forms it.
+const Tables& tables() {
+  static const Tables made = [] {
+    Tables t;
+    for (int i = 0; i < 360; ++i) {
+      const double radians = static_cast<double>(static_cast<long double>(i) * 3.14159265 / 180.0L);
+      t.sine[static_cast<std::size_t>(i)] = static_cast<int>(std::sin(static_cast<long double>(radians)) * 128.0L);
+      t.cosine[static_cast<std::size_t>(i)] = static_cast<int>(std::cos(static_cast<long double>(radians)) * 128.0L);
+    }
+    return t;
+  }();
+  return made;
+}
+
+bool on_screen(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
+
+// The corners rotate works out for a drawn w x h at `angle`; every point
+// it draws lies inside their parallelogram.
+bool corners_on_screen(int w, int h, int angle) {
+  const int c = tables().cosine[static_cast<std::size_t>(angle)];
+  const int s = tables().sine[static_cast<std::size_t>(angle)];
+  const int half_w = w / 2, half_h = h / 2;
+  const int x1 = kCentreX + (-half_w * c - half_h * s) / 128, y1 = kCentreY + (-half_w * s + half_h * c) / 128;
+  const int x2 = kCentreX + (half_w * c - half_h * s) / 128, y2 = kCentreY + (half_w * s + half_h * c) / 128;
+  const int x3 = kCentreX + (-half_w * c + half_h * s) / 128, y3 = kCentreY + (-half_w * s - half_h * c) / 128;
+  const int x4 = x2 + x3 - x1, y4 = y2 + y3 - y1;
+  return on_screen(x1, y1) && on_screen(x2, y2) && on_screen(x3, y3) && on_screen(x4, y4);
+}
+
+}  // namespace
+
+bool spin_stays_on_screen(int width, int height) {
+  int angle = 0, size = 20, direction = 1;
+  for (int frame = 0; frame < kSpinFrames; ++frame) {
+    angle = (angle + 4) % 360;
+    size += direction;
+    if (size > 140 || size < 20) direction = -direction;
+    if (!corners_on_screen(width * size / 100, height * size / 100, angle)) return false;
+  }
+  return true;
+}
+
+Size2 fit_for_spin(int source_width, int source_height) {
+  const bool wide = source_width >= source_height;
+  const double shape = wide ? static_cast<double>(source_height) / source_width
+                            : static_cast<double>(source_width) / source_height;
+  for (int longer = kLargestSide; longer > 1; --longer) {
+    const int shorter = std::clamp(static_cast<int>(std::lround(longer * shape)), 1, longer);
+    const Size2 size = wide ? Size2{longer, shorter} : Size2{shorter, longer};
+    if (spin_stays_on_screen(size.width, size.height)) return size;
+  }
+  return {1, 1};
+}
+
+}  // namespace pictures
