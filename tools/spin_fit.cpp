@@ -1,9 +1,10 @@
 #include "spin_fit.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
+
+#include "rotate.h"
 
 namespace pictures {
 
@@ -16,32 +17,13 @@ constexpr int kScreenWidth = 320, kScreenHeight = 200;
 // frames hold every pairing that ever occurs.
 constexpr int kSpinFrames = 10980;
 
-struct Tables {
-  std::array<int, 360> sine{}, cosine{};
-};
-
-// rotate's own tables: 128 x sin and cos, truncated, with the angle formed
-// the way rotate forms it.
-const Tables& tables() {
-  static const Tables made = [] {
-    Tables t;
-    for (int i = 0; i < 360; ++i) {
-      const double radians = static_cast<double>(static_cast<long double>(i) * 3.14159265 / 180.0L);
-      t.sine[static_cast<std::size_t>(i)] = static_cast<int>(std::sin(static_cast<long double>(radians)) * 128.0L);
-      t.cosine[static_cast<std::size_t>(i)] = static_cast<int>(std::cos(static_cast<long double>(radians)) * 128.0L);
-    }
-    return t;
-  }();
-  return made;
-}
-
 bool on_screen(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
 
-// The corners rotate works out for a drawn w x h at `angle`; every point
-// it draws lies inside their parallelogram.
+// The corners rotate works out for a drawn w x h at `angle`, from its own
+// tables; every point it draws lies inside their parallelogram.
 bool corners_on_screen(int w, int h, int angle) {
-  const int c = tables().cosine[static_cast<std::size_t>(angle)];
-  const int s = tables().sine[static_cast<std::size_t>(angle)];
+  const int c = Cosine[angle];
+  const int s = Sine[angle];
   const int half_w = w / 2, half_h = h / 2;
   const int x1 = kCentreX + (-half_w * c - half_h * s) / 128, y1 = kCentreY + (-half_w * s + half_h * c) / 128;
   const int x2 = kCentreX + (half_w * c - half_h * s) / 128, y2 = kCentreY + (half_w * s + half_h * c) / 128;
@@ -53,14 +35,22 @@ bool corners_on_screen(int w, int h, int angle) {
 }  // namespace
 
 bool spin_stays_on_screen(int width, int height) {
-  int angle = 0, size = 20, direction = 1;
-  for (int frame = 0; frame < kSpinFrames; ++frame) {
-    angle = (angle + 4) % 360;
-    size += direction;
-    if (size > 140 || size < 20) direction = -direction;
-    if (!corners_on_screen(width * size / 100, height * size / 100, angle)) return false;
+  // rotate's own frame bookkeeping drives the cycle; its state is put back
+  // afterwards, as a caller in the same process may be spinning too.
+  const std::int16_t saved_angle = Angle, saved_size = Size, saved_direction = SizeDir;
+  Make_Sine_Cosine_Table();
+  Angle = 0;
+  Size = 20;
+  SizeDir = 1;
+  bool stays = true;
+  for (int frame = 0; frame < kSpinFrames && stays; ++frame) {
+    Next_Angle_And_Size();
+    stays = corners_on_screen(width * Size / 100, height * Size / 100, Angle);
   }
-  return true;
+  Angle = saved_angle;
+  Size = saved_size;
+  SizeDir = saved_direction;
+  return stays;
 }
 
 Size2 fit_for_spin(int source_width, int source_height) {
