@@ -62,6 +62,9 @@ GifWriter::GifWriter(std::string path, int width, int height, const Palette& glo
   gif_ = EGifOpen(file_, write_to_file, &error);
   if (!gif_) fail(GifErrorString(error));
   EGifSetGifVersion(gif_, true);
+  // The screen's pixels are 5 wide to 6 tall: (38 + 15) / 64 is the nearest
+  // width-to-height ratio a GIF can state, for the viewers that heed it.
+  gif_->AspectByte = 38;
   const ColourMap map(global);
   if (!map.map || EGifPutScreenDesc(gif_, width, height, 8, 0, map.map) == GIF_ERROR) fail(GifErrorString(gif_->Error));
   // The application extension that makes viewers loop: 0 repeats = forever.

@@ -90,6 +90,7 @@ TEST(GifRecorder, KeepsEveryOtherPresentWithItsIndicesColoursDelaysAndChangedAre
   EXPECT_TRUE(gif->loops_forever);
   EXPECT_EQ(gif->width, 320);
   EXPECT_EQ(gif->height, 200);
+  EXPECT_NEAR((gif->aspect_byte + 15) / 64.0, 5.0 / 6.0, 0.01);  // pixels 5 wide to 6 tall
   EXPECT_EQ(gif->global_colours, as_rgb(a));
 
   struct Expected {

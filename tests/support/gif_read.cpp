@@ -47,6 +47,7 @@ std::optional<GifRecording> read_gif(const std::string& path) {
   recording.version = version;
   recording.width = gif->SWidth;
   recording.height = gif->SHeight;
+  recording.aspect_byte = gif->AspectByte;
   recording.global_colours = colours_of(gif->SColorMap);
   std::vector<std::uint8_t> screen(static_cast<std::size_t>(gif->SWidth) * static_cast<std::size_t>(gif->SHeight),
                                    static_cast<std::uint8_t>(gif->SBackGroundColor));

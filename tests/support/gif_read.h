@@ -23,6 +23,7 @@ struct GifImage {
 struct GifRecording {
   std::string version;                 // "GIF87a" or "GIF89a"
   int width = 0, height = 0;
+  int aspect_byte = 0;                 // pixel width : height = (byte + 15) : 64; 0 for none
   std::vector<Rgb> global_colours;
   bool loops_forever = false;
   std::vector<GifImage> images;
