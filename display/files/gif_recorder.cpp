@@ -37,7 +37,13 @@ Rectangle changed_area(const std::uint8_t* before, const std::uint8_t* after) {
 
 }  // namespace
 
-GifRecorder::GifRecorder(std::string path, bool claimed) : path_(std::move(path)), claimed_(claimed) {}
+GifRecorder::GifRecorder(std::string path, bool claimed) : path_(std::move(path)), claimed_(claimed) {
+  // A recording never replaces a file: runs must not overwrite each other
+  // silently, as a folder of frames is not mixed either.
+  if (!claimed_ && ::access(path_.c_str(), F_OK) == 0) {
+    throw OutputError("VGA_RECORD: '" + path_ + "' already exists; remove it or name another");
+  }
+}
 
 GifRecorder::~GifRecorder() {
   // Ended without finish(): an unfinished recording leaves nothing behind.

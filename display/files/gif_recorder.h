@@ -22,7 +22,8 @@ class GifRecorder : public Output {
  public:
   // `path` is the file to write. With `claimed`, an empty file already
   // holds the name for it (see numbered_file.h) and goes too when the
-  // recording fails. The file is made with the first frame.
+  // recording fails. Otherwise an existing file is refused (OutputError).
+  // The file is made with the first frame.
   explicit GifRecorder(std::string path, bool claimed = false);
   ~GifRecorder() override;
 

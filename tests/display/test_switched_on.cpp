@@ -157,6 +157,7 @@ TEST_F(SwitchedOn, GifRecordingHoldsEveryOtherFrameAndIsCompleteOnEveryWayOut) {
 TEST_F(SwitchedOn, RecordingsThatCannotBeMadeEndTheRunInOneLine) {
   fs::create_directories(dir_ / "rec");
   { std::ofstream(frame(1)) << "an earlier run"; }
+  { std::ofstream(dir_ / "kept.gif") << "an earlier recording"; }
   struct Case {
     const char* what;
     std::string record;
@@ -165,6 +166,7 @@ TEST_F(SwitchedOn, RecordingsThatCannotBeMadeEndTheRunInOneLine) {
   const Case cases[] = {
       {"a GIF in a missing folder", (dir_ / "missing" / "run.gif").string(), 1},
       {"a folder holding frames already", record(), 2},
+      {"a GIF that exists already", (dir_ / "kept.gif").string(), 2},
   };
   for (const Case& c : cases) {
     const ProgramRun run =
@@ -177,6 +179,7 @@ TEST_F(SwitchedOn, RecordingsThatCannotBeMadeEndTheRunInOneLine) {
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
   EXPECT_EQ(recorded(), 1);  // the earlier frame, untouched
   EXPECT_EQ(fs::file_size(frame(1)), 14u);
+  EXPECT_EQ(fs::file_size(dir_ / "kept.gif"), 20u);
 }
 
 TEST_F(SwitchedOn, HelpRunsNothingAndAnyOtherArgumentGivesTheUsage) {
