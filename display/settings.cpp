@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,13 @@ bool parse_rate(const std::string& text, double& value) {
   return std::isfinite(value);
 }
 
+bool names_a_gif(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ending = path.substr(path.size() - 4);
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ending == ".gif";
+}
+
 }  // namespace
 
 bool read_settings(const Environment& env, Settings& settings, std::string& error) {
@@ -49,7 +57,7 @@ bool read_settings(const Environment& env, Settings& settings, std::string& erro
     if (!parse_whole(*v, n) || n < 1) return fail("VGA_FRAMES", *v, "a whole number of frames, 1 or more");
     settings.frames = n;
   }
-  if (auto v = get("VGA_RECORD")) settings.record_dir = *v;
+  if (auto v = get("VGA_RECORD")) (names_a_gif(*v) ? settings.record_gif : settings.record_dir) = *v;
   if (auto v = get("VGA_KEYS")) {
     std::string why;
     if (!parse_key_script(*v, settings.keys, why)) {
