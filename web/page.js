@@ -96,6 +96,7 @@ function showProblems(problems) {
 
 function setStatus(text, canStartAgain) {
   statusLine.textContent = text;
+  document.title = text + ' - mode13';
   againButton.hidden = !canStartAgain;
 }
 
@@ -263,6 +264,7 @@ function usePicture(file) {
 
 document.getElementById('picture').addEventListener('change', event => {
   if (event.target.files.length) usePicture(event.target.files[0]);
+  event.target.value = '';  // the same file chosen again is a new choice
   event.target.blur();
 });
 window.addEventListener('dragover', event => {
