@@ -22,7 +22,7 @@ const compiled = {};    // program -> promise of its compiled WebAssembly module
 const pictures = {};    // program -> promise of {name, bytes}, ours or the user's
 let running = null;     // {program, module}
 let chosen = 'rotate';
-let settings = {};      // VGA_* name -> value, from the query string
+const settings = {};    // VGA_* name -> value, from the query string
 
 // ---- loading -------------------------------------------------------------
 
@@ -35,7 +35,10 @@ function loadFactory(program) {
       script.onerror = () => reject(new Error('cannot load ' + script.src));
       document.head.appendChild(script);
     });
-    compiled[program] = WebAssembly.compileStreaming(fetch(program + '.wasm'));
+    const wasm = program + '.wasm';
+    // Compiled while it arrives, where the server names its type.
+    compiled[program] = WebAssembly.compileStreaming(fetch(wasm))
+      .catch(() => fetch(wasm).then(r => r.arrayBuffer()).then(bytes => WebAssembly.compile(bytes)));
   }
   return factories[program];
 }
@@ -62,9 +65,9 @@ function readQuery() {
   let program = 'rotate';
   for (const [name, value] of new URLSearchParams(location.search)) {
     if (name === 'program') {
-      if (PROGRAMS[value]) program = value;
+      if (Object.hasOwn(PROGRAMS, value)) program = value;
       else problems.push(`program: '${value}' is not rotate or torvex`);
-    } else if (SETTINGS[name]) {
+    } else if (Object.hasOwn(SETTINGS, name)) {
       settings[SETTINGS[name]] = value;
     } else {
       problems.push(`${name}: not a setting of this page (program, frames, keys, fps)`);

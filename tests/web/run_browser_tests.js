@@ -180,10 +180,10 @@ test('the fullscreen button, F11 and Alt+Enter toggle fullscreen', async () => {
 });
 
 test('each malformed query value is named, and nothing starts', async () => {
-  const page = await openPage(session, '?program=torvex&frames=0&fps=fast&keys=1:hold:esc&speed=2');
+  const page = await openPage(session, '?program=spinner&frames=0&fps=fast&keys=1:hold:esc&speed=2&constructor=1');
   await statusMatching(page, /not started/);
   const problems = await page.$$eval('#problems li', items => items.map(i => i.textContent));
-  assert.deepStrictEqual(problems.map(p => p.split(':')[0]).sort(), ['fps', 'frames', 'keys', 'speed']);
+  assert.deepStrictEqual(problems.map(p => p.split(':')[0]).sort(), ['constructor', 'fps', 'frames', 'keys', 'program', 'speed']);
   assert.strictEqual(await page.evaluate(() => window.frameCount), undefined);
   await page.close();
 });
