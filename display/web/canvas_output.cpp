@@ -1,11 +1,7 @@
 #include "canvas_output.h"
 
-#include <string_view>
-
 #include "browser_keys.h"
-#include "cp437.h"
 #include "page_turns.h"
-#include "scancodes.h"
 
 namespace pc {
 
@@ -52,30 +48,12 @@ void CanvasOutput::poll(Input& input) {
   char code[32];
   int event[kFieldCount];
   while (canvas_next_key(code, sizeof code, event)) {
-    const auto usage = hid_usage_for_code(std::string_view(code));
-    if (!graphics_ || !usage) continue;
-    const auto make = set1_code(*usage);
-    if (!event[kDown]) {
-      if (make) input.scan_codes.push_back(static_cast<std::uint8_t>(*make | 0x80));
-      continue;
-    }
-    // A held key repeats its make code, as a typematic keyboard does.
-    if (make) input.scan_codes.push_back(*make);
+    if (!graphics_) continue;  // before the mode set and after text mode keys go nowhere
     const int modifiers = event[kModifiers];
-    const KeyModifiers mods{(modifiers & kCtrl) != 0, (modifiers & kAlt) != 0, (modifiers & kNumLock) != 0};
-    const auto layout = static_cast<char32_t>(event[kLayoutCharacter]);
-    if (is_break_key(*usage, layout, mods)) {
-      input.interrupt = true;
-      continue;
-    }
-    append_keydown_console_codes(*usage, layout, mods, input.console_codes);
-    // The text it types, as the window's text input gives it: none under
-    // Ctrl (those keys gave their control codes above) unless Alt is held
-    // too, which is AltGr on some systems.
-    const auto text = static_cast<char32_t>(event[kText]);
-    if (text >= 0x20 && text != 0x7F && (!mods.ctrl || mods.alt)) {
-      if (const auto byte = cp437_from_unicode(text)) input.console_codes.push_back(*byte);
-    }
+    take_key_event({code, event[kDown] != 0, static_cast<char32_t>(event[kText]),
+                    static_cast<char32_t>(event[kLayoutCharacter]),
+                    {(modifiers & kCtrl) != 0, (modifiers & kAlt) != 0, (modifiers & kNumLock) != 0}},
+                   input);
   }
 }
 
