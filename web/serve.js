@@ -16,6 +16,17 @@ const TYPES = {
 function serve(folder, port) {
   const root = path.resolve(folder);
   let sent = 0;
+  // Each file is compressed once while it stays the same, as static servers
+  // keep their compressed copies.
+  const gzipped = new Map();
+  const compressed = (file, body) => {
+    const stamp = fs.statSync(file).mtimeMs;
+    const kept = gzipped.get(file);
+    if (kept && kept.stamp === stamp) return kept.body;
+    const fresh = {stamp, body: zlib.gzipSync(body)};
+    gzipped.set(file, fresh);
+    return fresh.body;
+  };
   const server = http.createServer((request, response) => {
     let name;
     try {
@@ -33,7 +44,7 @@ function serve(folder, port) {
     let body = fs.readFileSync(file);
     const headers = {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache'};
     if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
-      body = zlib.gzipSync(body);
+      body = compressed(file, body);
       headers['Content-Encoding'] = 'gzip';
     }
     headers['Content-Length'] = body.length;
