@@ -14,17 +14,29 @@ async function freshPage(session) {
   return {context, page: await context.newPage()};
 }
 
+// For scale: an empty page that notes its first animation frame the same way.
+const EMPTY_PAGE = 'data:text/html,<script>requestAnimationFrame(() => { window.firstFrameMs = performance.now(); })</script>';
+
+// Milliseconds from the start of each load to the first frame, sorted.
+async function firstFrames(session, url) {
+  const times = [];
+  for (let i = 0; i < LOADS; ++i) {
+    const {context, page} = await freshPage(session);
+    await page.goto(url);
+    await page.waitForFunction(() => window.firstFrameMs !== undefined);
+    times.push(await page.evaluate(() => window.firstFrameMs));
+    await context.close();
+  }
+  return times.sort((a, b) => a - b);
+}
+
+const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} loads (${times.map(t => t.toFixed(0)).join(', ')})`;
+
 (async () => {
   const session = await openSite(path.resolve(process.argv[2]));
   try {
-    const firstFrames = [];
-    for (let i = 0; i < LOADS; ++i) {
-      const {context, page} = await freshPage(session);
-      await page.goto(session.site.url);
-      await page.waitForFunction(() => window.firstFrameMs !== undefined);
-      firstFrames.push(await page.evaluate(() => window.firstFrameMs));
-      await context.close();
-    }
+    const ours = await firstFrames(session, session.site.url);
+    const empty = await firstFrames(session, EMPTY_PAGE);
     const {context, page} = await freshPage(session);
     const before = session.site.sent();
     await page.goto(session.site.url + '?program=rotate');
@@ -34,10 +46,9 @@ async function freshPage(session) {
       document.getElementById('status').textContent) && window.frameCount > 1);
     const sent = session.site.sent() - before;
     await context.close();
-    firstFrames.sort((a, b) => a - b);
     console.log(`page with both programs: ${(sent / 1024).toFixed(1)} KB sent (gzip)`);
-    console.log(`first frame after the start of the page's load: median ${firstFrames[LOADS >> 1].toFixed(0)} ms ` +
-                `of ${LOADS} loads (${firstFrames.map(t => t.toFixed(0)).join(', ')})`);
+    console.log(`first frame after the start of the page's load: ${summary(ours)}`);
+    console.log(`  an empty page's first animation frame, for scale: ${summary(empty)}`);
   } finally {
     await session.close();
   }
