@@ -295,7 +295,7 @@ document.getElementById('screenshot').addEventListener('click', () => {
   frame.toBlob(blob => {
     const link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
-    link.download = chosen + '.png';
+    link.download = `${chosen}-${String(window.frameCount || 0).padStart(6, '0')}.png`;  // named by its frame, as the recordings are
     link.click();
     URL.revokeObjectURL(link.href);
   }, 'image/png');

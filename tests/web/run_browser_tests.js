@@ -150,7 +150,7 @@ test('the screenshot button downloads the frame as a PNG, and start again runs t
     return {name, type: blob.type, pixels: Array.from(canvas.getContext('2d').getImageData(0, 0, 320, 200).data)};
   });
   assert.strictEqual(shot.type, 'image/png');
-  assert.match(shot.name, /^torvex.*\.png$/);
+  assert.strictEqual(shot.name, 'torvex-000012.png');
   assert.ok(Buffer.from(shot.pixels).equals(await canvasPixels(page)));
 
   await page.evaluate(() => { window.frameCount = 0; });
