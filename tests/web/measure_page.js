@@ -30,6 +30,26 @@ async function firstFrames(session, url) {
   return times.sort((a, b) => a - b);
 }
 
+// Presents and animation frames a second over two seconds of a running program.
+async function presentRate(session, query) {
+  const {context, page} = await freshPage(session);
+  await page.goto(session.site.url + query);
+  await page.waitForFunction(() => window.frameCount > 5);
+  const rate = await page.evaluate(() => new Promise(resolve => {
+    let frames = 0;
+    const firstPresent = window.frameCount, start = performance.now();
+    const tick = () => {
+      ++frames;
+      const seconds = (performance.now() - start) / 1000;
+      if (seconds < 2) requestAnimationFrame(tick);
+      else resolve(`${((window.frameCount - firstPresent) / seconds).toFixed(1)} (${(frames / seconds).toFixed(0)})`);
+    };
+    requestAnimationFrame(tick);
+  }));
+  await context.close();
+  return rate;
+}
+
 const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} loads (${times.map(t => t.toFixed(0)).join(', ')})`;
 
 (async () => {
@@ -46,9 +66,12 @@ const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} 
       document.getElementById('status').textContent) && window.frameCount > 1);
     const sent = session.site.sent() - before;
     await context.close();
+    const rates = [];
+    for (const query of ['?program=rotate', '?program=torvex&fps=35']) rates.push(`${query} ${await presentRate(session, query)}`);
     console.log(`page with both programs: ${(sent / 1024).toFixed(1)} KB sent (gzip)`);
     console.log(`first frame after the start of the page's load: ${summary(ours)}`);
     console.log(`  an empty page's first animation frame, for scale: ${summary(empty)}`);
+    console.log(`presents a second (and animation frames a second): ${rates.join('; ')}`);
   } finally {
     await session.close();
   }
