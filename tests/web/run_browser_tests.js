@@ -31,10 +31,16 @@ function nativeFrame(program, folder, frames) {
   const record = fs.mkdtempSync(path.join(scratch, program + '-'));
   execFileSync(path.join(buildFolder, 'bin', program), [], {
     cwd: folder,
-    env: {...process.env, VGA_HEADLESS: '1', VGA_FRAMES: String(frames), VGA_RECORD: record + '/'},
+    env: {...process.env, VGA_HEADLESS: '1', VGA_FRAMES: String(frames), VGA_RECORD: record + '/', VGA_KEYS: '', VGA_FPS: ''},
   });
   const name = `frame-${String(frames).padStart(6, '0')}.png`;
   return rgbaOf(readIndexedPng(fs.readFileSync(path.join(record, name))));
+}
+
+function assertSameFrame(actual, expected) {
+  let differing = 0;
+  for (let i = 0; i < expected.length; ++i) differing += actual[i] !== expected[i];
+  assert.ok(actual.length === expected.length && differing === 0, `${differing} of ${expected.length} bytes differ`);
 }
 
 async function canvasPixels(page) {
@@ -57,7 +63,7 @@ for (const [program, frames] of [['rotate', 40], ['torvex', 57]]) {
   test(`${program} with frames=${frames} ends with status 0 on the native frame ${frames}`, async () => {
     const page = await openPage(session, `?program=${program}&frames=${frames}&fps=0`);
     assert.match(await statusMatching(page, ENDED), /exit status 0$/);
-    assert.ok((await canvasPixels(page)).equals(nativeFrame(program, demoFolder, frames)));
+    assertSameFrame(await canvasPixels(page), nativeFrame(program, demoFolder, frames));
     assert.deepStrictEqual(page.errors, []);
     await page.close();
   });
@@ -126,7 +132,7 @@ for (const [program, how, name] of USER_PICTURES) {
     }
     await page.waitForFunction(n => window.lastRun && window.lastRun.picture === n, {timeout: 30000}, name);
     assert.deepStrictEqual(await page.evaluate(() => window.lastRun), {program, picture: name, status: 0});
-    assert.ok((await canvasPixels(page)).equals(expected));
+    assertSameFrame(await canvasPixels(page), expected);
     await page.close();
   });
 }
@@ -151,7 +157,7 @@ test('the screenshot button downloads the frame as a PNG, and start again runs t
   });
   assert.strictEqual(shot.type, 'image/png');
   assert.strictEqual(shot.name, 'torvex-000012.png');
-  assert.ok(Buffer.from(shot.pixels).equals(await canvasPixels(page)));
+  assertSameFrame(Buffer.from(shot.pixels), await canvasPixels(page));
 
   await page.evaluate(() => { window.frameCount = 0; });
   await page.click('#again');
