@@ -8,6 +8,7 @@
 // the results are exactly the 16-bit ones.
 #include "rotate.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -136,9 +137,13 @@ void SwapInt(std::int32_t& i1, std::int32_t& i2) {
   i1 = dummy;
 }
 
-void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-               std::int32_t y2) {
-  if (W <= 0) return;  // an empty row has nothing to show
+namespace {
+
+// The walk of Line_Copy: calls Plot(x, y, Index) for each point in drawing
+// order, Index being the row byte the point shows. W is at least 1.
+template <typename Plot_Point>
+void Walk_Line(std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+               Plot_Point Plot_At) {
   const bool YMajor = std::abs(x2 - x1) < std::abs(y2 - y1);
   const std::int32_t BitMap_Dif = std::abs(x2 - x1) + std::abs(y2 - y1);
   std::int32_t BitMap_Pos = 0;
@@ -163,7 +168,7 @@ void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1
     } else {
       Index = std::int64_t{BitMap_Pos} * W / BitMap_Dif;
     }
-    PutPixel(px, py, Buf[Index]);
+    Plot_At(px, py, static_cast<std::int32_t>(Index));
   };
 
   std::int32_t x = x1;
@@ -213,11 +218,72 @@ void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1
   }
 }
 
+// The planned walk: each point's frame offset from the caller's start point
+// and the row byte it shows, in drawing order. A line inside the frame has
+// at most 320 + 200 - 1 steps; longer plans are not kept.
+constexpr std::int32_t Path_Capacity = 1024;
+struct Path_Point {
+  std::int32_t Offset;
+  std::int32_t Index;
+};
+Path_Point Path[Path_Capacity];
+std::int32_t Path_Points = 0;  // 0: no plan
+std::int32_t Path_W = 0;
+std::int64_t Path_DX = 0;
+std::int64_t Path_DY = 0;
+std::int32_t Path_Low = 0;   // the least Offset
+std::int32_t Path_High = 0;  // the greatest
+
+}  // namespace
+
+bool Plain_Lines = false;
+
+void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+               std::int32_t y2) {
+  if (W <= 0) return;  // an empty row has nothing to show
+  Walk_Line(W, x1, y1, x2, y2, [&](std::int32_t x, std::int32_t y, std::int32_t Index) {
+    PutPixel(x, y, Buf[Index]);
+  });
+}
+
+void Plan_Lines(std::int32_t W, std::int32_t DX, std::int32_t DY) {
+  Path_Points = 0;
+  if (W <= 0 || std::abs(std::int64_t{DX}) + std::abs(std::int64_t{DY}) >= Path_Capacity) return;
+  Path_W = W;
+  Path_DX = DX;
+  Path_DY = DY;
+  Path_Low = 0;
+  Path_High = 0;
+  Walk_Line(W, 0, 0, DX, DY, [](std::int32_t x, std::int32_t y, std::int32_t Index) {
+    const std::int32_t Offset = y * Frame_Width + x;
+    Path[Path_Points++] = {Offset, Index};
+    Path_Low = std::min(Path_Low, Offset);
+    Path_High = std::max(Path_High, Offset);
+  });
+}
+
+void Line_Copy_Planned(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                       std::int32_t y2) {
+  // The frame index y * 320 + x grows with x and with y, so the plan's least
+  // and greatest offsets bound the whole line: when both land inside the
+  // frame, PutPixel would drop nothing and every store can go straight in.
+  const std::int64_t Start = std::int64_t{y1} * Frame_Width + x1;
+  if (Path_Points == 0 || W != Path_W || std::int64_t{x2} - x1 != Path_DX || std::int64_t{y2} - y1 != Path_DY ||
+      Start + Path_Low < 0 || Start + Path_High >= Frame_Bytes) {
+    Line_Copy(Buf, W, x1, y1, x2, y2);
+    return;
+  }
+  BYTE* const To = Scr + Start;
+  for (std::int32_t k = 0; k < Path_Points; ++k) To[Path[k].Offset] = Buf[Path[k].Index];
+}
+
 void Rotate(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t W, std::int32_t H,
             std::int32_t X, std::int32_t Y, std::int16_t Degrees) {
   // With no lines to draw, or no picture rows to lay along them, there is
   // nothing to show (and no row inside the picture to fetch from).
   if (H <= 0 || OldH <= 0) return;
+  // An angle outside the tables would read past them.
+  if (Degrees < 0 || Degrees >= 360) return;
   const std::int32_t HalfW = W / 2;
   const std::int32_t HalfH = H / 2;
   const std::int32_t c = Cosine[Degrees];
@@ -235,12 +301,18 @@ void Rotate(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t 
   const std::int32_t DeltaX = X3 - X1;
   const std::int32_t DeltaY = Y3 - Y1;
 
+  // Every line runs from corner 2's side to corner 1's, so all share one walk.
+  if (!Plain_Lines) Plan_Lines(OldW, X1 - X2, Y1 - Y2);
   for (std::int32_t TY = 0; TY < H; ++TY) {
     const auto sx = static_cast<std::int32_t>(std::int64_t{DeltaX} * TY / H);
     const auto sy = static_cast<std::int32_t>(std::int64_t{DeltaY} * TY / H);
     // TY < H keeps the row inside 0..OldH - 1.
     const std::int64_t r = std::int64_t{TY} * OldH / H;
-    Line_Copy(Buf + r * OldW, OldW, X2 + sx, Y2 + sy, X1 + sx, Y1 + sy);
+    if (Plain_Lines) {
+      Line_Copy(Buf + r * OldW, OldW, X2 + sx, Y2 + sy, X1 + sx, Y1 + sy);
+    } else {
+      Line_Copy_Planned(Buf + r * OldW, OldW, X2 + sx, Y2 + sy, X1 + sx, Y1 + sy);
+    }
   }
 }
 
