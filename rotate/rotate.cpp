@@ -234,9 +234,31 @@ std::int64_t Path_DY = 0;
 std::int32_t Path_Low = 0;   // the least Offset
 std::int32_t Path_High = 0;  // the greatest
 
+// N * TY / H, truncated toward zero, for TY = 0, 1, 2, ... in turn: the
+// exact quotient and remainder are stepped, with no division per step.
+class Quotient_Steps {
+ public:
+  Quotient_Steps(std::int64_t N, std::int64_t H)
+      : Negative_(N < 0), Whole_(std::abs(N) / H), Part_(std::abs(N) % H), H_(H) {}
+  std::int64_t Value() const { return Negative_ ? -Quotient_ : Quotient_; }
+  void Next() {
+    Quotient_ += Whole_;
+    Remainder_ += Part_;
+    if (Remainder_ >= H_) {
+      Remainder_ -= H_;
+      ++Quotient_;
+    }
+  }
+
+ private:
+  bool Negative_;
+  std::int64_t Whole_, Part_, H_;
+  std::int64_t Quotient_ = 0, Remainder_ = 0;
+};
+
 }  // namespace
 
-bool Plain_Lines = false;
+bool Plain_Line_Copy = false;
 
 void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                std::int32_t y2) {
@@ -301,18 +323,36 @@ void Rotate(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t 
   const std::int32_t DeltaX = X3 - X1;
   const std::int32_t DeltaY = Y3 - Y1;
 
-  // Every line runs from corner 2's side to corner 1's, so all share one walk.
-  if (!Plain_Lines) Plan_Lines(OldW, X1 - X2, Y1 - Y2);
-  for (std::int32_t TY = 0; TY < H; ++TY) {
-    const auto sx = static_cast<std::int32_t>(std::int64_t{DeltaX} * TY / H);
-    const auto sy = static_cast<std::int32_t>(std::int64_t{DeltaY} * TY / H);
-    // TY < H keeps the row inside 0..OldH - 1.
-    const std::int64_t r = std::int64_t{TY} * OldH / H;
-    if (Plain_Lines) {
+  if (Plain_Line_Copy) {
+    for (std::int32_t TY = 0; TY < H; ++TY) {
+      const auto sx = static_cast<std::int32_t>(std::int64_t{DeltaX} * TY / H);
+      const auto sy = static_cast<std::int32_t>(std::int64_t{DeltaY} * TY / H);
+      // TY < H keeps the row inside 0..OldH - 1.
+      const std::int64_t r = std::int64_t{TY} * OldH / H;
       Line_Copy(Buf + r * OldW, OldW, X2 + sx, Y2 + sy, X1 + sx, Y1 + sy);
-    } else {
-      Line_Copy_Planned(Buf + r * OldW, OldW, X2 + sx, Y2 + sy, X1 + sx, Y1 + sy);
     }
+    return;
+  }
+
+  // The same lines, the shifts and rows stepped instead of divided. Every
+  // line runs from corner 2's side to corner 1's, so all share one walk,
+  // and a line whose shift the next line shares is drawn over by it point
+  // for point, so it is left out.
+  Plan_Lines(OldW, X1 - X2, Y1 - Y2);
+  Quotient_Steps Shift_X(DeltaX, H);
+  Quotient_Steps Shift_Y(DeltaY, H);
+  Quotient_Steps Row(OldH, H);
+  for (std::int32_t TY = 0; TY < H; ++TY) {
+    const std::int64_t sx = Shift_X.Value();
+    const std::int64_t sy = Shift_Y.Value();
+    Shift_X.Next();
+    Shift_Y.Next();
+    if (TY + 1 == H || Shift_X.Value() != sx || Shift_Y.Value() != sy) {
+      Line_Copy_Planned(Buf + Row.Value() * OldW, OldW, static_cast<std::int32_t>(X2 + sx),
+                        static_cast<std::int32_t>(Y2 + sy), static_cast<std::int32_t>(X1 + sx),
+                        static_cast<std::int32_t>(Y1 + sy));
+    }
+    Row.Next();
   }
 }
 

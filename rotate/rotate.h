@@ -59,7 +59,7 @@ void Line_Copy_Planned(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::in
                        std::int32_t y2);
 // Rotate draws every line by Line_Copy alone while this is set: the plain
 // form the planned one must match.
-extern bool Plain_Lines;
+extern bool Plain_Line_Copy;
 
 // Draws the OldW x OldH picture at Buf scaled to W x H and turned by Degrees
 // about the frame point (X, Y). Degrees outside 0..359 draws nothing.

@@ -106,7 +106,7 @@ std::int32_t Path_Left = 0, Path_Right = 0, Path_Top = 0, Path_Bottom = 0;
 
 }  // namespace
 
-bool Plain_Lines = false;
+bool Plain_Texture_Lines = false;
 
 void Texture_Line(const std::uint8_t* Row_Texels, std::int16_t Row_Length, std::int16_t Start_X,
                   std::int16_t Start_Y, std::int16_t End_X, std::int16_t End_Y) {
@@ -173,12 +173,12 @@ void Rotate_Texture(const std::uint8_t* Source, std::int16_t Source_Rows, std::i
   const std::int16_t Scan_Step_Y = static_cast<std::int16_t>(Far_Corner.y - End_Corner.y);
 
   // Every line has the Start to End difference, so all share one walk.
-  if (!Plain_Lines) Plan_Texture_Lines(Row_Length, End_Corner.x - Start_Corner.x, End_Corner.y - Start_Corner.y);
+  if (!Plain_Texture_Lines) Plan_Texture_Lines(Row_Length, End_Corner.x - Start_Corner.x, End_Corner.y - Start_Corner.y);
   for (std::int16_t i = 0; i < Height; ++i) {
     const std::int32_t Offset_X = std::int32_t{Scan_Step_X} * i / Height;
     const std::int16_t Offset_Y = static_cast<std::int16_t>(std::int32_t{Scan_Step_Y} * i / Height);
     const std::int32_t Row_Index = std::int32_t{Source_Rows} * i / Height;
-    (Plain_Lines ? Texture_Line : Texture_Line_Planned)(
+    (Plain_Texture_Lines ? Texture_Line : Texture_Line_Planned)(
         Source + Row_Index * Row_Length, Row_Length, static_cast<std::int16_t>(Start_Corner.x + Offset_X),
         static_cast<std::int16_t>(Start_Corner.y + Offset_Y), static_cast<std::int16_t>(End_Corner.x + Offset_X),
         static_cast<std::int16_t>(End_Corner.y + Offset_Y));

@@ -25,7 +25,7 @@ void Texture_Line_Planned(const std::uint8_t* Row_Texels, std::int16_t Row_Lengt
                           std::int16_t Start_Y, std::int16_t End_X, std::int16_t End_Y);
 // Rotate_Texture draws every line by Texture_Line alone while this is set:
 // the plain form the planned one must match.
-extern bool Plain_Lines;
+extern bool Plain_Texture_Lines;
 
 // Draws Source (Source_Rows rows of Row_Length texels) scaled to Width x
 // Height and turned by Degrees clockwise about (Centre_X, Centre_Y) into the

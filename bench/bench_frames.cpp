@@ -1,0 +1,312 @@
+// Whole frames side by side, in one run: each program's frame (clear, draw,
+// present to the headless machine's frame memory) over its whole cycle of
+// angles and sizes, planned and plain; the same turn and zoom of the same
+// 8-bit picture by SDL2_gfx's rotozoomSurface, blitted into a 320 x 200
+// 8-bit frame and presented the same way; and the floor, a clear and a
+// present alone. Then each program's start to its first present, and its
+// peak memory, as separate headless processes. A table of the medians and
+// their ratios closes the run.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "graphics.h"
+#include "pc.h"
+#include "palette.h"
+#include "pcx.h"
+#include "render.h"
+#include "rotate.h"
+#include "trig.h"
+
+#ifdef MODE13_PEER
+#include <SDL2/SDL.h>
+#include <SDL2/SDL2_rotozoom.h>
+#endif
+
+extern char** environ;
+
+namespace {
+
+// Every (angle, size) pair each program shows, once: the angle repeats
+// every 90 frames, the size every 244 (rotate) or 364 (torvex) frames.
+constexpr int Rotate_Cycle = 10980;
+constexpr int Torvex_Cycle = 16380;
+constexpr int Torvex_Side = 64;
+
+void Switch_On() {
+  static bool on = false;
+  if (on) return;
+  on = true;
+  setenv("VGA_HEADLESS", "1", 1);
+  for (const char* name : {"VGA_RECORD", "VGA_FRAMES", "VGA_KEYS", "VGA_FPS"}) unsetenv(name);
+  pc::power_on("bench_frames");
+  pc::int10(0x0013);
+}
+
+void Present(const std::uint8_t* frame) { pc::block_copy(pc::frame_memory(), frame, pc::kFrameBytes); }
+
+// The demo pictures, loaded by the programs' own loaders.
+void Load_Rotate_Picture() {
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
+  const std::string problem = Load_Picture(MODE13_DEMO_DIR "/Q'Varen.Cel");
+  if (!problem.empty()) std::fprintf(stderr, "bench_frames: rotate picture: %s\n", problem.c_str());
+  Make_Sine_Cosine_Table();
+}
+
+void Load_Torvex_Texture() {
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
+  Make_Row_Table();
+  Alloc_Pages();
+  Set_Active_Page(1);
+  Load_PCX(MODE13_DEMO_DIR "/texture.PCX");
+  Grab_Texture(0, 0, Torvex_Side, Torvex_Side);
+  Make_Trig_Tables();
+}
+
+// torvex's frame loop steps: 4 degrees a frame, the size 19..201 percent.
+struct Torvex_Step {
+  std::int16_t angle = 0, size = 20, direction = 1;
+  std::int16_t Next() {
+    angle = static_cast<std::int16_t>((angle + 4) % 360);
+    size = static_cast<std::int16_t>(size + direction);
+    if (size > 200 || size < 20) direction = static_cast<std::int16_t>(-direction);
+    return static_cast<std::int16_t>(size * Torvex_Side / 100);
+  }
+};
+
+void Floor(benchmark::State& state) {
+  Switch_On();
+  std::vector<std::uint8_t> frame(pc::kFrameBytes);
+  for (auto _ : state) {
+    std::memset(frame.data(), 0, frame.size());
+    Present(frame.data());
+  }
+}
+
+void Rotate_Frame(benchmark::State& state, bool plain) {
+  Switch_On();
+  Load_Rotate_Picture();
+  std::vector<BYTE> frame(pc::kFrameBytes);
+  Scr = frame.data();
+  Plain_Line_Copy = plain;
+  Angle = 0;
+  Size = 20;
+  SizeDir = 1;
+  for (auto _ : state) {
+    Next_Angle_And_Size();
+    Draw_Frame();
+    Present(Scr);
+  }
+  Plain_Line_Copy = false;
+  Scr = nullptr;
+}
+
+void Torvex_Frame(benchmark::State& state, bool plain) {
+  Switch_On();
+  Load_Torvex_Texture();
+  Plain_Texture_Lines = plain;
+  Torvex_Step step;
+  for (auto _ : state) {
+    Clear_Page(1);
+    const std::int16_t side = step.Next();
+    Rotate_Texture(Texture, Torvex_Side, Torvex_Side, side, side, 160, 100, step.angle);
+    Copy_Page(Pages[1], Pages[0]);
+  }
+  Plain_Texture_Lines = false;
+}
+
+#ifdef MODE13_PEER
+// rotozoomSurface turns counter-clockwise; the programs turn clockwise.
+// The frame shares the picture's palette, so the blit maps no colours.
+struct Peer {
+  SDL_Surface* picture;
+  SDL_Surface* frame;
+  Peer(std::uint8_t* pixels, int width, int height, const std::uint8_t* rgb6) {
+    picture = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 8, width, SDL_PIXELFORMAT_INDEX8);
+    frame = SDL_CreateRGBSurfaceWithFormat(0, pc::kScreenWidth, pc::kScreenHeight, 8, SDL_PIXELFORMAT_INDEX8);
+    SDL_Color colours[256];
+    for (int i = 0; i < 256; ++i) {
+      const auto six_to_eight = [&](int c) { return static_cast<Uint8>(rgb6[3 * i + c] * 255 / 63); };
+      colours[i] = {six_to_eight(0), six_to_eight(1), six_to_eight(2), 255};
+    }
+    SDL_SetPaletteColors(picture->format->palette, colours, 0, 256);
+    SDL_SetPaletteColors(frame->format->palette, colours, 0, 256);
+  }
+  ~Peer() {
+    SDL_FreeSurface(frame);
+    SDL_FreeSurface(picture);
+  }
+  void Frame(int degrees, double zoom) {
+    SDL_FillRect(frame, nullptr, 0);
+    SDL_Surface* turned = rotozoomSurface(picture, -degrees, zoom, SMOOTHING_OFF);
+    SDL_Rect at = {160 - turned->w / 2, 100 - turned->h / 2, turned->w, turned->h};
+    SDL_BlitSurface(turned, nullptr, frame, &at);
+    SDL_FreeSurface(turned);
+    Present(static_cast<const std::uint8_t*>(frame->pixels));
+  }
+};
+
+void Rotate_Peer(benchmark::State& state) {
+  Switch_On();
+  Load_Rotate_Picture();
+  Peer peer(BitMap, BitMap_Width, BitMap_Heigth, RGB);
+  Angle = 0;
+  Size = 20;
+  SizeDir = 1;
+  for (auto _ : state) {
+    Next_Angle_And_Size();
+    peer.Frame(Angle, Size / 100.0);
+  }
+}
+
+void Torvex_Peer(benchmark::State& state) {
+  Switch_On();
+  Load_Torvex_Texture();
+  Peer peer(Texture, Torvex_Side, Torvex_Side, Palette);
+  Torvex_Step step;
+  for (auto _ : state) {
+    const std::int16_t side = step.Next();
+    peer.Frame(step.angle, static_cast<double>(side) / Torvex_Side);
+  }
+}
+#endif
+
+// One headless process of `program` (run in the demo folder, where its
+// picture is) that presents `frames` frames: its wall time and peak
+// resident memory.
+struct Process_Run {
+  double seconds = 0;
+  double peak_kib = 0;
+};
+
+Process_Run Run_Program(const char* program, int frames) {
+  std::string frames_setting = "VGA_FRAMES=" + std::to_string(frames);
+  std::string headless_setting = "VGA_HEADLESS=1";
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "VGA_", 4) != 0) env.push_back(*e);
+  }
+  env.push_back(headless_setting.data());
+  env.push_back(frames_setting.data());
+  env.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(program), nullptr};
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, MODE13_DEMO_DIR);
+  Process_Run run;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  int status = -1;
+  rusage usage{};
+  if (posix_spawn(&pid, program, &actions, nullptr, argv, env.data()) == 0) wait4(pid, &status, 0, &usage);
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.peak_kib = static_cast<double>(usage.ru_maxrss);
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "bench_frames: %s failed\n", program);
+  return run;
+}
+
+// Start to first present: the machine switches off right after it, so the
+// process's whole life is that and its exit.
+void Start_To_First_Present(benchmark::State& state, const char* program) {
+  double peak = 0;
+  for (auto _ : state) {
+    const Process_Run run = Run_Program(program, 1);
+    state.SetIterationTime(run.seconds);
+    peak = std::max(peak, run.peak_kib);
+  }
+  state.counters["peak_KiB"] = peak;
+}
+
+// A whole cycle of frames in one process, as a user runs it.
+void Whole_Process(benchmark::State& state, const char* program, int frames) {
+  double peak = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    const Process_Run run = Run_Program(program, frames);
+    state.SetIterationTime(run.seconds);
+    peak = std::max(peak, run.peak_kib);
+    seconds += run.seconds;
+  }
+  state.counters["us_per_frame"] = benchmark::Counter(seconds * 1e6 / frames, benchmark::Counter::kAvgIterations);
+  state.counters["peak_KiB"] = peak;
+}
+
+// The console output, and the medians it saw for the closing table.
+class Summary : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.aggregate_name != "median") continue;
+      const std::string& args = run.run_name.args;
+      median_us_[run.run_name.function_name + (args.empty() ? "" : "/" + args)] = run.GetAdjustedRealTime();
+    }
+  }
+  void Print_Table() const {
+    const double floor = Us("Floor");
+    std::printf("\n%-16s %10s %10s %10s %10s\n", "frame", "us/frame", "x peer", "x floor", "x plain");
+    for (const char* program : {"Rotate", "Torvex"}) {
+      const std::string name = program;
+      const double planned = Us(name + "_Frame/planned"), plain = Us(name + "_Frame/plain");
+      const double peer = Us(name + "_Peer");
+      std::printf("%-16s %10.2f %10.3f %10.2f %10.3f\n", (name + " planned").c_str(), planned, planned / peer,
+                  planned / floor, planned / plain);
+      std::printf("%-16s %10.2f %10.3f %10.2f\n", (name + " plain").c_str(), plain, plain / peer, plain / floor);
+      std::printf("%-16s %10.2f\n", (name + " SDL2_gfx").c_str(), peer);
+    }
+    std::printf("%-16s %10.2f\n", "floor", floor);
+  }
+
+ private:
+  double Us(const std::string& name) const {
+    const auto found = median_us_.find(name);
+    return found == median_us_.end() ? 0.0 : found->second;
+  }
+  std::map<std::string, double> median_us_;
+};
+
+void Frames(benchmark::internal::Benchmark* b, int frames) {
+  b->Iterations(frames)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+BENCHMARK(Floor)->Apply([](auto* b) { Frames(b, Torvex_Cycle); });
+BENCHMARK_CAPTURE(Rotate_Frame, planned, false)->Apply([](auto* b) { Frames(b, Rotate_Cycle); });
+BENCHMARK_CAPTURE(Rotate_Frame, plain, true)->Apply([](auto* b) { Frames(b, Rotate_Cycle); });
+BENCHMARK_CAPTURE(Torvex_Frame, planned, false)->Apply([](auto* b) { Frames(b, Torvex_Cycle); });
+BENCHMARK_CAPTURE(Torvex_Frame, plain, true)->Apply([](auto* b) { Frames(b, Torvex_Cycle); });
+#ifdef MODE13_PEER
+BENCHMARK(Rotate_Peer)->Apply([](auto* b) { Frames(b, Rotate_Cycle); });
+BENCHMARK(Torvex_Peer)->Apply([](auto* b) { Frames(b, Torvex_Cycle); });
+#endif
+BENCHMARK_CAPTURE(Start_To_First_Present, rotate, ROTATE_EXE)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Start_To_First_Present, torvex, TORVEX_EXE)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Whole_Process, rotate, ROTATE_EXE, Rotate_Cycle)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Whole_Process, torvex, TORVEX_EXE, Torvex_Cycle)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Summary summary;
+  benchmark::RunSpecifiedBenchmarks(&summary);
+  summary.Print_Table();
+  benchmark::Shutdown();
+  return 0;
+}
