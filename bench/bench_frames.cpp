@@ -43,16 +43,6 @@ constexpr int Rotate_Cycle = 10980;
 constexpr int Torvex_Cycle = 16380;
 constexpr int Torvex_Side = 64;
 
-void Switch_On() {
-  static bool on = false;
-  if (on) return;
-  on = true;
-  setenv("VGA_HEADLESS", "1", 1);
-  for (const char* name : {"VGA_RECORD", "VGA_FRAMES", "VGA_KEYS", "VGA_FPS"}) unsetenv(name);
-  pc::power_on("bench_frames");
-  pc::int10(0x0013);
-}
-
 void Present(const std::uint8_t* frame) { pc::block_copy(pc::frame_memory(), frame, pc::kFrameBytes); }
 
 // The demo pictures, loaded by the programs' own loaders.
@@ -89,7 +79,6 @@ struct Torvex_Step {
 };
 
 void Floor(benchmark::State& state) {
-  Switch_On();
   std::vector<std::uint8_t> frame(pc::kFrameBytes);
   for (auto _ : state) {
     std::memset(frame.data(), 0, frame.size());
@@ -98,7 +87,6 @@ void Floor(benchmark::State& state) {
 }
 
 void Rotate_Frame(benchmark::State& state, bool plain) {
-  Switch_On();
   Load_Rotate_Picture();
   std::vector<BYTE> frame(pc::kFrameBytes);
   Scr = frame.data();
@@ -116,7 +104,6 @@ void Rotate_Frame(benchmark::State& state, bool plain) {
 }
 
 void Torvex_Frame(benchmark::State& state, bool plain) {
-  Switch_On();
   Load_Torvex_Texture();
   Plain_Texture_Lines = plain;
   Torvex_Step step;
@@ -161,7 +148,6 @@ struct Peer {
 };
 
 void Rotate_Peer(benchmark::State& state) {
-  Switch_On();
   Load_Rotate_Picture();
   Peer peer(BitMap, BitMap_Width, BitMap_Heigth, RGB);
   Angle = 0;
@@ -174,7 +160,6 @@ void Rotate_Peer(benchmark::State& state) {
 }
 
 void Torvex_Peer(benchmark::State& state) {
-  Switch_On();
   Load_Torvex_Texture();
   Peer peer(Texture, Torvex_Side, Torvex_Side, Palette);
   Torvex_Step step;
@@ -304,9 +289,14 @@ BENCHMARK_CAPTURE(Whole_Process, torvex, TORVEX_EXE, Torvex_Cycle)->UseManualTim
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Summary summary;
-  benchmark::RunSpecifiedBenchmarks(&summary);
-  summary.Print_Table();
-  benchmark::Shutdown();
-  return 0;
+  setenv("VGA_HEADLESS", "1", 1);
+  for (const char* name : {"VGA_RECORD", "VGA_FRAMES", "VGA_KEYS", "VGA_FPS"}) unsetenv(name);
+  return pc::run("bench_frames", [] {
+    pc::int10(0x0013);
+    Summary summary;
+    benchmark::RunSpecifiedBenchmarks(&summary);
+    summary.Print_Table();
+    benchmark::Shutdown();
+    return 0;
+  });
 }
