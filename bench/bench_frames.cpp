@@ -4,8 +4,8 @@
 // 8-bit picture by SDL2_gfx's rotozoomSurface, blitted into a 320 x 200
 // 8-bit frame and presented the same way; and the floor, a clear and a
 // present alone. Then each program's start to its first present, and its
-// peak memory, as separate headless processes. A table of the medians and
-// their ratios closes the run.
+// peak memory, as separate headless processes. A table of the least times
+// and their ratios closes the run.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -232,15 +233,15 @@ void Whole_Process(benchmark::State& state, const char* program, int frames) {
   state.counters["peak_KiB"] = peak;
 }
 
-// The console output, and the medians it saw for the closing table.
+// The console output, and the least times it saw, for the closing table.
 class Summary : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.aggregate_name != "median") continue;
+      if (run.aggregate_name != "min") continue;
       const std::string& args = run.run_name.args;
-      median_us_[run.run_name.function_name + (args.empty() ? "" : "/" + args)] = run.GetAdjustedRealTime();
+      least_us_[run.run_name.function_name + (args.empty() ? "" : "/" + args)] = run.GetAdjustedRealTime();
     }
   }
   void Print_Table() const {
@@ -260,14 +261,17 @@ class Summary : public benchmark::ConsoleReporter {
 
  private:
   double Us(const std::string& name) const {
-    const auto found = median_us_.find(name);
-    return found == median_us_.end() ? 0.0 : found->second;
+    const auto found = least_us_.find(name);
+    return found == least_us_.end() ? 0.0 : found->second;
   }
-  std::map<std::string, double> median_us_;
+  std::map<std::string, double> least_us_;
 };
 
+// Each repetition is one whole cycle. On a shared machine the least of
+// them is the one least disturbed, and the closing table uses it.
 void Frames(benchmark::internal::Benchmark* b, int frames) {
-  b->Iterations(frames)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+  b->Iterations(frames)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 }  // namespace
