@@ -256,6 +256,74 @@ class Quotient_Steps {
   std::int64_t Quotient_ = 0, Remainder_ = 0;
 };
 
+// Which offsets the plan holds, for telling what the next line covers:
+// Stamp[Offset - Path_Low] is Stamp_Now for each. Kept when the plan spans
+// fewer offsets than the frame has bytes, as every plan of a line that can
+// lie inside it does.
+std::uint32_t Stamp[Frame_Bytes];
+std::uint32_t Stamp_Now = 0;
+bool Path_Stamped = false;
+
+void Stamp_Path() {
+  Path_Stamped = Path_High - Path_Low < Frame_Bytes;
+  if (!Path_Stamped) return;
+  if (++Stamp_Now == 0) {  // after 2^32 plans the old marks could match again
+    std::fill_n(Stamp, Frame_Bytes, 0u);
+    Stamp_Now = 1;
+  }
+  for (std::int32_t k = 0; k < Path_Points; ++k) Stamp[Path[k].Offset - Path_Low] = Stamp_Now;
+}
+
+// The points of the plan that a line drawn (DX, DY) further on does not
+// draw over: all a line needs to draw when that line comes next. One call
+// meets a few such shifts; each is worked out once.
+struct Uncovered_Path {
+  std::int64_t DX, DY;
+  std::int32_t Points;
+  Path_Point Point[Path_Capacity];
+};
+constexpr int Uncovered_Slots = 4;
+Uncovered_Path Uncovered[Uncovered_Slots];
+int Uncovered_Used = 0;
+
+// nullptr when there is no such part: the whole plan is drawn then.
+const Uncovered_Path* Path_Uncovered_By(std::int64_t DX, std::int64_t DY) {
+  for (int i = 0; i < Uncovered_Used; ++i) {
+    if (Uncovered[i].DX == DX && Uncovered[i].DY == DY) return &Uncovered[i];
+  }
+  if (!Path_Stamped || Uncovered_Used == Uncovered_Slots) return nullptr;
+  Uncovered_Path& Part = Uncovered[Uncovered_Used++];
+  Part.DX = DX;
+  Part.DY = DY;
+  Part.Points = 0;
+  // A point is covered when its offset, less the shift's, is on the path.
+  const std::int64_t From = DY * Frame_Width + DX + Path_Low;
+  const auto Span = static_cast<std::uint64_t>(Path_High - Path_Low);
+  for (std::int32_t k = 0; k < Path_Points; ++k) {
+    const auto At = static_cast<std::uint64_t>(Path[k].Offset - From);
+    if (At > Span || Stamp[At] != Stamp_Now) Part.Point[Part.Points++] = Path[k];
+  }
+  return &Part;
+}
+
+// Line_Copy's effect by the given points of the plan: all of them, or all
+// that later lines do not draw over. A line that does not fit the plan
+// takes Line_Copy, whole.
+void Copy_By_Plan(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                  std::int32_t y2, const Path_Point* Points, std::int32_t Count) {
+  // The frame index y * 320 + x grows with x and with y, so the plan's least
+  // and greatest offsets bound the whole line: when both land inside the
+  // frame, PutPixel would drop nothing and every store can go straight in.
+  const std::int64_t Start = std::int64_t{y1} * Frame_Width + x1;
+  if (Path_Points == 0 || W != Path_W || std::int64_t{x2} - x1 != Path_DX || std::int64_t{y2} - y1 != Path_DY ||
+      Start + Path_Low < 0 || Start + Path_High >= Frame_Bytes) {
+    Line_Copy(Buf, W, x1, y1, x2, y2);
+    return;
+  }
+  BYTE* const To = Scr + Start;
+  for (std::int32_t k = 0; k < Count; ++k) To[Points[k].Offset] = Buf[Points[k].Index];
+}
+
 }  // namespace
 
 bool Plain_Line_Copy = false;
@@ -270,6 +338,8 @@ void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1
 
 void Plan_Lines(std::int32_t W, std::int32_t DX, std::int32_t DY) {
   Path_Points = 0;
+  Path_Stamped = false;
+  Uncovered_Used = 0;
   if (W <= 0 || std::abs(std::int64_t{DX}) + std::abs(std::int64_t{DY}) >= Path_Capacity) return;
   Path_W = W;
   Path_DX = DX;
@@ -282,21 +352,12 @@ void Plan_Lines(std::int32_t W, std::int32_t DX, std::int32_t DY) {
     Path_Low = std::min(Path_Low, Offset);
     Path_High = std::max(Path_High, Offset);
   });
+  Stamp_Path();
 }
 
 void Line_Copy_Planned(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                        std::int32_t y2) {
-  // The frame index y * 320 + x grows with x and with y, so the plan's least
-  // and greatest offsets bound the whole line: when both land inside the
-  // frame, PutPixel would drop nothing and every store can go straight in.
-  const std::int64_t Start = std::int64_t{y1} * Frame_Width + x1;
-  if (Path_Points == 0 || W != Path_W || std::int64_t{x2} - x1 != Path_DX || std::int64_t{y2} - y1 != Path_DY ||
-      Start + Path_Low < 0 || Start + Path_High >= Frame_Bytes) {
-    Line_Copy(Buf, W, x1, y1, x2, y2);
-    return;
-  }
-  BYTE* const To = Scr + Start;
-  for (std::int32_t k = 0; k < Path_Points; ++k) To[Path[k].Offset] = Buf[Path[k].Index];
+  Copy_By_Plan(Buf, W, x1, y1, x2, y2, Path, Path_Points);
 }
 
 void Rotate(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t W, std::int32_t H,
@@ -335,9 +396,10 @@ void Rotate(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t 
   }
 
   // The same lines, the shifts and rows stepped instead of divided. Every
-  // line runs from corner 2's side to corner 1's, so all share one walk,
-  // and a line whose shift the next line shares is drawn over by it point
-  // for point, so it is left out.
+  // line runs from corner 2's side to corner 1's, so all share one walk.
+  // What the next line draws over (it comes later, so its bytes stay) is
+  // left out: all of a line whose shift the next one shares, otherwise the
+  // points the two have in common.
   Plan_Lines(OldW, X1 - X2, Y1 - Y2);
   Quotient_Steps Shift_X(DeltaX, H);
   Quotient_Steps Shift_Y(DeltaY, H);
@@ -347,10 +409,13 @@ void Rotate(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t 
     const std::int64_t sy = Shift_Y.Value();
     Shift_X.Next();
     Shift_Y.Next();
-    if (TY + 1 == H || Shift_X.Value() != sx || Shift_Y.Value() != sy) {
-      Line_Copy_Planned(Buf + Row.Value() * OldW, OldW, static_cast<std::int32_t>(X2 + sx),
-                        static_cast<std::int32_t>(Y2 + sy), static_cast<std::int32_t>(X1 + sx),
-                        static_cast<std::int32_t>(Y1 + sy));
+    const std::int64_t Next_DX = Shift_X.Value() - sx;
+    const std::int64_t Next_DY = Shift_Y.Value() - sy;
+    if (TY + 1 == H || Next_DX != 0 || Next_DY != 0) {
+      const Uncovered_Path* Part = TY + 1 == H ? nullptr : Path_Uncovered_By(Next_DX, Next_DY);
+      Copy_By_Plan(Buf + Row.Value() * OldW, OldW, static_cast<std::int32_t>(X2 + sx),
+                   static_cast<std::int32_t>(Y2 + sy), static_cast<std::int32_t>(X1 + sx),
+                   static_cast<std::int32_t>(Y1 + sy), Part ? Part->Point : Path, Part ? Part->Points : Path_Points);
     }
     Row.Next();
   }
