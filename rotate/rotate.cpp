@@ -321,7 +321,17 @@ void Copy_By_Plan(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t
     return;
   }
   BYTE* const To = Scr + Start;
-  for (std::int32_t k = 0; k < Count; ++k) To[Points[k].Offset] = Buf[Points[k].Index];
+  // Two points a turn, both bytes fetched before either store (the points
+  // of one line never coincide, so the stores' order does not matter): the
+  // stores then hold up no fetch, and this loop is what a frame costs.
+  std::int32_t k = 0;
+  for (; k + 1 < Count; k += 2) {
+    const BYTE First = Buf[Points[k].Index];
+    const BYTE Second = Buf[Points[k + 1].Index];
+    To[Points[k].Offset] = First;
+    To[Points[k + 1].Offset] = Second;
+  }
+  if (k < Count) To[Points[k].Offset] = Buf[Points[k].Index];
 }
 
 }  // namespace
