@@ -260,15 +260,17 @@ class Quotient_Steps {
 // Stamp[Offset - Path_Low] is Stamp_Now for each. Kept when the plan spans
 // fewer offsets than the frame has bytes, as every plan of a line that can
 // lie inside it does.
-std::uint32_t Stamp[Frame_Bytes];
-std::uint32_t Stamp_Now = 0;
+std::uint8_t Stamp[Frame_Bytes];
+std::uint8_t Stamp_Now = 0;
 bool Path_Stamped = false;
 
 void Stamp_Path() {
   Path_Stamped = Path_High - Path_Low < Frame_Bytes;
   if (!Path_Stamped) return;
-  if (++Stamp_Now == 0) {  // after 2^32 plans the old marks could match again
-    std::fill_n(Stamp, Frame_Bytes, 0u);
+  // A byte a mark keeps the table small; every 255 plans, before old marks
+  // could match again, it is cleared.
+  if (++Stamp_Now == 0) {
+    std::fill_n(Stamp, Frame_Bytes, std::uint8_t{0});
     Stamp_Now = 1;
   }
   for (std::int32_t k = 0; k < Path_Points; ++k) Stamp[Path[k].Offset - Path_Low] = Stamp_Now;
