@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +16,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "graphics.h"
@@ -171,15 +172,27 @@ void Torvex_Peer(benchmark::State& state) {
 }
 #endif
 
+// The peak resident memory of a running process, from /proc; 0 once it
+// has ended. (The rusage of a spawned child is no use here: it counts the
+// parent's memory, shared until the child's exec.)
+double Resident_Peak_KiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+  }
+  return 0;
+}
+
 // One headless process of `program` (run in the demo folder, where its
-// picture is) that presents `frames` frames: its wall time and peak
-// resident memory.
+// picture is) that presents `frames` frames: its wall time and, when it is
+// watched, its peak resident memory.
 struct Process_Run {
   double seconds = 0;
   double peak_kib = 0;
 };
 
-Process_Run Run_Program(const char* program, int frames) {
+Process_Run Run_Program(const char* program, int frames, bool watched) {
   std::string frames_setting = "VGA_FRAMES=" + std::to_string(frames);
   std::string headless_setting = "VGA_HEADLESS=1";
   std::vector<char*> env;
@@ -198,10 +211,14 @@ Process_Run Run_Program(const char* program, int frames) {
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   int status = -1;
-  rusage usage{};
-  if (posix_spawn(&pid, program, &actions, nullptr, argv, env.data()) == 0) wait4(pid, &status, 0, &usage);
+  if (posix_spawn(&pid, program, &actions, nullptr, argv, env.data()) == 0) {
+    // Watched, it is looked at every half millisecond until it ends.
+    while (waitpid(pid, &status, watched ? WNOHANG : 0) == 0) {
+      run.peak_kib = std::max(run.peak_kib, Resident_Peak_KiB(pid));
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  }
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peak_kib = static_cast<double>(usage.ru_maxrss);
   posix_spawn_file_actions_destroy(&actions);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "bench_frames: %s failed\n", program);
   return run;
@@ -210,21 +227,16 @@ Process_Run Run_Program(const char* program, int frames) {
 // Start to first present: the machine switches off right after it, so the
 // process's whole life is that and its exit.
 void Start_To_First_Present(benchmark::State& state, const char* program) {
-  double peak = 0;
-  for (auto _ : state) {
-    const Process_Run run = Run_Program(program, 1);
-    state.SetIterationTime(run.seconds);
-    peak = std::max(peak, run.peak_kib);
-  }
-  state.counters["peak_KiB"] = peak;
+  for (auto _ : state) state.SetIterationTime(Run_Program(program, 1, false).seconds);
 }
 
-// A whole cycle of frames in one process, as a user runs it.
+// A whole cycle of frames in one process, as a user runs it, watched for
+// its peak memory.
 void Whole_Process(benchmark::State& state, const char* program, int frames) {
   double peak = 0;
   double seconds = 0;
   for (auto _ : state) {
-    const Process_Run run = Run_Program(program, frames);
+    const Process_Run run = Run_Program(program, frames, true);
     state.SetIterationTime(run.seconds);
     peak = std::max(peak, run.peak_kib);
     seconds += run.seconds;
