@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -256,22 +257,34 @@ class Summary : public benchmark::ConsoleReporter {
       least_us_[run.run_name.function_name + (args.empty() ? "" : "/" + args)] = run.GetAdjustedRealTime();
     }
   }
+  // Rows and ratios only for what ran: "-" where a part was left out (by
+  // a filter, or SDL2_gfx missing).
   void Print_Table() const {
     const double floor = Us("Floor");
-    std::printf("\n%-16s %10s %10s %10s %10s\n", "frame", "us/frame", "x peer", "x floor", "x plain");
-    for (const char* program : {"Rotate", "Torvex"}) {
-      const std::string name = program;
+    std::printf("\n%-16s %10s %10s %10s %10s\n", "frame", "us/frame", "x SDL2_gfx", "x floor", "x plain");
+    for (const std::string name : {"Rotate", "Torvex"}) {
       const double planned = Us(name + "_Frame/planned"), plain = Us(name + "_Frame/plain");
       const double peer = Us(name + "_Peer");
-      std::printf("%-16s %10.2f %10.3f %10.2f %10.3f\n", (name + " planned").c_str(), planned, planned / peer,
-                  planned / floor, planned / plain);
-      std::printf("%-16s %10.2f %10.3f %10.2f\n", (name + " plain").c_str(), plain, plain / peer, plain / floor);
-      std::printf("%-16s %10.2f\n", (name + " SDL2_gfx").c_str(), peer);
+      Row(name + " planned", planned, {peer, floor, plain});
+      Row(name + " plain", plain, {peer, floor, 0});
+      Row(name + " SDL2_gfx", peer, {0, 0, 0});
     }
-    std::printf("%-16s %10.2f\n", "floor", floor);
+    Row("floor", floor, {0, 0, 0});
   }
 
  private:
+  static void Row(const std::string& name, double us, std::array<double, 3> against) {
+    if (us == 0) return;
+    std::printf("%-16s %10.2f", name.c_str(), us);
+    for (const double other : against) {
+      if (other == 0) {
+        std::printf(" %10s", "-");
+      } else {
+        std::printf(" %10.3f", us / other);
+      }
+    }
+    std::printf("\n");
+  }
   double Us(const std::string& name) const {
     const auto found = least_us_.find(name);
     return found == least_us_.end() ? 0.0 : found->second;
