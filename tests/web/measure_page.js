@@ -50,6 +50,21 @@ async function presentRate(session, query) {
   return rate;
 }
 
+// Presents made while another tab hides the page for a second.
+async function presentsWhileHidden(session) {
+  const {context, page} = await freshPage(session);
+  await page.goto(session.site.url);
+  await page.waitForFunction(() => window.frameCount > 5);
+  const other = await context.newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.hidden, {polling: 50});  // a hidden page has no animation frames to poll on
+  const before = await page.evaluate(() => window.frameCount);
+  await new Promise(resolve => setTimeout(resolve, 1000));
+  const made = (await page.evaluate(() => window.frameCount)) - before;
+  await context.close();
+  return made;
+}
+
 const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} loads (${times.map(t => t.toFixed(0)).join(', ')})`;
 
 (async () => {
@@ -72,6 +87,7 @@ const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} 
     console.log(`first frame after the start of the page's load: ${summary(ours)}`);
     console.log(`  an empty page's first animation frame, for scale: ${summary(empty)}`);
     console.log(`presents a second (and animation frames a second): ${rates.join('; ')}`);
+    console.log(`presents while the tab was hidden for a second: ${await presentsWhileHidden(session)}`);
   } finally {
     await session.close();
   }
