@@ -61,4 +61,5 @@ void Run_Torvex() {
   if (Load_Failed) {
     std::fprintf(stderr, "torvex: %s: could not be opened: %s\n", Picture_File, Load_Error.c_str());
   }
+  if (!Load_Warning.empty()) std::fprintf(stderr, "torvex: %s: %s\n", Picture_File, Load_Warning.c_str());
 }

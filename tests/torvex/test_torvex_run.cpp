@@ -112,6 +112,19 @@ TEST(TorvexRun, MissingTextureRunsBlackAndSaysWhyAfterwards) {
   }
 }
 
+TEST(TorvexRun, NonStandardTextureRunsAndIsNamedAfterwards) {
+  TempFolder folder;
+  std::vector<std::uint8_t> file = texture_file();
+  file[3] = 1;  // bits per pixel
+  write_bytes(folder / "texture.PCX", file);
+  const ProgramRun run = run_torvex(folder, "3:type:q", "");
+  ASSERT_EQ(run.signal, 0) << run.error_output;
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.error_output,
+            "torvex: texture.PCX: not a 256-colour PCX picture (bits per pixel 1, not 8); decoded as one all the same\n");
+  EXPECT_EQ(count_files(folder / "rec"), 2);
+}
+
 TEST(TorvexRun, WaitingKeysAreReadOneAFrame) {
   // Three keys wait at the first look: x is read in frame 1, y in frame 2,
   // q in frame 3, so frames 1 and 2 are shown. Reading every waiting key at
