@@ -15,3 +15,5 @@ EXTRA_PACKAGES="xvfb xauth openbox xdotool imagemagick clang-14 libfuzzer-14-dev
 # warnings too.
 ./setup.sh build-release -DCMAKE_BUILD_TYPE=Release -DMODE13_WERROR=ON
 CXX=clang++-14 ./setup.sh build-clang-release -DCMAKE_BUILD_TYPE=Release -DMODE13_WERROR=ON
+# Every seed corpus replayed, then a few seconds of fuzzing per target.
+./fuzz.sh 3

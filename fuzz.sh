@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# ./fuzz.sh [SECONDS]: builds the libFuzzer targets of fuzz/ into build-fuzz/
+# (clang++-14 with AddressSanitizer and UndefinedBehaviorSanitizer), replays
+# each committed seed corpus in fuzz/corpus/, then fuzzes each target for
+# SECONDS (default 60; 0 replays only). New inputs are kept in
+# build-fuzz/corpus/, findings land in build-fuzz/findings/ and end the run
+# with status 1. FUZZ_WORKERS=N runs N processes per target.
+set -euo pipefail
+cd "$(dirname "$0")"
+seconds=${1:-60}
+workers=${FUZZ_WORKERS:-1}
+case "$seconds$workers" in
+  *[!0-9]*) echo "usage: ./fuzz.sh [SECONDS]  (FUZZ_WORKERS=N for N processes per target)" >&2; exit 2 ;;
+esac
+
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMODE13_FUZZ=ON -DBUILD_TESTING=OFF \
+  -DMODE13_WERROR=ON >/dev/null
+cmake --build build-fuzz -j "$jobs" --target fuzzers >/dev/null
+
+mkdir -p build-fuzz/findings build-fuzz/logs
+# An input that runs for seconds is a finding too: nothing here should.
+options=(-max_len=8192 -timeout=10 -print_final_stats=1)
+for target in cel pcx settings; do
+  program=build-fuzz/bin/fuzz_$target
+  seeds=fuzz/corpus/$target
+  log=build-fuzz/logs/$target.log
+  kept=build-fuzz/corpus/$target
+  mkdir -p "$kept"
+  findings=(-artifact_prefix="build-fuzz/findings/$target-")
+  if ! "$program" "${options[@]}" "${findings[@]}" -runs=0 "$seeds" >"$log" 2>&1; then
+    echo "fuzz_$target: replaying $seeds failed; see $log" >&2
+    tail -n 30 "$log" >&2
+    exit 1
+  fi
+  [ "$seconds" -eq 0 ] && { echo "fuzz_$target: corpus replayed"; continue; }
+  parallel=()
+  [ "$workers" -gt 1 ] && parallel=(-fork="$workers")
+  # New inputs go to the first folder, so the committed seeds stay as written.
+  if ! "$program" "${options[@]}" "${findings[@]}" "${parallel[@]}" -max_total_time="$seconds" \
+      "$kept" "$seeds" >"$log" 2>&1; then
+    echo "fuzz_$target: a finding; see $log and build-fuzz/findings/" >&2
+    tail -n 30 "$log" >&2
+    exit 1
+  fi
+  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*$' || true)
+  [ -n "$runs" ] || runs=$(grep -o '^#[0-9]*' "$log" | tail -n 1 | tr -d '#')
+  coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -n 1)
+  echo "fuzz_$target: $runs runs in ${seconds} s, $coverage"
+done
