@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "machine.h"
+#include "png_folder_recorder.h"
 
 static std::vector<std::uint8_t> busy_frame() {
   std::vector<std::uint8_t> frame(64000);
@@ -13,10 +14,14 @@ static std::vector<std::uint8_t> busy_frame() {
   return frame;
 }
 
-static void Present(benchmark::State& state) {
+static pc::Settings headless() {
   pc::Settings settings;
   settings.headless = true;
-  pc::Machine machine("bench", settings, [](int) {});
+  return settings;
+}
+
+static void Present(benchmark::State& state) {
+  pc::Machine machine("bench", headless(), {});
   machine.video_bios(0x0013);
   const auto frame = busy_frame();
   for (auto _ : state) machine.block_copy(machine.frame_memory(), frame.data(), frame.size());
@@ -26,11 +31,10 @@ BENCHMARK(Present);
 
 static void RecordedPresent(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / "bench-display-record";
-  std::filesystem::create_directories(dir);
-  pc::Settings settings;
-  settings.headless = true;
-  settings.record_dir = dir.string();
-  pc::Machine machine("bench", settings, [](int) {});
+  std::filesystem::remove_all(dir);
+  std::vector<std::unique_ptr<pc::Output>> outputs;
+  outputs.push_back(std::make_unique<pc::PngFolderRecorder>(dir.string()));
+  pc::Machine machine("bench", headless(), std::move(outputs));
   machine.video_bios(0x0013);
   const auto frame = busy_frame();
   for (auto _ : state) machine.block_copy(machine.frame_memory(), frame.data(), frame.size());

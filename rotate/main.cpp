@@ -1,7 +1,4 @@
 #include "pc.h"
 #include "rotate.h"
 
-int main() {
-  pc::power_on("rotate");
-  return Rotate_Main();
-}
+int main() { return pc::run("rotate", Rotate_Main); }

@@ -2,7 +2,8 @@
 #include "torvex.h"
 
 int main() {
-  pc::power_on("torvex");
-  Run_Torvex();
-  return 0;
+  return pc::run("torvex", [] {
+    Run_Torvex();
+    return 0;
+  });
 }

@@ -67,6 +67,12 @@ std::string desktop_video_drivers() {
   return drivers;
 }
 
+// The character a key's keycode stands for; keys that type none have
+// keycodes made from their scancode, which are no characters.
+char32_t layout_char(SDL_Keycode sym) {
+  return (sym & SDLK_SCANCODE_MASK) ? 0 : static_cast<char32_t>(sym);
+}
+
 }  // namespace
 
 struct Window::Impl {
@@ -227,7 +233,9 @@ void Window::show(const std::uint8_t* frame, const std::array<Rgb8, 256>& colour
   w.redraw();
 }
 
-void Window::poll(WindowInput& input) {
+void Window::set_title(const std::string& title) { SDL_SetWindowTitle(impl_->window, title.c_str()); }
+
+void Window::poll(Input& input) {
   Impl& w = *impl_;
   bool needs_redraw = false;
   SDL_Event event;
@@ -259,10 +267,10 @@ void Window::poll(WindowInput& input) {
                                 (key.mod & KMOD_NUM) != 0};
         // A held key repeats its make code, as a typematic keyboard does.
         if (const auto code = set1_code(key.scancode)) input.scan_codes.push_back(*code);
-        if (is_break_key(key.scancode, key.sym, mods)) {
+        if (is_break_key(key.scancode, layout_char(key.sym), mods)) {
           input.interrupt = true;
         } else {
-          append_keydown_console_codes(key.scancode, key.sym, mods, input.console_codes);
+          append_keydown_console_codes(key.scancode, layout_char(key.sym), mods, input.console_codes);
         }
         break;
       }
