@@ -1,13 +1,11 @@
 // torvex's PCX load into page 1, the texture grab and a frame at a side the
 // frame loop reaches, shown on a headless machine. Header bytes 4 and 5 (Xmin and
 // Ymin, which the loader ignores) pick the angle and the size.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 
 #include "graphics.h"
-#include "pc.h"
+#include "machine.h"
 #include "pcx.h"
 #include "render.h"
 #include "scratch_file.h"
@@ -20,9 +18,10 @@ constexpr std::int16_t Texture_Side = 64;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("VGA_HEADLESS", "1", 1);
-  for (const char* name : {"VGA_RECORD", "VGA_FRAMES", "VGA_KEYS", "VGA_FPS"}) unsetenv(name);
-  pc::power_on("fuzz_pcx");
+  pc::Settings settings;
+  settings.headless = true;
+  static pc::Machine machine("fuzz_pcx", settings, {});
+  static const pc::CurrentMachine current(machine);
   Init_Graphics();
   Make_Trig_Tables();
   return 0;

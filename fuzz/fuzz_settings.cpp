@@ -16,10 +16,6 @@
 
 namespace {
 
-struct Switched_Off {
-  int status;
-};
-
 std::vector<std::pair<std::string, std::string>> Read_Lines(std::string_view text) {
   std::vector<std::pair<std::string, std::string>> lines;
   while (!text.empty()) {
@@ -54,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  // Headless, unpaced and not recording: the rest is delivered as it is.
+  // Headless, unpaced and with no outputs (the recorders have targets of
+  // their own): the rest is delivered as it is.
   settings.headless = true;
   settings.fps = 0.0;
   settings.record_dir.clear();
@@ -62,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const pc::ScriptItem& item : settings.keys) last_look = std::max(last_look, item.look);
   const std::optional<long> frames = settings.frames;
 
-  pc::Machine machine("fuzz", std::move(settings), [](int status) { throw Switched_Off{status}; });
+  pc::Machine machine("fuzz", std::move(settings), {});
   static std::array<std::uint8_t, 64000> picture{};
   try {
     machine.video_bios(0x0013);
@@ -77,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (n < 4 || n % 256 == 0) machine.block_copy(machine.frame_memory(), picture.data(), picture.size());
     }
     while (machine.key_waiting()) (void)machine.read_key();
-  } catch (const Switched_Off& off) {
+  } catch (const pc::SwitchOff& off) {
     if (off.status != 0 || !frames || machine.presents() != *frames) std::abort();
   }
   if (frames && machine.presents() > *frames) std::abort();
