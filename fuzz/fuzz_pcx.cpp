@@ -1,11 +1,11 @@
 // torvex's PCX load into page 1, the texture grab and a frame at a side the
-// frame loop reaches, shown on a headless machine. Header bytes 4 and 5 (Xmin and
-// Ymin, which the loader ignores) pick the angle and the size.
+// frame loop reaches, shown on a headless machine. Header bytes 4 and 5
+// (Xmin and Ymin, which the loader ignores) pick the angle and the size.
 #include <cstddef>
 #include <cstdint>
 
 #include "graphics.h"
-#include "machine.h"
+#include "headless_machine.h"
 #include "pcx.h"
 #include "render.h"
 #include "scratch_file.h"
@@ -18,10 +18,7 @@ constexpr std::int16_t Texture_Side = 64;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  pc::Settings settings;
-  settings.headless = true;
-  static pc::Machine machine("fuzz_pcx", settings, {});
-  static const pc::CurrentMachine current(machine);
+  fuzz::switch_on_headless_machine("fuzz_pcx");
   Init_Graphics();
   Make_Trig_Tables();
   return 0;
