@@ -222,6 +222,13 @@ TEST_F(PcxLoader, ShortFilesEndExactlyAsByteByByteDecoding) {
     const Bytes expected = decoded_by_the_rule(c.xmax, c.ymax, c.bytes_per_line, c.data, kUntouched);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), Pages[1]));
   }
+  // A 68-byte file: the header itself ends just after BytesPerLine.
+  Bytes cut = pcx_file(0, 199, 65535, {}, {});
+  cut.resize(68);
+  std::memset(Pages[1], kUntouched, Page_Bytes);
+  load(cut);
+  const Bytes expected = decoded_by_the_rule(0, 199, 65535, {}, kUntouched);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), Pages[1]));
 }
 
 // A file that is not a standard 256-colour PCX is named in one line and
