@@ -16,9 +16,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::write_scratch(data, size);
+  static const fuzz::ScratchFile file(".cel");
+  file.write(data, size);
   // Each load releases the picture before, so nothing builds up.
-  if (!Load_Picture(fuzz::scratch_path().c_str()).empty()) return 0;
+  if (!Load_Picture(file.path().c_str()).empty()) return 0;
   SETRGBBLOCK(0, 256, RGB);
   // One frame an input, at an angle 0, 4, ..., 356 and a size 19..141.
   Angle = static_cast<std::int16_t>(data[0] % 90 * 4);

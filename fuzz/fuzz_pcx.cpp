@@ -25,10 +25,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::write_scratch(data, size);
+  static const fuzz::ScratchFile file(".pcx");
+  file.write(data, size);
   Clear_Page(1);
   Set_Active_Page(1);
-  Load_PCX(fuzz::scratch_path().c_str());
+  Load_PCX(file.path().c_str());
   Grab_Texture(0, 0, Texture_Side, Texture_Side);
 
   // One frame an input, at an angle 0, 4, ..., 356 and a size 19..201

@@ -1,7 +1,7 @@
 // make_fuzz_seeds OUTDIR: writes the seed corpora into OUTDIR/cel,
-// OUTDIR/pcx and OUTDIR/settings, with our own picture writers. The pictures
-// are small, so that every seed fits the fuzzers' input limit and a run
-// spends its time on variations, not on sheer size.
+// OUTDIR/pcx, OUTDIR/settings and OUTDIR/picture, with our own writers. The
+// pictures are small, so that every seed fits the fuzzers' input limit and a
+// run spends its time on variations, not on sheer size.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -12,6 +12,8 @@
 #include "cel_file.h"
 #include "file_bytes.h"
 #include "pcx_file.h"
+#include "photo.h"
+#include "png_picture.h"
 
 namespace {
 
@@ -73,6 +75,20 @@ void write_pcx_seeds(const fs::path& folder) {
   pictures::save_file(folder / "header-only.pcx", header);
 }
 
+// mode13-picture's inputs: a byte that picks the extension (0 CEL, 1 PCX,
+// 2 PNG), then the file.
+void write_picture_seeds(const fs::path& folder) {
+  const auto save = [&folder](const char* name, std::uint8_t kind, const std::vector<std::uint8_t>& file) {
+    std::vector<std::uint8_t> bytes(1, kind);
+    bytes.insert(bytes.end(), file.begin(), file.end());
+    pictures::save_file(folder / name, bytes);
+  };
+  save("cel", 0, pictures::encode_cel(pattern(9, 7, 64)));
+  save("pcx", 1, pictures::encode_pcx(pattern(9, 7, 256)));
+  save("png-indexed", 2, pictures::encode_png(pattern(9, 7, 256)));
+  save("png-rgb", 2, pictures::encode_png(pictures::to_rgb(pattern(5, 4, 256))));
+}
+
 void write_settings_seeds(const fs::path& folder) {
   const struct {
     const char* name;
@@ -96,10 +112,11 @@ int main(int argc, char** argv) {
   }
   const fs::path out = argv[1];
   try {
-    for (const char* target : {"cel", "pcx", "settings"}) fs::create_directories(out / target);
+    for (const char* target : {"cel", "pcx", "settings", "picture"}) fs::create_directories(out / target);
     write_cel_seeds(out / "cel");
     write_pcx_seeds(out / "pcx");
     write_settings_seeds(out / "settings");
+    write_picture_seeds(out / "picture");
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "make_fuzz_seeds: %s\n", failure.what());
     return 1;

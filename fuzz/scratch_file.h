@@ -1,5 +1,5 @@
 // The loaders read files by name, as the programs do: each input is written
-// to one scratch file, kept open and rewritten in place.
+// to a scratch file, kept open and rewritten in place.
 #pragma once
 
 #include <cstddef>
@@ -8,11 +8,22 @@
 
 namespace fuzz {
 
-// The scratch file's path, made on the first call (in TMPDIR, else in
-// /dev/shm or /tmp) and removed at exit.
-const std::string& scratch_path();
+class ScratchFile {
+ public:
+  // Made in TMPDIR, else in /dev/shm or /tmp, its name ending in `suffix`
+  // (an extension some readers go by); removed again on destruction.
+  explicit ScratchFile(const char* suffix = "");
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
 
-// Replaces the scratch file's contents by `size` bytes at `data`.
-void write_scratch(const std::uint8_t* data, std::size_t size);
+  const std::string& path() const { return path_; }
+  // Replaces the contents by `size` bytes at `data`.
+  void write(const std::uint8_t* data, std::size_t size) const;
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
 
 }  // namespace fuzz

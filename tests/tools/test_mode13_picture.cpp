@@ -277,6 +277,38 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
   EXPECT_NE(help.output.find("--tile-only"), std::string::npos);
 }
 
+// PNG files whose chunks do not lie whole in the file, up to IEND, are
+// refused in one line. The first case, a short ancillary chunk claiming
+// 1025 bytes, kept the system's PNG reader rereading it for ever.
+TEST_F(Mode13Picture, DamagedPngIsRefusedInOneLine) {
+  pictures::IndexedPicture picture;
+  picture.width = 9;
+  picture.height = 7;
+  picture.pixels.assign(63, 5);
+  const Bytes whole = pictures::encode_png(picture);
+  const Bytes past_end_chunk = {0, 0, 0x04, 0x01, 's', 'R', 'G', 'B', 0, 0xAE, 0xCE, 0x1C, 0xE9};
+  Bytes claims_too_much = whole;
+  claims_too_much.insert(claims_too_much.begin() + 33, past_end_chunk.begin(), past_end_chunk.end());
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"claims-too-much.png", claims_too_much},
+      {"cut-short.png", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2))},
+      {"no-end.png", Bytes(whole.begin(), whole.end() - 12)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pictures::save_file(folder / c.name, c.file);
+    const ToolRun run = convert({in_folder(c.name), in_folder("out.cel")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
+    EXPECT_EQ(run.error_output.rfind("mode13-picture: " + in_folder(c.name) + ": ", 0), 0u) << run.error_output;
+  }
+  pictures::save_file(folder / "whole.png", whole);
+  EXPECT_EQ(convert({in_folder("whole.png"), in_folder("out.cel")}).status, 0);
+}
+
 // The default CEL size is the largest of its shape that spins on screen:
 // one pixel more along the longer side (the shorter following the shape)
 // leaves the screen, unless the longer side is already at 129.
