@@ -20,7 +20,7 @@ CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMODE
 cmake --build build-fuzz -j "$jobs" --target fuzzers >/dev/null
 
 mkdir -p build-fuzz/findings build-fuzz/logs
-export LSAN_OPTIONS="suppressions=$PWD/fuzz/system_leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/system_leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # An input that runs for seconds is a finding too: nothing here should.
 options=(-max_len=8192 -timeout=10 -print_final_stats=1)
 for target in cel pcx settings picture; do
@@ -30,11 +30,14 @@ for target in cel pcx settings picture; do
   kept=build-fuzz/corpus/$target
   mkdir -p "$kept"
   findings=(-artifact_prefix="build-fuzz/findings/$target-")
-  # The system's picture libraries have no frame pointers: only the slow
-  # unwinder sees through them to the frame a suppression names.
-  unwind=1
-  [ "$target" = picture ] && unwind=0
-  export ASAN_OPTIONS="fast_unwind_on_malloc=$unwind"
+  export ASAN_OPTIONS=
+  if [ "$target" = picture ]; then
+    # The system's picture libraries have no frame pointers: only the slow
+    # unwinder sees through them to the frame a suppression names. They ask
+    # for absurd blocks on a damaged header and take the refusal as out of
+    # memory, as they get it outside the sanitizer.
+    ASAN_OPTIONS=fast_unwind_on_malloc=0:allocator_may_return_null=1
+  fi
   if ! "$program" "${options[@]}" "${findings[@]}" -runs=0 "$seeds" >"$log" 2>&1; then
     echo "fuzz_$target: replaying $seeds failed; see $log" >&2
     tail -n 30 "$log" >&2

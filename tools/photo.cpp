@@ -126,6 +126,14 @@ SourcePicture load_any(const std::filesystem::path& path, Rgb background) {
   Surface loaded(IMG_Load(path.c_str()));
   if (!loaded) throw std::runtime_error(std::string("cannot read it as a picture: ") + IMG_GetError());
   if (loaded->w < 1 || loaded->h < 1) throw std::runtime_error("picture has no pixels");
+  // A damaged header can claim a picture far larger than its file, which
+  // the system's readers then make up row by row; converting that would
+  // take gigabytes and seconds for a file of a few bytes.
+  constexpr long long kMostPixels = 8192LL * 8192;
+  if (static_cast<long long>(loaded->w) * loaded->h > kMostPixels) {
+    throw std::runtime_error("picture is " + std::to_string(loaded->w) + " x " + std::to_string(loaded->h) +
+                             ", more pixels than 8192 x 8192");
+  }
   SourcePicture source;
   source.indexed = own_indices(loaded.get());
   if (source.indexed) {
