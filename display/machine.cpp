@@ -120,11 +120,18 @@ void Machine::present() {
 void Machine::send_frame(void (Output::*call)(const Frame&)) {
   shown_colours_ = colours_.expanded();
   const Frame frame{frame_, shown_colours_, presents_};
-  try {
-    for (auto& output : outputs_) (*output.*call)(frame);
-  } catch (const OutputError& error) {
-    fail(error.what());
+  std::string capture_failure;
+  for (auto& output : outputs_) {
+    try {
+      (*output.*call)(frame);
+    } catch (const OutputError& error) {
+      if (output.get() != capture_) fail(error.what());
+      // A capture is the user's own, taken on the side: it ends, the run
+      // goes on.
+      capture_failure = error.what();
+    }
   }
+  if (!capture_failure.empty()) end_capture(&capture_failure);
 }
 
 // Sleeps in slices, so that Ctrl-C or closing the window ends even a long
@@ -192,7 +199,7 @@ void Machine::take_screenshot() {
   if (!hooks_) return;
   const std::array<Rgb8, 256> colours = colours_.expanded();
   try {
-    say("screenshot " + hooks_->screenshot(Frame{frame_, colours, presents_}));
+    say("screenshot saved as " + hooks_->screenshot(Frame{frame_, colours, presents_}));
   } catch (const OutputError& error) {
     say(std::string("screenshot: ") + error.what());  // the run goes on without it
   }
@@ -200,24 +207,34 @@ void Machine::take_screenshot() {
 
 void Machine::toggle_capture() {
   if (capture_) {
-    const auto it = std::find_if(outputs_.begin(), outputs_.end(),
-                                 [&](const std::unique_ptr<Output>& o) { return o.get() == capture_; });
-    std::unique_ptr<Output> capture = std::move(*it);
-    outputs_.erase(it);
-    capture_ = nullptr;
+    end_capture(nullptr);
+    return;
+  }
+  if (!hooks_) return;
+  try {
+    Capture capture = hooks_->start_capture();
+    capture_ = capture.output.get();
+    capture_path_ = capture.path;
+    outputs_.push_back(std::move(capture.output));
+    say("capturing to " + capture_path_);
+  } catch (const OutputError& error) {
+    say(std::string("capture: ") + error.what());
+  }
+  tell_state();
+}
+
+void Machine::end_capture(const std::string* failure) {
+  const auto it = std::find_if(outputs_.begin(), outputs_.end(),
+                               [&](const std::unique_ptr<Output>& o) { return o.get() == capture_; });
+  const std::unique_ptr<Output> capture = std::move(*it);
+  outputs_.erase(it);
+  capture_ = nullptr;
+  if (failure) {
+    say("capture: " + *failure);
+  } else {
     try {
       capture->finish();
-      say("capture written to " + capture_path_);
-    } catch (const OutputError& error) {
-      say(std::string("capture: ") + error.what());
-    }
-  } else if (hooks_) {
-    try {
-      Capture capture = hooks_->start_capture();
-      capture_ = capture.output.get();
-      capture_path_ = capture.path;
-      outputs_.push_back(std::move(capture.output));
-      say("capturing to " + capture_path_);
+      say("capture saved as " + capture_path_);
     } catch (const OutputError& error) {
       say(std::string("capture: ") + error.what());
     }

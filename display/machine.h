@@ -67,6 +67,8 @@ class Machine {
   void hold_while_paused();
   void take_screenshot();
   void toggle_capture();
+  // Stops the capture: finishes its file, or, after `failure`, only says so.
+  void end_capture(const std::string* failure);
   void tell_state();
   void check_break();
   void wait_until(FramePacer::Clock::time_point due);

@@ -31,6 +31,9 @@ inline constexpr std::uint16_t kPortDacData = 0x3C9;
 // malformed setting is named in one line, status 2. `program` names the
 // program in messages, the window title and file names.
 int run(const char* program, const std::function<int()>& main_function);
+// The same for main's arguments: `--help` prints the PC's keys, settings
+// and exit statuses (status 0); any other argument, the usage (status 2).
+int run(const char* program, int argc, char** argv, const std::function<int()>& main_function);
 
 // BIOS video service, interrupt 10h, raised directly with AX loaded.
 // AX = 0013h: mode 13h (frame memory cleared, default colour table, output

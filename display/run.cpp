@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
 
 #include "file_captures.h"
+#include "gif_recorder.h"
+#include "help.h"
 #include "machine.h"
 #include "pc.h"
 #include "png_folder_recorder.h"
@@ -33,6 +36,7 @@ std::vector<std::unique_ptr<Output>> outputs_for(const char* program, const Sett
   std::vector<std::unique_ptr<Output>> outputs;
   if (!settings.headless) outputs.push_back(std::make_unique<WindowOutput>(program));
   if (!settings.record_dir.empty()) outputs.push_back(std::make_unique<PngFolderRecorder>(settings.record_dir));
+  if (!settings.record_gif.empty()) outputs.push_back(std::make_unique<GifRecorder>(settings.record_gif));
   return outputs;
 }
 
@@ -64,6 +68,18 @@ int run(const char* program, const std::function<int()>& main_function) {
     status = off.status;
   }
   return machine.finish(status);
+}
+
+int run(const char* program, int argc, char** argv, const std::function<int()>& main_function) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(help_text(program).c_str(), stdout);
+    return 0;
+  }
+  if (argc > 1) {
+    std::fprintf(stderr, "%s\n", usage_line(program).c_str());
+    return 2;
+  }
+  return run(program, main_function);
 }
 
 }  // namespace pc

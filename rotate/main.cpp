@@ -1,4 +1,4 @@
 #include "pc.h"
 #include "rotate.h"
 
-int main() { return pc::run("rotate", Rotate_Main); }
+int main(int argc, char** argv) { return pc::run("rotate", argc, argv, Rotate_Main); }

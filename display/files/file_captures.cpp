@@ -1,5 +1,6 @@
 #include "file_captures.h"
 
+#include "gif_recorder.h"
 #include "numbered_file.h"
 #include "png_file.h"
 
@@ -14,6 +15,9 @@ std::string FileCaptures::screenshot(const Frame& frame) {
   return path;
 }
 
-Capture FileCaptures::start_capture() { throw OutputError("GIF capture is not available in this build"); }
+Capture FileCaptures::start_capture() {
+  std::string path = claim_numbered_file(folder_, program_, ".gif");
+  return {std::make_unique<GifRecorder>(path, true), path};
+}
 
 }  // namespace pc

@@ -21,4 +21,4 @@ int probe() {
 
 }  // namespace
 
-int main() { return pc::run("probe", probe); }
+int main(int argc, char** argv) { return pc::run("probe", argc, argv, probe); }

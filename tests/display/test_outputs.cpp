@@ -3,6 +3,7 @@
 // screenshot, capture) do what they say whichever output sends them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "file_captures.h"
+#include "gif_read.h"
 #include "machine.h"
 #include "png_read.h"
 #include "temp_folder.h"
@@ -170,30 +172,30 @@ TEST(Pause, ABreakEndsEvenAPausedRun) {
   EXPECT_EQ(status_of([&] { present(m); }), 128 + SIGTERM);
 }
 
-class Screenshot : public ::testing::Test {
+// The PC's own captures written as files, asked for by an output's polls.
+class FileCapture : public ::testing::Test {
  protected:
-  // A machine whose only output asks for a screenshot at each poll listed.
-  std::unique_ptr<pc::Machine> machine(std::vector<int> at_polls) {
+  // A machine whose only output gives `command` at each poll listed.
+  std::unique_ptr<pc::Machine> machine(pc::Command command, std::vector<int> at_polls) {
     Outputs outputs;
-    outputs.push_back(std::make_unique<FakeOutput>("w", log_, [at_polls](int poll, pc::Input& in) {
-      for (int p : at_polls) {
-        if (p == poll) in.commands.push_back(pc::Command::screenshot);
-      }
+    outputs.push_back(std::make_unique<FakeOutput>("w", log_, [=](int poll, pc::Input& in) {
+      if (std::count(at_polls.begin(), at_polls.end(), poll)) in.commands.push_back(command);
     }));
     return std::make_unique<pc::Machine>("prog", headless(), std::move(outputs), nullptr, &captures_);
   }
-  std::string shot(int n) const {
+  std::string file(int n, const char* extension) const {
     char name[32];
-    std::snprintf(name, sizeof name, "prog-%04d.png", n);
+    std::snprintf(name, sizeof name, "prog-%04d.%s", n, extension);
     return (dir_ / name).string();
   }
+  std::string shot(int n) const { return file(n, "png"); }
   TempFolder dir_;
   Log log_;
   pc::FileCaptures captures_{"prog", dir_.path().string() + "/"};
 };
 
-TEST_F(Screenshot, WritesTheFrameAsItIsWithItsColoursAndThePixelAspect) {
-  auto m = machine({2});
+TEST_F(FileCapture, ScreenshotWritesTheFrameAsItIsWithItsColoursAndThePixelAspect) {
+  auto m = machine(pc::Command::screenshot, {2});
   m->video_bios(0x0013);
   std::vector<std::uint8_t> scr(pc::kFrameBytes);
   for (std::size_t i = 0; i < scr.size(); ++i) scr[i] = static_cast<std::uint8_t>(i * 7 / 3);
@@ -217,9 +219,9 @@ TEST_F(Screenshot, WritesTheFrameAsItIsWithItsColoursAndThePixelAspect) {
   EXPECT_EQ(log_.events, (std::vector<std::string>{"w show 1"}));  // a screenshot is no present
 }
 
-TEST_F(Screenshot, TakesTheNextFreeNumberAndNeverReplacesAFile) {
+TEST_F(FileCapture, ScreenshotTakesTheNextFreeNumberAndNeverReplacesAFile) {
   { std::ofstream(shot(2)) << "mine"; }
-  auto m = machine({1, 2});
+  auto m = machine(pc::Command::screenshot, {1, 2});
   m->port_in(pc::kPortKeyboardData);
   m->port_in(pc::kPortKeyboardData);
   EXPECT_TRUE(read_indexed_png(shot(1)));
@@ -227,27 +229,45 @@ TEST_F(Screenshot, TakesTheNextFreeNumberAndNeverReplacesAFile) {
   EXPECT_TRUE(read_indexed_png(shot(3)));
 }
 
-TEST_F(Screenshot, OneThatCannotBeWrittenLeavesTheRunGoing) {
+TEST_F(FileCapture, ScreenshotOneThatCannotBeWrittenLeavesTheRunGoing) {
   captures_ = pc::FileCaptures("prog", (dir_ / "missing").string() + "/");
-  auto m = machine({1});
+  auto m = machine(pc::Command::screenshot, {1});
   m->port_in(pc::kPortKeyboardData);
   EXPECT_EQ(m->looks(), 1);
   EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
 
+TEST_F(FileCapture, GifCaptureTakesTheNextFreeNameAndRecordsFromItsStart) {
+  { std::ofstream(file(1, "gif")) << "mine"; }
+  auto m = machine(pc::Command::toggle_capture, {1, 6});
+  std::vector<std::uint8_t> scr(pc::kFrameBytes);
+  for (std::uint8_t n = 1; n <= 8; ++n) {  // present n, then poll n
+    scr.assign(scr.size(), n);
+    m->block_copy(m->frame_memory(), scr.data(), scr.size());
+  }
+  EXPECT_EQ(fs::file_size(file(1, "gif")), 4u);
+  const auto gif = read_gif(file(2, "gif"));
+  ASSERT_TRUE(gif);
+  ASSERT_EQ(gif->images.size(), 3u);  // presents 2, 4 and 6 (the first, third, fifth it saw)
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(gif->images[i].screen[0], 2 * i + 2) << i;
+  EXPECT_FALSE(fs::exists(file(3, "gif")));
+}
+
 // Hooks whose capture is a fake output, to see what reaches it.
 class FakeCaptures : public pc::CaptureHooks {
  public:
-  explicit FakeCaptures(Log& log) : log_(log) {}
+  explicit FakeCaptures(Log& log, long fail_at = -1) : log_(log), fail_at_(fail_at) {}
   std::string screenshot(const pc::Frame&) override { return "unused"; }
   pc::Capture start_capture() override {
     auto capture = std::make_unique<FakeOutput>("capture" + std::to_string(++started_), log_);
     capture->logs_states_ = false;
+    capture->fail_at_ = fail_at_;
     return {std::move(capture), "file"};
   }
 
  private:
   Log& log_;
+  long fail_at_;
   int started_ = 0;
 };
 
@@ -268,6 +288,22 @@ TEST(Capture, GetsThePresentsBetweenStartAndStopAndIsFinishedAtStop) {
   EXPECT_TRUE(log.states[0].capturing);
   EXPECT_FALSE(log.states[1].capturing);
   EXPECT_TRUE(log.states[2].capturing);
+}
+
+TEST(Capture, OneThatCannotBeWrittenEndsAndTheRunGoesOn) {
+  Log log;
+  FakeCaptures hooks(log, 3);
+  Outputs outputs;
+  outputs.push_back(std::make_unique<FakeOutput>("w", log, [](int poll, pc::Input& in) {
+    if (poll == 1) in.commands.push_back(pc::Command::toggle_capture);
+  }));
+  pc::Machine m("test", headless(), std::move(outputs), nullptr, &hooks);
+  for (int i = 0; i < 4; ++i) present(m);
+  EXPECT_EQ(m.finish(0), 0);
+  EXPECT_EQ(log.events, (std::vector<std::string>{"w show 1", "w show 2", "capture1 show 2", "w show 3",
+                                                  "capture1 show 3", "w show 4", "w finish"}));
+  ASSERT_EQ(log.states.size(), 2u);
+  EXPECT_FALSE(log.states[1].capturing);
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 // recorded.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "graphics.h"
@@ -100,7 +105,7 @@ TEST(TorvexRun, MissingTextureRunsBlackAndSaysWhyAfterwards) {
   const auto record = folder / "rec";
   const ProgramRun run = run_torvex(folder, "3:type:q", "");
   ASSERT_EQ(run.signal, 0) << run.error_output;
-  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.error_output, "torvex: texture.PCX: could not be opened: No such file or directory\n");
   ASSERT_EQ(count_files(record), 2);
   for (const char* name : {"frame-000001.png", "frame-000002.png"}) {
@@ -112,17 +117,54 @@ TEST(TorvexRun, MissingTextureRunsBlackAndSaysWhyAfterwards) {
   }
 }
 
+// Decoded all the same, and named on the way out, whichever it is.
 TEST(TorvexRun, NonStandardTextureRunsAndIsNamedAfterwards) {
   TempFolder folder;
   std::vector<std::uint8_t> file = texture_file();
   file[3] = 1;  // bits per pixel
   write_bytes(folder / "texture.PCX", file);
-  const ProgramRun run = run_torvex(folder, "3:type:q", "");
-  ASSERT_EQ(run.signal, 0) << run.error_output;
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.error_output,
-            "torvex: texture.PCX: not a 256-colour PCX picture (bits per pixel 1, not 8); decoded as one all the same\n");
-  EXPECT_EQ(count_files(folder / "rec"), 2);
+  const std::pair<const char*, const char*> ways_out[] = {{"3:type:q", ""}, {"", "2"}};  // keys, frames
+  for (const auto& [keys, frames] : ways_out) {
+    SCOPED_TRACE(std::string(keys) + frames);
+    const ProgramRun run = run_torvex(folder, keys, frames);
+    ASSERT_EQ(run.signal, 0) << run.error_output;
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.error_output,
+              "torvex: texture.PCX: not a 256-colour PCX picture (bits per pixel 1, not 8); decoded as one all the "
+              "same\n");
+    EXPECT_EQ(count_files(folder / "rec"), 2);
+    std::filesystem::remove_all(folder / "rec");
+  }
+}
+
+TEST(TorvexRun, MissingTextureIsReportedOnEveryWayOut) {
+  struct Case {
+    const char* way_out;
+    std::map<std::string, std::string> settings;
+    bool interrupt;
+  };
+  const Case cases[] = {
+      {"frame limit", {{"VGA_FRAMES", "3"}}, false},
+      {"Ctrl-C", {{"VGA_FPS", "50"}}, true},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    auto settings = c.settings;
+    settings["VGA_HEADLESS"] = "1";
+    settings["VGA_RECORD"] = (folder / "rec").string() + "/";
+    const ProgramRun run = run_program(TORVEX_EXE, folder.path().string(), settings, 30, [&](pid_t pid) {
+      if (!c.interrupt) return;
+      // Under way once its first frame is there.
+      for (int i = 0; i < 1000 && !std::filesystem::exists(folder / "rec" / "frame-000001.png"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      kill(pid, SIGINT);
+    });
+    EXPECT_EQ(run.signal, 0) << c.way_out;
+    EXPECT_EQ(run.exit_status, 1) << c.way_out;
+    EXPECT_EQ(run.error_output, "torvex: texture.PCX: could not be opened: No such file or directory\n")
+        << c.way_out;
+  }
 }
 
 TEST(TorvexRun, WaitingKeysAreReadOneAFrame) {
