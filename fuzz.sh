@@ -23,7 +23,7 @@ mkdir -p build-fuzz/findings build-fuzz/logs
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/system_leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # An input that runs for seconds is a finding too: nothing here should.
 options=(-max_len=8192 -timeout=10 -print_final_stats=1)
-for target in cel pcx settings picture; do
+for target in cel pcx settings picture gif; do
   program=build-fuzz/bin/fuzz_$target
   seeds=fuzz/corpus/$target
   log=build-fuzz/logs/$target.log

@@ -1,7 +1,7 @@
 // make_fuzz_seeds OUTDIR: writes the seed corpora into OUTDIR/cel,
-// OUTDIR/pcx, OUTDIR/settings and OUTDIR/picture, with our own writers. The
-// pictures are small, so that every seed fits the fuzzers' input limit and a
-// run spends its time on variations, not on sheer size.
+// OUTDIR/pcx, OUTDIR/settings, OUTDIR/picture and OUTDIR/gif, with our own
+// writers. The pictures are small, so that every seed fits the fuzzers'
+// input limit and a run spends its time on variations, not on sheer size.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -89,6 +89,22 @@ void write_picture_seeds(const fs::path& folder) {
   save("png-rgb", 2, pictures::encode_png(pictures::to_rgb(pattern(5, 4, 256))));
 }
 
+// Frames for the GIF recorder: a background and a colour seed, then steps
+// (0 the same again, 1 a filled rectangle, 2 a colour change, 3 scattered
+// pixels), each shown as a frame.
+void write_gif_seeds(const fs::path& folder) {
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  } seeds[] = {
+      {"still", {0, 5, 0, 0, 0}},
+      {"box", {9, 3, 1, 20, 0, 30, 40, 0, 50, 200, 0, 1, 100, 0, 10, 8, 1, 0, 77}},
+      {"colours", {1, 2, 2, 1, 255, 0, 0, 2, 1, 0, 255, 0, 0, 2, 200, 1, 2, 3}},
+      {"scatter", {0, 0, 3, 4, 1, 0, 1, 9, 63, 1, 199, 255, 0, 0, 0, 1, 38, 1, 99, 7, 3, 2, 5, 0, 5, 6}},
+  };
+  for (const auto& s : seeds) pictures::save_file(folder / s.name, s.bytes);
+}
+
 void write_settings_seeds(const fs::path& folder) {
   const struct {
     const char* name;
@@ -112,11 +128,12 @@ int main(int argc, char** argv) {
   }
   const fs::path out = argv[1];
   try {
-    for (const char* target : {"cel", "pcx", "settings", "picture"}) fs::create_directories(out / target);
+    for (const char* target : {"cel", "pcx", "settings", "picture", "gif"}) fs::create_directories(out / target);
     write_cel_seeds(out / "cel");
     write_pcx_seeds(out / "pcx");
     write_settings_seeds(out / "settings");
     write_picture_seeds(out / "picture");
+    write_gif_seeds(out / "gif");
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "make_fuzz_seeds: %s\n", failure.what());
     return 1;
