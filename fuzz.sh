@@ -22,7 +22,7 @@ cmake --build build-fuzz -j "$jobs" --target fuzzers >/dev/null
 mkdir -p build-fuzz/findings build-fuzz/logs
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/system_leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # An input that runs for seconds is a finding too: nothing here should.
-options=(-max_len=8192 -timeout=10 -print_final_stats=1)
+options=(-max_len=8192 -print_final_stats=1)
 for target in cel pcx settings picture gif; do
   program=build-fuzz/bin/fuzz_$target
   seeds=fuzz/corpus/$target
@@ -31,14 +31,18 @@ for target in cel pcx settings picture gif; do
   mkdir -p "$kept"
   findings=(-artifact_prefix="build-fuzz/findings/$target-")
   export ASAN_OPTIONS=
+  limit=(-timeout=10)
   if [ "$target" = picture ]; then
     # The system's picture libraries have no frame pointers: only the slow
     # unwinder sees through them to the frame a suppression names. They ask
     # for absurd blocks on a damaged header and take the refusal as out of
-    # memory, as they get it outside the sanitizer.
+    # memory, as they get it outside the sanitizer. A few bytes of header
+    # may still claim the largest picture taken, 8192 x 8192, which costs a
+    # second in a plain build and many under the sanitizers.
     ASAN_OPTIONS=fast_unwind_on_malloc=0:allocator_may_return_null=1
+    limit=(-timeout=60)
   fi
-  if ! "$program" "${options[@]}" "${findings[@]}" -runs=0 "$seeds" >"$log" 2>&1; then
+  if ! "$program" "${options[@]}" "${limit[@]}" "${findings[@]}" -runs=0 "$seeds" >"$log" 2>&1; then
     echo "fuzz_$target: replaying $seeds failed; see $log" >&2
     tail -n 30 "$log" >&2
     exit 1
@@ -47,7 +51,7 @@ for target in cel pcx settings picture gif; do
   parallel=()
   [ "$workers" -gt 1 ] && parallel=(-fork="$workers")
   # New inputs go to the first folder, so the committed seeds stay as written.
-  if ! "$program" "${options[@]}" "${findings[@]}" "${parallel[@]}" -max_total_time="$seconds" \
+  if ! "$program" "${options[@]}" "${limit[@]}" "${findings[@]}" "${parallel[@]}" -max_total_time="$seconds" \
       "$kept" "$seeds" >"$log" 2>&1; then
     echo "fuzz_$target: a finding; see $log and build-fuzz/findings/" >&2
     tail -n 30 "$log" >&2
