@@ -21,7 +21,6 @@ cmake --build build-fuzz -j "$jobs" --target fuzzers >/dev/null
 
 mkdir -p build-fuzz/findings build-fuzz/logs
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/system_leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-# An input that runs for seconds is a finding too: nothing here should.
 options=(-max_len=8192 -print_final_stats=1)
 for target in cel pcx settings picture gif; do
   program=build-fuzz/bin/fuzz_$target
@@ -31,6 +30,7 @@ for target in cel pcx settings picture gif; do
   mkdir -p "$kept"
   findings=(-artifact_prefix="build-fuzz/findings/$target-")
   export ASAN_OPTIONS=
+  # An input that runs for seconds is a finding too: nothing here should.
   limit=(-timeout=10)
   if [ "$target" = picture ]; then
     # The system's picture libraries have no frame pointers: only the slow
