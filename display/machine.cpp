@@ -55,7 +55,7 @@ void Machine::video_bios(std::uint16_t ax) {
     graphics_mode_ = true;
     if (!settings_.headless && !window_) {
       std::string why;
-      window_ = Window::open(program_, why);
+      window_ = Window::open(program_, settings_.vsync, why);
       if (!window_) {
         fail("cannot open a window (" + why + "); set VGA_HEADLESS=1 to run without one");
         return;
