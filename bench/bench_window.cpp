@@ -7,12 +7,12 @@
 // Needs a display with a window manager; bench/present.sh provides one.
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -25,6 +25,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 3;
 
 double cpu_seconds() {
   timespec t{};
@@ -202,72 +204,108 @@ bool go_fullscreen(Presenter& p, int& width, int& height) {
   return true;
 }
 
-void report(const char* who, const char* where, const std::string& renderer, const Costs& c) {
-  std::printf("%-8s %-22s %-16s %8.0f us/frame  (%5.0f fps unpaced)\n", who, where, renderer.c_str(),
-              c.cpu_us_per_frame, c.frames_per_second);
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
-// Runs every measurement on one presenter.
-void measure(const char* who, Presenter& p, int frames, bool with_paced) {
+// CPU per frame in the 960 x 720 window and at fullscreen, one round.
+struct Round {
+  std::string renderer;
+  std::string fullscreen_size;
+  Costs window, fullscreen;
+};
+
+Round one_round(Presenter& p, int frames) {
+  Round r;
   settle(p, 0.3);
-  const std::string renderer = p.renderer_name();
-  report(who, "window 960x720", renderer, unpaced(p, frames));
+  r.renderer = p.renderer_name();
+  r.window = unpaced(p, frames);
   int width = 0, height = 0;
-  if (!go_fullscreen(p, width, height)) {
-    std::printf("%-8s fullscreen refused: %s\n", who, SDL_GetError());
-    return;
-  }
-  const std::string where = "fullscreen " + std::to_string(width) + "x" + std::to_string(height);
-  report(who, where.c_str(), p.renderer_name(), unpaced(p, frames));
-  if (!with_paced) return;
+  if (!go_fullscreen(p, width, height)) return r;
+  r.fullscreen_size = std::to_string(width) + "x" + std::to_string(height);
+  r.fullscreen = unpaced(p, frames);
+  return r;
+}
+
+// The PC's window held to its clock at fullscreen, then minimised.
+void paced_and_minimised(Presenter& p) {
+  int width = 0, height = 0;
+  go_fullscreen(p, width, height);
   const Costs held = paced(p, 3.0);
-  std::printf("%-8s %-22s %-16s %8.1f fps held at 70.086 (%.0f %% of a core)\n", who, where.c_str(),
-              p.renderer_name().c_str(), held.frames_per_second, held.cpu_us_per_frame);
+  std::printf("  fullscreen %dx%d held at 70.086: %.1f fps, %.0f %% of a core\n", width, height,
+              held.frames_per_second, held.cpu_us_per_frame);
   SDL_SetWindowFullscreen(p.window(), 0);
   settle(p, 0.5);
   SDL_MinimizeWindow(p.window());
   settle(p, 0.7);
   const bool minimised = (SDL_GetWindowFlags(p.window()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
   const Costs idle = paced(p, 3.0);
-  std::printf("%-8s %-22s %-16s %8.1f %% of a core at %.1f fps%s\n", who, "minimised", renderer.c_str(),
-              idle.cpu_us_per_frame, idle.frames_per_second, minimised ? "" : " (the window manager did not minimise it)");
+  std::printf("  minimised, paced: %.1f %% of a core at %.1f fps%s\n", idle.cpu_us_per_frame,
+              idle.frames_per_second, minimised ? "" : " (the window manager did not minimise it)");
 }
+
+std::unique_ptr<Presenter> open_pc_window() {
+  std::string why;
+  auto opened = pc::Window::open("bench", false, why);
+  if (!opened) {
+    std::fprintf(stderr, "bench_window: cannot open the window: %s\n", why.c_str());
+    return nullptr;
+  }
+  return std::make_unique<PcWindow>(std::move(opened));
+}
+
+// The window takes SDL down when it closes; the minimal present keeps it up
+// for its own window while it lives.
+struct MinimalSession {
+  bool up = SDL_Init(SDL_INIT_VIDEO) == 0;
+  ~MinimalSession() { SDL_Quit(); }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
+  const int frames = argc > 1 ? std::atoi(argv[1]) : 200;
   if (frames < 1) {
     std::fprintf(stderr, "usage: bench_window [FRAMES]\n");
     return 2;
   }
-  const char* driver = SDL_getenv("SDL_RENDER_DRIVER");
-  std::printf("SDL_RENDER_DRIVER=%s, %d frames a measurement, CPU time of this process\n",
-              driver && *driver ? driver : "(unset)", frames);
-  {
-    std::string why;
-    auto opened = pc::Window::open("bench", false, why);
-    if (!opened) {
-      std::fprintf(stderr, "bench_window: cannot open the window: %s\n", why.c_str());
-      return 1;
-    }
-    PcWindow window(std::move(opened));
-    measure("pc", window, frames, true);
-  }
-  // The window took SDL down with it; the minimal present starts it again.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "bench_window: %s\n", SDL_GetError());
-    return 1;
-  }
-  {
+  const char* driver = SDL_getenv("SDL_RENDER_DRIVER");
+  std::printf("SDL_RENDER_DRIVER=%s: CPU time of this process per frame, median of %d rounds of %d frames\n",
+              driver && *driver ? driver : "(unset)", kRounds, frames);
+  // Turn about, so that a change in the machine's load falls on both alike.
+  std::vector<Round> pc_rounds, minimal_rounds;
+  for (int round = 0; round < kRounds; ++round) {
+    {
+      auto window = open_pc_window();
+      if (!window) return 1;
+      pc_rounds.push_back(one_round(*window, frames));
+      if (round == kRounds - 1) paced_and_minimised(*window);
+    }
+    MinimalSession session;
     MinimalPresent minimal;
-    if (!minimal.ok) {
+    if (!session.up || !minimal.ok) {
       std::fprintf(stderr, "bench_window: minimal present: %s\n", SDL_GetError());
       return 1;
     }
-    measure("minimal", minimal, frames, false);
+    minimal_rounds.push_back(one_round(minimal, frames));
   }
-  SDL_Quit();
+  auto line = [](const char* who, const std::vector<Round>& rounds) {
+    std::vector<double> window, full, fps;
+    for (const Round& r : rounds) {
+      window.push_back(r.window.cpu_us_per_frame);
+      full.push_back(r.fullscreen.cpu_us_per_frame);
+      fps.push_back(r.fullscreen.frames_per_second);
+    }
+    std::printf("  %-8s %-16s 960x720 %6.0f us   fullscreen %s %6.0f us (%4.0f fps unpaced)\n", who,
+                rounds.back().renderer.c_str(), median(window), rounds.back().fullscreen_size.c_str(), median(full),
+                median(fps));
+    return std::pair{median(window), median(full)};
+  };
+  const auto ours = line("pc", pc_rounds);
+  const auto least = line("minimal", minimal_rounds);
+  std::printf("  pc / minimal: %.2f at 960x720, %.2f at fullscreen\n", ours.first / least.first,
+              ours.second / least.second);
   return 0;
 }

@@ -37,10 +37,18 @@ class SharpScale {
   const std::vector<Tap>& rows() const { return rows_; }
 
  private:
+  // The columns again as runs: `count` outputs of one frame pixel, or a
+  // single mixed one.
+  struct Run {
+    Tap tap;
+    int count = 0;
+  };
+
   int width_;
   int height_;
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
+  std::vector<Run> runs_;
 };
 
 }  // namespace pc

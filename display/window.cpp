@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "cp437.h"
@@ -111,6 +112,10 @@ struct Window::Impl {
   // The CPU paths: the same look, scaled once to the letterbox's size.
   std::optional<SharpScale> scale;
   SDL_Texture* scaled = nullptr;  // cpu_texture: box-sized
+  // Mesa keeps textures in RGBA byte order: in that order the upload is a
+  // plain copy, in SDL's usual ARGB a conversion that costs more than the
+  // scale.
+  Uint32 scaled_format = SDL_PIXELFORMAT_ARGB8888;
   // cpu_surface: the framebuffer last drawn into; black bars are drawn
   // once per framebuffer, and only the box is sent after that.
   SDL_Surface* drawn_surface = nullptr;
@@ -146,12 +151,15 @@ struct Window::Impl {
     return (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
   }
 
-  std::array<std::uint32_t, 256> argb_colours() const {
+  // The colour table as pixels of `format` (black before the first frame).
+  std::array<std::uint32_t, 256> colours_as(Uint32 format) const {
     std::array<std::uint32_t, 256> out{};
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-      out[i] = 0xFF000000u | (std::uint32_t{colours[i].r} << 16) | (std::uint32_t{colours[i].g} << 8) |
-               colours[i].b;
+    SDL_PixelFormat* f = SDL_AllocFormat(format);
+    if (!f) return out;
+    for (std::size_t i = 0; i < colours.size() && have_frame; ++i) {
+      out[i] = SDL_MapRGBA(f, colours[i].r, colours[i].g, colours[i].b, 255);
     }
+    SDL_FreeFormat(f);
     return out;
   }
 
@@ -174,7 +182,7 @@ struct Window::Impl {
     void* pixels = nullptr;
     int pitch = 0;
     if (!frame || SDL_LockTexture(frame, nullptr, &pixels, &pitch) != 0) return;
-    const auto lookup = argb_colours();
+    const auto lookup = colours_as(SDL_PIXELFORMAT_ARGB8888);
     auto* row = static_cast<std::uint8_t*>(pixels);
     for (int y = 0; y < kScreenHeight; ++y, row += pitch) {
       auto* out = reinterpret_cast<std::uint32_t*>(row);
@@ -245,18 +253,15 @@ struct Window::Impl {
       scaled = nullptr;
     }
     if (!scaled) {
-      scaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, box.w, box.h);
+      scaled = SDL_CreateTexture(renderer, scaled_format, SDL_TEXTUREACCESS_STREAMING, box.w, box.h);
       if (!scaled) return;
       SDL_SetTextureScaleMode(scaled, SDL_ScaleModeNearest);
+      SDL_SetTextureBlendMode(scaled, SDL_BLENDMODE_NONE);
     }
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(scaled, nullptr, &pixels, &pitch) != 0) return;
-    if (have_frame) {
-      scale_to(box).draw(indices.data(), argb_colours(), pixels, pitch);
-    } else {
-      std::memset(pixels, 0, static_cast<std::size_t>(pitch) * static_cast<std::size_t>(box.h));
-    }
+    scale_to(box).draw(indices.data(), colours_as(scaled_format), pixels, pitch);
     SDL_UnlockTexture(scaled);
     draw_bars(width, height, box);
     SDL_RenderCopy(renderer, scaled, nullptr, &box);
@@ -271,15 +276,9 @@ struct Window::Impl {
     const bool whole = surface != drawn_surface || surface->w != drawn_width || surface->h != drawn_height;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return true;
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    std::array<std::uint32_t, 256> lookup{};
-    if (have_frame) {
-      for (std::size_t i = 0; i < colours.size(); ++i) {
-        lookup[i] = SDL_MapRGB(surface->format, colours[i].r, colours[i].g, colours[i].b);
-      }
-    }
     auto* at = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(box.y) * surface->pitch +
                static_cast<std::ptrdiff_t>(box.x) * 4;
-    scale_to(box).draw(indices.data(), lookup, at, surface->pitch);
+    scale_to(box).draw(indices.data(), colours_as(surface->format->format), at, surface->pitch);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (whole) {
       SDL_UpdateWindowSurface(window);
@@ -317,6 +316,7 @@ struct Window::Impl {
     path = chosen;
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) == 0) {
+      if (std::string_view(info.name).rfind("opengl", 0) == 0) scaled_format = SDL_PIXELFORMAT_ABGR8888;
       largest_texture_width = info.max_texture_width;
       largest_texture_height = info.max_texture_height;
       vsync_waits = vsync && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
