@@ -88,7 +88,7 @@ struct PcWindow final : Presenter {
     pump();
   }
   void pump() override {
-    pc::WindowInput input;
+    pc::Input input;
     w->poll(input);
   }
 };

@@ -28,6 +28,9 @@ class FramePacer {
   // go on, or nothing when it may go on at once (the first present always).
   std::optional<Clock::time_point> hold_until(Clock::time_point now);
 
+  // Forgets the schedule (after a pause): the next present goes at once.
+  void restart() { next_.reset(); }
+
  private:
   Clock::duration period_{};
   std::optional<Clock::time_point> next_;

@@ -6,9 +6,6 @@
 #include <cstring>
 #include <thread>
 
-#include "png_file.h"
-#include "window.h"
-
 namespace pc {
 
 namespace {
@@ -20,31 +17,48 @@ constexpr auto kWaitSlice = std::chrono::milliseconds(10);
 
 }  // namespace
 
-Machine::Machine(std::string program, Settings settings, PowerOff power_off)
+Machine::Machine(std::string program, Settings settings, std::vector<std::unique_ptr<Output>> outputs,
+                 const volatile std::sig_atomic_t* break_signal, CaptureHooks* hooks)
     : program_(std::move(program)),
       settings_(std::move(settings)),
-      power_off_(std::move(power_off)),
+      outputs_(std::move(outputs)),
+      break_signal_(break_signal),
+      hooks_(hooks),
       pacer_(settings_.presents_per_second()) {
   // Items for the same look keep the order they were written in.
   std::stable_sort(settings_.keys.begin(), settings_.keys.end(),
                    [](const ScriptItem& a, const ScriptItem& b) { return a.look < b.look; });
 }
 
-Machine::~Machine() = default;
+Machine::~Machine() { finish(0); }
 
-void Machine::fail(const std::string& message) {
-  close_output();
-  std::fprintf(stderr, "%s: %s\n", program_.c_str(), message.c_str());
-  power_off_(1);
+int Machine::finish(int status) {
+  if (finished_) return status;
+  finished_ = true;
+  // In list order: the window closes before the recorders complete their
+  // files, so any message about those is not hidden behind it.
+  for (auto& output : outputs_) {
+    try {
+      output->finish();
+    } catch (const OutputError& error) {
+      say(error.what());
+      status = 1;
+    }
+  }
+  outputs_.clear();
+  capture_ = nullptr;
+  return status;
 }
 
-void Machine::close_output() { window_.reset(); }
+void Machine::say(const std::string& line) const { std::fprintf(stderr, "%s: %s\n", program_.c_str(), line.c_str()); }
+
+void Machine::fail(const std::string& message) {
+  say(message);
+  switch_off(1);
+}
 
 void Machine::check_break() {
-  if (const int signal_number = break_signal()) {
-    close_output();
-    power_off_(128 + signal_number);
-  }
+  if (break_signal_ && *break_signal_) switch_off(128 + *break_signal_);
 }
 
 void Machine::video_bios(std::uint16_t ax) {
@@ -53,20 +67,10 @@ void Machine::video_bios(std::uint16_t ax) {
     frame_.fill(0);
     colours_.load_default();
     graphics_mode_ = true;
-    if (!settings_.headless && !window_) {
-      std::string why;
-      window_ = Window::open(program_, settings_.vsync, why);
-      if (!window_) {
-        fail("cannot open a window (" + why + "); set VGA_HEADLESS=1 to run without one");
-        return;
-      }
-    }
-    // A mode set on an open window clears what it shows, too.
-    if (window_) window_->show(frame_.data(), colours_.expanded());
+    send_frame(&Output::enter_graphics);
   } else if (ax == 0x0003) {
-    // Text mode: the terminal is the text screen again.
     graphics_mode_ = false;
-    close_output();
+    for (auto& output : outputs_) output->enter_text();
   }
 }
 
@@ -104,29 +108,30 @@ void Machine::block_copy(void* destination, const void* source, std::size_t coun
 void Machine::present() {
   check_break();
   ++presents_;
-  if (!settings_.record_dir.empty()) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06ld.png", presents_);
-    std::string path = settings_.record_dir;
-    if (path.back() != '/') path += '/';
-    path += name;
-    std::string why;
-    if (!write_indexed_png(path, frame_.data(), kScreenWidth, kScreenHeight, colours_.expanded(), why)) {
-      fail("VGA_RECORD: " + why);
-      return;
-    }
-  }
-  if (window_) window_->show(frame_.data(), colours_.expanded());
-  if (settings_.frames && presents_ >= *settings_.frames) {
-    close_output();
-    power_off_(0);
-    return;
-  }
+  send_frame(&Output::show);
+  if (settings_.frames && presents_ >= *settings_.frames) switch_off(0);
   if (const auto due = pacer_.hold_until(FramePacer::Clock::now())) {
     wait_until(*due);
   } else {
-    poll_window();
+    poll_outputs();
   }
+}
+
+void Machine::send_frame(void (Output::*call)(const Frame&)) {
+  shown_colours_ = colours_.expanded();
+  const Frame frame{frame_, shown_colours_, presents_};
+  std::string capture_failure;
+  for (auto& output : outputs_) {
+    try {
+      (*output.*call)(frame);
+    } catch (const OutputError& error) {
+      if (output.get() != capture_) fail(error.what());
+      // A capture is the user's own, taken on the side: it ends, the run
+      // goes on.
+      capture_failure = error.what();
+    }
+  }
+  if (!capture_failure.empty()) end_capture(&capture_failure);
 }
 
 // Sleeps in slices, so that Ctrl-C or closing the window ends even a long
@@ -134,32 +139,117 @@ void Machine::present() {
 void Machine::wait_until(FramePacer::Clock::time_point due) {
   for (;;) {
     check_break();
-    poll_window();
+    poll_outputs();
     const auto now = FramePacer::Clock::now();
     if (now >= due) return;
     std::this_thread::sleep_until(std::min(due, now + kWaitSlice));
   }
 }
 
-void Machine::poll_window() {
-  if (!window_) return;
-  WindowInput input;
-  window_->poll(input);
+void Machine::poll_outputs() {
+  Input input;
+  for (auto& output : outputs_) output->poll(input);
+  take(input);
+}
+
+void Machine::take(const Input& input) {
+  if (input.interrupt) switch_off(128 + SIGINT);
+  if (input.quit) switch_off(0);
+  for (const Command command : input.commands) {
+    switch (command) {
+      case Command::toggle_pause:
+        paused_ = !paused_;
+        tell_state();
+        break;
+      case Command::screenshot: take_screenshot(); break;
+      case Command::toggle_capture: toggle_capture(); break;
+    }
+  }
+  // A frozen PC takes no keys: those pressed while paused are gone.
+  if (paused_) {
+    hold_while_paused();
+    return;
+  }
   if (!input.scan_codes.empty()) latest_scan_code_ = input.scan_codes.back();
   console_.insert(console_.end(), input.console_codes.begin(), input.console_codes.end());
-  if (input.interrupt) {
-    close_output();
-    power_off_(128 + SIGINT);
+}
+
+// The program stays inside its present or its look at the keyboard until the
+// pause ends; the outputs are still polled, so the pause can end, and so can
+// the run.
+void Machine::hold_while_paused() {
+  if (holding_) return;  // the poll below comes back through take()
+  holding_ = true;
+  while (paused_) {
+    try {
+      check_break();
+      std::this_thread::sleep_for(kWaitSlice);
+      poll_outputs();
+    } catch (...) {
+      holding_ = false;
+      throw;
+    }
   }
-  if (input.quit) {
-    close_output();
-    power_off_(0);
+  holding_ = false;
+  // The time spent paused is not owed to the frame rate.
+  pacer_.restart();
+}
+
+void Machine::take_screenshot() {
+  if (!hooks_) return;
+  const std::array<Rgb8, 256> colours = colours_.expanded();
+  try {
+    say("screenshot saved as " + hooks_->screenshot(Frame{frame_, colours, presents_}));
+  } catch (const OutputError& error) {
+    say(std::string("screenshot: ") + error.what());  // the run goes on without it
   }
+}
+
+void Machine::toggle_capture() {
+  if (capture_) {
+    end_capture(nullptr);
+    return;
+  }
+  if (!hooks_) return;
+  try {
+    Capture capture = hooks_->start_capture();
+    capture_ = capture.output.get();
+    capture_path_ = capture.path;
+    outputs_.push_back(std::move(capture.output));
+    say("capturing to " + capture_path_);
+  } catch (const OutputError& error) {
+    say(std::string("capture: ") + error.what());
+  }
+  tell_state();
+}
+
+void Machine::end_capture(const std::string* failure) {
+  const auto it = std::find_if(outputs_.begin(), outputs_.end(),
+                               [&](const std::unique_ptr<Output>& o) { return o.get() == capture_; });
+  const std::unique_ptr<Output> capture = std::move(*it);
+  outputs_.erase(it);
+  capture_ = nullptr;
+  if (failure) {
+    say("capture: " + *failure);
+  } else {
+    try {
+      capture->finish();
+      say("capture saved as " + capture_path_);
+    } catch (const OutputError& error) {
+      say(std::string("capture: ") + error.what());
+    }
+  }
+  tell_state();
+}
+
+void Machine::tell_state() {
+  const MachineState state{paused_, capture_ != nullptr};
+  for (auto& output : outputs_) output->state_changed(state);
 }
 
 void Machine::look_at_keyboard() {
   check_break();
-  poll_window();
+  poll_outputs();
   ++looks_;
   while (next_script_item_ < settings_.keys.size() && settings_.keys[next_script_item_].look <= looks_) {
     const ScriptItem& item = settings_.keys[next_script_item_++];
@@ -173,15 +263,18 @@ bool Machine::key_waiting() {
   return !console_.empty();
 }
 
+bool Machine::keys_can_arrive() const {
+  return std::any_of(outputs_.begin(), outputs_.end(), [](const std::unique_ptr<Output>& o) { return o->takes_keys(); });
+}
+
 std::uint8_t Machine::read_key() {
   while (console_.empty()) {
     check_break();
-    if (!window_) {
+    if (!keys_can_arrive()) {
       // Scripted keys arrive only at looks, and a wait is not one.
       fail("waiting for a key, but none can arrive without a window");
-      return 0;
     }
-    poll_window();
+    poll_outputs();
     if (console_.empty()) std::this_thread::sleep_for(kWaitSlice);
   }
   const std::uint8_t code = console_.front();

@@ -1,33 +1,39 @@
 // The emulated PC behind pc.h: frame memory, the colour table, the keyboard
-// controller and the DOS console, with its output (a window, or none) and
-// its recorder. One machine serves one process.
+// controller and the DOS console, feeding a list of outputs (a window, file
+// recorders, or none), with scripted keys and frame pacing beside them.
 #pragma once
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "capture_hooks.h"
 #include "colour_table.h"
 #include "frame_pacer.h"
+#include "output.h"
 #include "pc.h"
 #include "settings.h"
+#include "switch_off.h"
 
 namespace pc {
 
-class Window;
-
 class Machine {
  public:
-  // How the machine ends the process: status 0 after the last frame of
-  // VGA_FRAMES or a closed window, 1 on a failure it reports, 128 + the
-  // signal on a break (130 for Ctrl-C, in the terminal or the window; 143
-  // for SIGTERM). Tests replace it with one that throws.
-  using PowerOff = std::function<void(int status)>;
-
-  Machine(std::string program, Settings settings, PowerOff power_off);
+  // The machine switches off by throwing SwitchOff (see switch_off.h) with
+  // the exit status: 0 after the last frame of VGA_FRAMES or a closed
+  // window, 1 on a failure it reports, 128 + the signal on a break (130 for
+  // Ctrl-C, in the terminal or the window; 143 for SIGTERM).
+  //
+  // `break_signal`, when given, is a flag a signal handler sets to the
+  // signal's number; the machine looks at it at each call. `hooks`, when
+  // given, write the screenshots and captures the PC's own keys ask for.
+  Machine(std::string program, Settings settings, std::vector<std::unique_ptr<Output>> outputs,
+          const volatile std::sig_atomic_t* break_signal = nullptr, CaptureHooks* hooks = nullptr);
+  // Finishes the outputs if finish() has not.
   ~Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
@@ -40,45 +46,75 @@ class Machine {
   bool key_waiting();
   std::uint8_t read_key();
 
+  // Finishes every output; returns `status`, or 1 when an output could not
+  // complete its file (it says why in one line). Later calls do nothing.
+  int finish(int status);
+
   std::uint8_t* frame_memory() { return frame_.data(); }
   const ColourTable& colours() const { return colours_; }
   long presents() const { return presents_; }
   long looks() const { return looks_; }
   bool output_open() const { return graphics_mode_; }
-
-  // Closes the window, if any; called on the way out of the process.
-  void close_output();
+  bool paused() const { return paused_; }
 
  private:
   void present();
+  // Hands the screen as it is now to every output through `call`.
+  void send_frame(void (Output::*call)(const Frame&));
   void look_at_keyboard();
-  void poll_window();
+  void poll_outputs();
+  void take(const Input& input);
+  void hold_while_paused();
+  void take_screenshot();
+  void toggle_capture();
+  // Stops the capture: finishes its file, or, after `failure`, only says so.
+  void end_capture(const std::string* failure);
+  void tell_state();
   void check_break();
   void wait_until(FramePacer::Clock::time_point due);
-  void fail(const std::string& message);
+  [[noreturn]] void fail(const std::string& message);
+  void say(const std::string& line) const;
+  bool keys_can_arrive() const;
 
   std::string program_;
   Settings settings_;
-  PowerOff power_off_;
+  std::vector<std::unique_ptr<Output>> outputs_;
+  const volatile std::sig_atomic_t* break_signal_;
+  CaptureHooks* hooks_;
+  Output* capture_ = nullptr;  // one of outputs_ while a capture runs
+  std::string capture_path_;
 
   std::array<std::uint8_t, kFrameBytes> frame_{};
   ColourTable colours_;
+  std::array<Rgb8, 256> shown_colours_{};
   std::uint8_t latest_scan_code_ = 0;
   std::deque<std::uint8_t> console_;
   std::size_t next_script_item_ = 0;
 
   bool graphics_mode_ = false;
-  std::unique_ptr<Window> window_;
+  bool paused_ = false;
+  bool holding_ = false;
+  bool finished_ = false;
   long presents_ = 0;
   long looks_ = 0;
   FramePacer pacer_;
 };
 
-// The process's machine, made by pc::power_on.
-Machine& machine();
+// Makes a machine the one that pc.h's calls reach, for as long as this
+// lives; the one before comes back after.
+class CurrentMachine {
+ public:
+  explicit CurrentMachine(Machine& machine);
+  ~CurrentMachine();
+  CurrentMachine(const CurrentMachine&) = delete;
+  CurrentMachine& operator=(const CurrentMachine&) = delete;
 
-// The signal, SIGINT (Ctrl-C) or SIGTERM, that asked the machine to switch
-// off at its next call; 0 while none has.
-int break_signal();
+ private:
+  Machine* previous_;
+};
+
+// The machine pc.h's calls reach. Calling pc.h with none switched on is a
+// mistake in the program: it says so and aborts.
+Machine& current_machine();
 
 }  // namespace pc

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace pc {
 
@@ -22,11 +23,17 @@ inline constexpr std::uint16_t kPortKeyboardData = 0x60;  // read: latest scan c
 inline constexpr std::uint16_t kPortDacWriteIndex = 0x3C8;
 inline constexpr std::uint16_t kPortDacData = 0x3C9;
 
-// Switches the machine on: reads the VGA_* settings from the environment.
-// A malformed setting prints one line naming it and ends the process with
-// status 2. `program` names the program in messages and the window title.
-// Call it first thing in main.
-void power_on(const char* program);
+// The power switch, for main: switches the machine on (reads the VGA_*
+// settings from the environment and opens the outputs they ask for), runs
+// `main_function` on it, switches it off and returns the exit status: that
+// of `main_function` when it returns, or the one the machine switched off
+// with (see machine.h). Every output has finished its file by then. A
+// malformed setting is named in one line, status 2. `program` names the
+// program in messages, the window title and file names.
+int run(const char* program, const std::function<int()>& main_function);
+// The same for main's arguments: `--help` prints the PC's keys, settings
+// and exit statuses (status 0); any other argument, the usage (status 2).
+int run(const char* program, int argc, char** argv, const std::function<int()>& main_function);
 
 // BIOS video service, interrupt 10h, raised directly with AX loaded.
 // AX = 0013h: mode 13h (frame memory cleared, default colour table, output

@@ -1,20 +1,20 @@
 #include "pc_keys.h"
 
-#include <SDL_scancode.h>
+#include "hid_usages.h"
 
 namespace pc {
 
 std::optional<PcKey> pc_key(int sdl_scancode, KeyModifiers mods) {
   switch (sdl_scancode) {
-    case SDL_SCANCODE_F11: return PcKey::fullscreen;
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER:
+    case hid::kF11: return PcKey::fullscreen;
+    case hid::kReturn:
+    case hid::kKeypadEnter:
       if (mods.alt && !mods.ctrl) return PcKey::fullscreen;
       break;
-    case SDL_SCANCODE_PAUSE:
+    case hid::kPause:
       if (!mods.ctrl) return PcKey::pause;
       break;
-    case SDL_SCANCODE_F5:
+    case hid::kF5:
       if (mods.ctrl) return mods.alt ? PcKey::capture : PcKey::screenshot;
       break;
     default: break;

@@ -16,7 +16,8 @@ enum class PcKey {
   capture,     // Ctrl+Alt+F5: GIF capture on or off
 };
 
-// The PC's own key a press at an SDL_Scancode position makes, if any.
+// The PC's own key a press at a key position (a USB HID usage, as SDL's
+// scancodes are) makes, if any.
 // Ctrl+Pause is Ctrl-Break, which stays a break.
 std::optional<PcKey> pc_key(int sdl_scancode, KeyModifiers mods);
 

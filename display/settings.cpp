@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -17,6 +18,13 @@ bool parse_rate(const std::string& text, double& value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
   return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(value) && value >= 0;
+}
+
+bool names_a_gif(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ending = path.substr(path.size() - 4);
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ending == ".gif";
 }
 
 }  // namespace
@@ -42,7 +50,7 @@ bool read_settings(const Environment& env, Settings& settings, std::string& erro
     if (!parse_whole(*v, n) || n < 1) return fail("VGA_FRAMES", *v, "a whole number of frames, 1 or more");
     settings.frames = n;
   }
-  if (auto v = get("VGA_RECORD")) settings.record_dir = *v;
+  if (auto v = get("VGA_RECORD")) (names_a_gif(*v) ? settings.record_gif : settings.record_dir) = *v;
   if (auto v = get("VGA_KEYS")) {
     std::string why;
     if (!parse_key_script(*v, settings.keys, why)) {

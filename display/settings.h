@@ -15,6 +15,7 @@ struct Settings {
   bool headless = false;                // VGA_HEADLESS=1: no window
   std::optional<long> frames;           // VGA_FRAMES=N: switch off after the N-th present
   std::string record_dir;               // VGA_RECORD=DIR/: a PNG per present; empty: none
+  std::string record_gif;               // VGA_RECORD=FILE.gif (any case): one animated GIF
   std::vector<ScriptItem> keys;         // VGA_KEYS=SCRIPT
   std::optional<double> fps;            // VGA_FPS=R; unset: the default for the output
   bool vsync = false;                   // VGA_VSYNC=1: presents in step with the host display

@@ -1,7 +1,4 @@
 #include "pc.h"
 #include "rotate.h"
 
-int main() {
-  pc::power_on("rotate");
-  return Rotate_Main();
-}
+int main(int argc, char** argv) { return pc::run("rotate", argc, argv, Rotate_Main); }

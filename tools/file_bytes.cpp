@@ -1,5 +1,10 @@
 #include "file_bytes.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +19,22 @@ namespace {
   throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(error));
 }
 
+[[noreturn]] void fail_quietly(int error) { throw std::runtime_error(std::strerror(error)); }
+
+// Writes everything or reports the system's reason; closes `fd` either way.
+int write_all(int fd, const std::vector<std::uint8_t>& bytes) {
+  std::size_t done = 0;
+  int error = 0;
+  while (done < bytes.size() && error == 0) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno != EINTR) error = errno;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
 }  // namespace
 
 void save_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -24,6 +45,48 @@ void save_file(const std::filesystem::path& path, const std::vector<std::uint8_t
   // fclose flushes, so a full disk may only show up here.
   if (std::fclose(file) != 0) fail(path, errno);
   if (written != bytes.size()) fail(path, write_error);
+}
+
+void save_file_whole(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, bool replace) {
+  std::error_code ignored;
+  if (!replace && std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found) {
+    throw std::runtime_error("already exists (--force replaces it)");
+  }
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) fail_quietly(errno);
+  const int error = write_all(fd, bytes);
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    fail_quietly(error);
+  }
+  // mkstemp makes the file private; a picture is as readable as any new file.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(temporary.c_str(), 0666 & ~mask);
+  // Without --force, link() refuses a name that appeared meanwhile.
+  const int placed = replace ? std::rename(temporary.c_str(), path.c_str()) : ::link(temporary.c_str(), path.c_str());
+  const int place_error = errno;
+  if (placed != 0 || !replace) ::unlink(temporary.c_str());
+  if (placed != 0) {
+    if (place_error == EEXIST) throw std::runtime_error("already exists (--force replaces it)");
+    fail_quietly(place_error);
+  }
+}
+
+std::vector<std::uint8_t> load_file(const std::filesystem::path& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) fail_quietly(errno);
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t chunk[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) fail_quietly(error);
+  return bytes;
 }
 
 }  // namespace pictures

@@ -1,4 +1,4 @@
-// Writing a finished file image to disk in one go.
+// Files read and written whole.
 #pragma once
 
 #include <cstdint>
@@ -10,5 +10,15 @@ namespace pictures {
 // Writes `bytes` to `path`, replacing any file there. Throws
 // std::runtime_error naming the path and the system's reason on failure.
 void save_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+// Writes `bytes` under a temporary name beside `path` and renames it into
+// place, so a failure never leaves a half-written `path`. Unless `replace`,
+// an existing `path` is left alone and reported. Throws std::runtime_error
+// with a reason that does not name the path.
+void save_file_whole(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, bool replace);
+
+// The whole file. Throws std::runtime_error with the system's reason (not
+// naming the path).
+std::vector<std::uint8_t> load_file(const std::filesystem::path& path);
 
 }  // namespace pictures

@@ -22,6 +22,12 @@ constexpr int Quit_Key = 113;  // "q"
 
 }  // namespace
 
+void Report_Load_Failure() {
+  if (Load_Failed) {
+    std::fprintf(stderr, "torvex: %s: could not be opened: %s\n", Picture_File, Load_Error.c_str());
+  }
+}
+
 void Run_Torvex() {
   int key = 0;
   std::int16_t angle = 0;
@@ -58,7 +64,5 @@ void Run_Torvex() {
 
   // Said only now, in text mode, so the message is not lost behind the
   // graphics screen.
-  if (Load_Failed) {
-    std::fprintf(stderr, "torvex: %s: could not be opened: %s\n", Picture_File, Load_Error.c_str());
-  }
+  Report_Load_Failure();
 }

@@ -5,8 +5,9 @@
 
 #include "pc.h"
 
-int main() {
-  pc::power_on("probe");
+namespace {
+
+int probe() {
   pc::int10(0x0013);
   std::vector<std::uint8_t> scr(pc::kFrameBytes);
   for (std::uint8_t n = 1;; ++n) {
@@ -17,3 +18,7 @@ int main() {
   pc::int10(0x0003);
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return pc::run("probe", argc, argv, probe); }

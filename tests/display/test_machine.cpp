@@ -8,16 +8,13 @@
 
 #include "machine.h"
 #include "pc.h"
+#include "png_folder_recorder.h"
 #include "png_read.h"
 #include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct PoweredOff {
-  int status;
-};
 
 pc::Settings headless(const std::string& keys = "") {
   pc::Settings s;
@@ -29,8 +26,14 @@ pc::Settings headless(const std::string& keys = "") {
   return s;
 }
 
-pc::Machine make(pc::Settings s) {
-  return pc::Machine("test", std::move(s), [](int status) { throw PoweredOff{status}; });
+pc::Machine make(pc::Settings s, std::vector<std::unique_ptr<pc::Output>> outputs = {}) {
+  return pc::Machine("test", std::move(s), std::move(outputs));
+}
+
+std::vector<std::unique_ptr<pc::Output>> recorder_into(const TempFolder& dir) {
+  std::vector<std::unique_ptr<pc::Output>> outputs;
+  outputs.push_back(std::make_unique<pc::PngFolderRecorder>(dir.path().string()));
+  return outputs;
 }
 
 class Recording : public ::testing::Test {
@@ -66,9 +69,7 @@ TEST(Machine, PortsReachTheColourTableAndUnknownPortsReadHigh) {
 }
 
 TEST_F(Recording, EachPresentWritesTheNextIndexedPngWithThatMomentsColours) {
-  pc::Settings s = headless();
-  s.record_dir = dir_.path().string() + "/";
-  pc::Machine m = make(s);
+  pc::Machine m = make(headless(), recorder_into(dir_));
   m.video_bios(0x0013);
   std::vector<std::uint8_t> scr(pc::kFrameBytes, 0);
   scr[0] = 1;            // pixel (0, 0)
@@ -99,9 +100,8 @@ TEST_F(Recording, EachPresentWritesTheNextIndexedPngWithThatMomentsColours) {
 
 TEST_F(Recording, FrameLimitSwitchesOffRightAfterThatPresentWithItRecorded) {
   pc::Settings s = headless();
-  s.record_dir = dir_.path().string();
   s.frames = 3;
-  pc::Machine m = make(s);
+  pc::Machine m = make(s, recorder_into(dir_));
   m.video_bios(0x0013);
   std::vector<std::uint8_t> scr(pc::kFrameBytes, 5);
   m.block_copy(m.frame_memory(), scr.data(), scr.size());
@@ -109,7 +109,7 @@ TEST_F(Recording, FrameLimitSwitchesOffRightAfterThatPresentWithItRecorded) {
   try {
     m.block_copy(m.frame_memory(), scr.data(), scr.size());
     FAIL() << "still running after the last frame";
-  } catch (const PoweredOff& off) {
+  } catch (const pc::SwitchOff& off) {
     EXPECT_EQ(off.status, 0);
   }
   EXPECT_TRUE(fs::exists(frame(3)));
@@ -157,7 +157,7 @@ TEST(Machine, WaitingForAKeyThatCannotComeEndsWithAFailure) {
   try {
     m.read_key();
     FAIL() << "read returned with nothing to read";
-  } catch (const PoweredOff& off) {
+  } catch (const pc::SwitchOff& off) {
     EXPECT_EQ(off.status, 1);
   }
 }

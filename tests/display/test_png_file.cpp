@@ -2,6 +2,7 @@
 // failures are reported (the sanitizer watches libpng's longjmp path).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "png_file.h"
@@ -63,6 +64,10 @@ TEST(PngFile, FailuresAreReportedWithThePath) {
     EXPECT_EQ(error.rfind(c.path + ": ", 0), 0u) << c.what << ": " << error;
     EXPECT_GT(error.size(), c.path.size() + 2) << c.what << ": " << error;
   }
+  // A picture that could not be written in full is taken away; a device
+  // written to is left as it was.
+  EXPECT_FALSE(std::filesystem::exists(dir / "f.png"));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
 }  // namespace

@@ -54,6 +54,18 @@ TEST(Settings, VsyncLeavesThePaceToTheHostDisplayUnlessARateIsGiven) {
   EXPECT_DOUBLE_EQ(s.presents_per_second(), 35.0);
 }
 
+TEST(Settings, ARecordingNamedDotGifInAnyCaseIsOneGifFile) {
+  const std::pair<const char*, bool> cases[] = {
+      {"run.gif", true}, {"out/Run.GIF", true}, {"x.Gif", true}, {"gif/", false}, {"run.gif/", false}, {"gif", false}};
+  for (auto [value, gif] : cases) {
+    Settings s;
+    std::string error;
+    ASSERT_TRUE(read({{"VGA_RECORD", value}}, s, error)) << error;
+    EXPECT_EQ(s.record_gif, gif ? value : "") << value;
+    EXPECT_EQ(s.record_dir, gif ? "" : value) << value;
+  }
+}
+
 TEST(Settings, MalformedValueNamesTheSetting) {
   const std::pair<const char*, const char*> cases[] = {
       {"VGA_HEADLESS", "yes"}, {"VGA_HEADLESS", "2"}, {"VGA_FRAMES", "0"},  {"VGA_FRAMES", "-3"},

@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <thread>
 #include <utility>
 
+#include "gif_read.h"
 #include "png_read.h"
 #include "run_program.h"
 #include "temp_folder.h"
@@ -111,6 +114,91 @@ TEST_F(SwitchedOn, CtrlCEndsEvenAVeryLongFrameWait) {
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exit_status, 130) << run.error_output;
   EXPECT_EQ(recorded(), 2);
+}
+
+TEST_F(SwitchedOn, GifRecordingHoldsEveryOtherFrameAndIsCompleteOnEveryWayOut) {
+  struct Case {
+    const char* way_out;
+    std::map<std::string, std::string> settings;
+    bool interrupt;
+    int status;
+  };
+  const Case cases[] = {
+      {"frame limit", {{"VGA_FRAMES", "7"}}, false, 0},
+      {"Esc released", {{"VGA_KEYS", "2:press:esc,5:release:esc"}}, false, 0},
+      {"Ctrl-C", {{"VGA_FPS", "50"}}, true, 130},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_ / "run.GIF");
+    auto settings = c.settings;
+    settings["VGA_HEADLESS"] = "1";
+    settings["VGA_RECORD"] = (dir_ / "run.GIF").string();
+    const ProgramRun run = run_program(PROBE_EXE, folder(), settings, 60, [&](pid_t pid) {
+      if (!c.interrupt) return;
+      // The file in the making appears with the first frame; let a few more come.
+      for (int i = 0; i < 1000 && count_files(dir_.path()) == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      kill(pid, SIGINT);
+    });
+    EXPECT_EQ(run.exit_status, c.status) << c.way_out << ": " << run.error_output;
+    EXPECT_EQ(count_files(dir_.path()), 1) << c.way_out;  // the recording alone, no leftovers
+    const auto gif = read_gif((dir_ / "run.GIF").string());
+    ASSERT_TRUE(gif) << c.way_out;
+    ASSERT_GE(gif->images.size(), 3u) << c.way_out;
+    // The probe fills frame n with colour n: the GIF shows 1, 3, 5, ...
+    for (std::size_t i = 0; i < gif->images.size(); ++i) {
+      EXPECT_EQ(gif->images[i].screen[32160], 2 * i + 1) << c.way_out << ", image " << i;
+    }
+  }
+}
+
+TEST_F(SwitchedOn, RecordingsThatCannotBeMadeEndTheRunInOneLine) {
+  fs::create_directories(dir_ / "rec");
+  { std::ofstream(frame(1)) << "an earlier run"; }
+  { std::ofstream(dir_ / "kept.gif") << "an earlier recording"; }
+  struct Case {
+    const char* what;
+    std::string record;
+    int status;
+  };
+  const Case cases[] = {
+      {"a GIF in a missing folder", (dir_ / "missing" / "run.gif").string(), 1},
+      {"a folder holding frames already", record(), 2},
+      {"a GIF that exists already", (dir_ / "kept.gif").string(), 2},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run =
+        run_program(PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_FRAMES", "3"}, {"VGA_RECORD", c.record}});
+    EXPECT_EQ(run.exit_status, c.status) << c.what;
+    EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
+    EXPECT_NE(run.error_output.find(c.record.substr(0, c.record.find("run.gif"))), std::string::npos)
+        << run.error_output;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+  EXPECT_EQ(recorded(), 1);  // the earlier frame, untouched
+  EXPECT_EQ(fs::file_size(frame(1)), 14u);
+  EXPECT_EQ(fs::file_size(dir_ / "kept.gif"), 20u);
+}
+
+TEST_F(SwitchedOn, HelpRunsNothingAndAnyOtherArgumentGivesTheUsage) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    int lines;  // on standard error
+  };
+  const Case cases[] = {{{"--help"}, 0, 0}, {{"-h"}, 2, 1}, {{"now"}, 2, 1}, {{"--help", "now"}, 2, 1}};
+  for (const Case& c : cases) {
+    // No display and no headless setting: a run would fail with status 1.
+    const ProgramRun run = run_program(
+        PROBE_EXE, folder(), {{"VGA_HEADLESS", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 30, {}, c.arguments);
+    EXPECT_EQ(run.exit_status, c.status) << c.arguments[0];
+    EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), c.lines) << run.error_output;
+    if (c.lines) {
+      EXPECT_EQ(run.error_output.rfind("usage: probe", 0), 0u) << run.error_output;
+    }
+  }
 }
 
 }  // namespace

@@ -18,6 +18,12 @@ std::optional<IndexedImage> read_indexed_png(const std::string& path) {
     image.height = static_cast<int>(png_get_image_height(png, info));
     image.colour_type = png_get_color_type(png, info);
     image.bit_depth = png_get_bit_depth(png, info);
+    png_uint_32 per_unit_x = 0, per_unit_y = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &per_unit_x, &per_unit_y, &unit)) {
+      image.pixels_per_unit_x = per_unit_x;
+      image.pixels_per_unit_y = per_unit_y;
+    }
     if (image.colour_type == PNG_COLOR_TYPE_PALETTE && image.bit_depth == 8) {
       png_colorp plte = nullptr;
       int count = 0;

@@ -14,6 +14,9 @@ struct IndexedImage {
   std::vector<std::array<std::uint8_t, 3>> palette;    // 8-bit red, green, blue
   int colour_type = -1;
   int bit_depth = 0;
+  // The pHYs chunk's pixels per unit across and down; 0 without one.
+  unsigned pixels_per_unit_x = 0;
+  unsigned pixels_per_unit_y = 0;
 
   std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };

@@ -14,7 +14,8 @@ extern char** environ;
 
 ProgramRun run_program(const std::string& program, const std::string& folder,
                        const std::map<std::string, std::string>& settings, int timeout_seconds,
-                       const std::function<void(pid_t)>& while_running) {
+                       const std::function<void(pid_t)>& while_running,
+                       const std::vector<std::string>& arguments) {
   ProgramRun run;
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return run;
@@ -34,7 +35,10 @@ ProgramRun run_program(const std::string& program, const std::string& folder,
   for (auto& s : env_strings) env.push_back(s.data());
   env.push_back(nullptr);
   std::string path = program;
-  char* argv[] = {path.data(), nullptr};
+  std::vector<std::string> argument_strings = arguments;
+  std::vector<char*> argv = {path.data()};
+  for (auto& a : argument_strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
 
   const pid_t pid = fork();
   if (pid == 0) {
@@ -47,7 +51,7 @@ ProgramRun run_program(const std::string& program, const std::string& folder,
       dup2(null_fd, STDOUT_FILENO);
     }
     if (chdir(folder.c_str()) != 0) _exit(127);
-    execve(path.c_str(), argv, env.data());
+    execve(path.c_str(), argv.data(), env.data());
     _exit(127);
   }
   close(pipe_fds[1]);

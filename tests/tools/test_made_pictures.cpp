@@ -2,10 +2,6 @@
 // spinners need of them.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,41 +11,14 @@
 #include <vector>
 
 #include "picture_readers.h"
-
-extern char** environ;
+#include "tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int status = -1;
-  std::string error_output;
-};
-
-// Runs make_pictures with `arguments`, its standard error caught in a file.
 ToolRun run_tool(const std::vector<std::string>& arguments, const fs::path& scratch) {
-  const fs::path error_file = scratch / "stderr.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> words = {MAKE_PICTURES_EXE};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  ToolRun run;
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return run;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  const Bytes text = read_bytes(error_file);
-  run.error_output.assign(text.begin(), text.end());
-  return run;
+  return ::run_tool(MAKE_PICTURES_EXE, arguments, scratch);
 }
 
 class MadePictures : public testing::Test {

@@ -56,9 +56,9 @@ TEST_F(Graphics, PlotPixelWritesTheActivePageAndDropsPointsOffIt) {
 
 TEST_F(Graphics, ClearAndCopyPages) {
   fill_pattern(Pages[1]);
-  const long presents = pc::machine().presents();
+  const long presents = pc::current_machine().presents();
   Copy_Page(Pages[1], Pages[0]);
-  EXPECT_EQ(pc::machine().presents(), presents + 1);
+  EXPECT_EQ(pc::current_machine().presents(), presents + 1);
   EXPECT_EQ(copy_of(pc::frame_memory()), copy_of(Pages[1]));
 
   Copy_Page(Pages[0], Pages[2]);

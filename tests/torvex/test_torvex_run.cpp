@@ -2,11 +2,16 @@
 // recorded.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "graphics.h"
@@ -100,7 +105,7 @@ TEST(TorvexRun, MissingTextureRunsBlackAndSaysWhyAfterwards) {
   const auto record = folder / "rec";
   const ProgramRun run = run_torvex(folder, "3:type:q", "");
   ASSERT_EQ(run.signal, 0) << run.error_output;
-  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.error_output, "torvex: texture.PCX: could not be opened: No such file or directory\n");
   ASSERT_EQ(count_files(record), 2);
   for (const char* name : {"frame-000001.png", "frame-000002.png"}) {
@@ -109,6 +114,36 @@ TEST(TorvexRun, MissingTextureRunsBlackAndSaysWhyAfterwards) {
     EXPECT_TRUE(std::all_of(frame->pixels.begin(), frame->pixels.end(), [](std::uint8_t p) { return p == 0; }))
         << name;
     EXPECT_EQ(frame->palette[0], (std::array<std::uint8_t, 3>{0, 0, 0})) << name;
+  }
+}
+
+TEST(TorvexRun, MissingTextureIsReportedOnEveryWayOut) {
+  struct Case {
+    const char* way_out;
+    std::map<std::string, std::string> settings;
+    bool interrupt;
+  };
+  const Case cases[] = {
+      {"frame limit", {{"VGA_FRAMES", "3"}}, false},
+      {"Ctrl-C", {{"VGA_FPS", "50"}}, true},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    auto settings = c.settings;
+    settings["VGA_HEADLESS"] = "1";
+    settings["VGA_RECORD"] = (folder / "rec").string() + "/";
+    const ProgramRun run = run_program(TORVEX_EXE, folder.path().string(), settings, 30, [&](pid_t pid) {
+      if (!c.interrupt) return;
+      // Under way once its first frame is there.
+      for (int i = 0; i < 1000 && !std::filesystem::exists(folder / "rec" / "frame-000001.png"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      kill(pid, SIGINT);
+    });
+    EXPECT_EQ(run.signal, 0) << c.way_out;
+    EXPECT_EQ(run.exit_status, 1) << c.way_out;
+    EXPECT_EQ(run.error_output, "torvex: texture.PCX: could not be opened: No such file or directory\n")
+        << c.way_out;
   }
 }
 

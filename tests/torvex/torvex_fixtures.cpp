@@ -1,22 +1,29 @@
 #include "torvex_fixtures.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 
 #include "graphics.h"
 #include "machine.h"
 #include "pc.h"
 
+namespace {
+
+pc::Settings headless() {
+  pc::Settings settings;
+  settings.headless = true;
+  return settings;
+}
+
+}  // namespace
+
 void switch_on_test_machine() {
-  setenv("VGA_HEADLESS", "1", 1);
-  for (const char* name : {"VGA_RECORD", "VGA_FRAMES", "VGA_KEYS", "VGA_FPS"}) unsetenv(name);
-  pc::power_on("torvex_tests");  // a second call does nothing
+  static pc::Machine machine("torvex_tests", headless(), {});
+  static const pc::CurrentMachine current(machine);
 }
 
 std::array<pc::Rgb6, 256> current_colours() {
   std::array<pc::Rgb6, 256> colours;
-  for (int i = 0; i < 256; ++i) colours[static_cast<std::size_t>(i)] = pc::machine().colours().entry(i);
+  for (int i = 0; i < 256; ++i) colours[static_cast<std::size_t>(i)] = pc::current_machine().colours().entry(i);
   return colours;
 }
 

@@ -13,8 +13,8 @@
 #include "colour_table.h"
 #include "temp_folder.h"
 
-// Switches the emulated PC on once per process: headless, not recording, no
-// scripted keys, no frame limit.
+// Switches the emulated PC on once per process, for the rest of it:
+// headless, not recording, no scripted keys, no frame limit.
 void switch_on_test_machine();
 
 // The colour table as the display holds it now.

@@ -1,7 +1,8 @@
 // Readers for the two picture formats, written apart from the writers so
 // that a round trip checks the files against the formats, not against the
 // writers' own idea of them. Each reports what is wrong instead of
-// guessing past it.
+// guessing past it. They take the whole file in memory, so the converter's
+// CEL and PCX input and a fuzzer can share them.
 #pragma once
 
 #include <array>

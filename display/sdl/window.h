@@ -8,25 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "colour_table.h"
+#include "output.h"
 
 namespace pc {
-
-// What one poll of the window gathered, appended in arrival order.
-struct WindowInput {
-  // Keyboard controller bytes: a press gives the key's set 1 code, its
-  // release the code + 80h.
-  std::vector<std::uint8_t> scan_codes;
-  // DOS console codes, one per key; a key without a character code gives
-  // two entries, 0 and its scan code.
-  std::vector<std::uint8_t> console_codes;
-  // The window was closed.
-  bool quit = false;
-  // Ctrl-C or Ctrl-Break was pressed in it: a break, as from the terminal.
-  bool interrupt = false;
-};
 
 class Window {
  public:
@@ -40,7 +26,8 @@ class Window {
   // Shows a 64000-byte frame through the colour table's 8-bit colours.
   void show(const std::uint8_t* frame, const std::array<Rgb8, 256>& colours);
   // Takes every pending window event.
-  void poll(WindowInput& input);
+  void poll(Input& input);
+  void set_title(const std::string& title);
 
  private:
   struct Impl;

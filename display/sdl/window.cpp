@@ -87,6 +87,12 @@ std::string gl_renderer_name() {
   return name ? reinterpret_cast<const char*>(name) : "";
 }
 
+// The character a key's keycode stands for; keys that type none have
+// keycodes made from their scancode, which are no characters.
+char32_t layout_char(SDL_Keycode sym) {
+  return (sym & SDLK_SCANCODE_MASK) ? 0 : static_cast<char32_t>(sym);
+}
+
 }  // namespace
 
 struct Window::Impl {
@@ -377,8 +383,10 @@ std::unique_ptr<Window> Window::open(const std::string& title, bool vsync, std::
   impl->vsync = vsync;
   int width = 0, height = 0;
   start_size(width, height);
-  impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // Hidden until the renderer is settled: making one may swap the window
+  // for another of a kind it can draw into.
+  impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!impl->window) {
     error = SDL_GetError();
     return nullptr;
@@ -415,6 +423,7 @@ std::unique_ptr<Window> Window::open(const std::string& title, bool vsync, std::
       return nullptr;
     }
   }
+  SDL_ShowWindow(impl->window);
   SDL_StartTextInput();
   impl->redraw();  // black until the first frame arrives
   return std::unique_ptr<Window>(new Window(std::move(impl)));
@@ -431,7 +440,9 @@ void Window::show(const std::uint8_t* frame, const std::array<Rgb8, 256>& colour
   w.keep_display_rate(drawn);
 }
 
-void Window::poll(WindowInput& input) {
+void Window::set_title(const std::string& title) { SDL_SetWindowTitle(impl_->window, title.c_str()); }
+
+void Window::poll(Input& input) {
   Impl& w = *impl_;
   bool needs_redraw = false;
   SDL_Event event;
@@ -470,15 +481,21 @@ void Window::poll(WindowInput& input) {
           if (std::find(w.taken_keys.begin(), w.taken_keys.end(), key.scancode) == w.taken_keys.end()) {
             w.taken_keys.push_back(key.scancode);
           }
-          if (*own == PcKey::fullscreen && !event.key.repeat) w.toggle_fullscreen();
+          if (event.key.repeat) break;  // a held key works once
+          switch (*own) {
+            case PcKey::fullscreen: w.toggle_fullscreen(); break;
+            case PcKey::pause: input.commands.push_back(Command::toggle_pause); break;
+            case PcKey::screenshot: input.commands.push_back(Command::screenshot); break;
+            case PcKey::capture: input.commands.push_back(Command::toggle_capture); break;
+          }
           break;
         }
         // A held key repeats its make code, as a typematic keyboard does.
         if (const auto code = set1_code(key.scancode)) input.scan_codes.push_back(*code);
-        if (is_break_key(key.scancode, key.sym, mods)) {
+        if (is_break_key(key.scancode, layout_char(key.sym), mods)) {
           input.interrupt = true;
         } else {
-          append_keydown_console_codes(key.scancode, key.sym, mods, input.console_codes);
+          append_keydown_console_codes(key.scancode, layout_char(key.sym), mods, input.console_codes);
         }
         break;
       }

@@ -1,6 +1,7 @@
 #include "png_file.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -24,7 +25,7 @@ void on_png_warning(png_structp, png_const_charp) {}
 // destructor to run. So it holds nothing but plain values, and its caller
 // keeps the file and the strings.
 bool encode(std::FILE* file, const std::uint8_t* pixels, int width, int height,
-            const std::array<Rgb8, 256>& palette, std::string& error) {
+            const std::array<Rgb8, 256>& palette, bool pc_pixel_aspect, std::string& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
@@ -45,6 +46,8 @@ bool encode(std::FILE* file, const std::uint8_t* pixels, int width, int height,
   png_color plte[256];
   for (int i = 0; i < 256; ++i) plte[i] = png_color{palette[i].r, palette[i].g, palette[i].b};
   png_set_PLTE(png, info, plte, 256);
+  // 6 pixels a unit across, 5 down: each pixel 5 wide to 6 tall.
+  if (pc_pixel_aspect) png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
     png_write_row(png, pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
@@ -57,14 +60,18 @@ bool encode(std::FILE* file, const std::uint8_t* pixels, int width, int height,
 }  // namespace
 
 bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
-                       const std::array<Rgb8, 256>& palette, std::string& error) {
+                       const std::array<Rgb8, 256>& palette, std::string& error, bool pc_pixel_aspect) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
     error = path + ": " + std::strerror(errno);
     return false;
   }
+  // Only a plain file is taken away after a failure; a device (say
+  // /dev/full) is no picture to begin with and must stay.
+  struct stat status {};
+  const bool plain_file = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
   std::string why;
-  bool ok = encode(file, pixels, width, height, palette, why);
+  bool ok = encode(file, pixels, width, height, palette, pc_pixel_aspect, why);
   // Buffered bytes only reach the disk here, so a full disk shows up here.
   if (ok && (std::fflush(file) != 0 || std::ferror(file))) {
     why = std::strerror(errno);
@@ -74,7 +81,10 @@ bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int 
     why = std::strerror(errno);
     ok = false;
   }
-  if (!ok) error = path + ": " + why;
+  if (!ok) {
+    error = path + ": " + why;
+    if (plain_file) std::remove(path.c_str());  // a part of a picture is no picture
+  }
   return ok;
 }
 

@@ -1,0 +1,120 @@
+#include "gif_recorder.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace pc {
+
+namespace {
+
+constexpr int kDelays[] = {3, 3, 3, 3, 3, 3, 2};  // hundredths of a second
+constexpr int kLongestDelay = 65535;              // a GIF delay is 16 bits
+
+struct Rectangle {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
+// The smallest rectangle holding every pixel that differs; empty when none.
+Rectangle changed_area(const std::uint8_t* before, const std::uint8_t* after) {
+  int top = kScreenHeight, bottom = -1, left = kScreenWidth, right = -1;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const std::uint8_t* a = before + y * kScreenWidth;
+    const std::uint8_t* b = after + y * kScreenWidth;
+    if (std::equal(a, a + kScreenWidth, b)) continue;
+    top = std::min(top, y);
+    bottom = y;
+    int x = 0;
+    while (a[x] == b[x]) ++x;
+    left = std::min(left, x);
+    x = kScreenWidth - 1;
+    while (a[x] == b[x]) --x;
+    right = std::max(right, x);
+  }
+  if (bottom < 0) return {};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+}  // namespace
+
+GifRecorder::GifRecorder(std::string path, bool claimed) : path_(std::move(path)), claimed_(claimed) {
+  // A recording never replaces a file: runs must not overwrite each other
+  // silently, as a folder of frames is not mixed either.
+  if (!claimed_ && ::access(path_.c_str(), F_OK) == 0) {
+    throw OutputError("VGA_RECORD: '" + path_ + "' already exists; remove it or name another");
+  }
+}
+
+GifRecorder::~GifRecorder() {
+  // Ended without finish(): an unfinished recording leaves nothing behind.
+  if (writer_ || claimed_) give_up();
+}
+
+void GifRecorder::give_up() {
+  writer_.reset();  // removes the temporary file
+  if (claimed_) ::unlink(path_.c_str());
+  claimed_ = false;
+  given_up_ = true;
+}
+
+void GifRecorder::show(const Frame& frame) {
+  if (given_up_ || ++shown_ % 2 == 0) return;
+  const int delay = kDelays[recorded_++ % std::size(kDelays)];
+  try {
+    if (!writer_) {
+      global_ = frame.colours;
+      writer_ = std::make_unique<GifWriter>(path_, kScreenWidth, kScreenHeight, global_);
+    }
+    if (holding_ && std::equal(frame.pixels.begin(), frame.pixels.end(), held_->pixels.begin()) &&
+        frame.colours == held_->colours && held_delay_ + delay <= kLongestDelay) {
+      held_delay_ += delay;
+      return;
+    }
+    if (holding_) write_held();
+    if (!held_) held_ = std::make_unique<Picture>();
+    held_->pixels = frame.pixels;
+    held_->colours = frame.colours;
+    held_delay_ = delay;
+    holding_ = true;
+  } catch (const OutputError&) {
+    give_up();
+    throw;
+  }
+}
+
+void GifRecorder::write_held() {
+  // A frame in new colours changes every pixel on screen, whatever its index.
+  Rectangle area{0, 0, kScreenWidth, kScreenHeight};
+  if (screen_ && screen_->colours == held_->colours) {
+    area = changed_area(screen_->pixels.data(), held_->pixels.data());
+    if (area.width == 0) area = {0, 0, 1, 1};  // a frame held past the longest delay
+  }
+  const Palette* local = held_->colours == global_ ? nullptr : &held_->colours;
+  writer_->put_image(area.left, area.top, area.width, area.height,
+                     held_->pixels.data() + area.top * kScreenWidth + area.left, kScreenWidth, local, held_delay_);
+  std::swap(screen_, held_);
+  holding_ = false;
+}
+
+void GifRecorder::finish() {
+  if (given_up_) return;
+  try {
+    if (!writer_) {
+      // Not one frame: still a file, one black frame long, so the name
+      // given is always a picture.
+      writer_ = std::make_unique<GifWriter>(path_, kScreenWidth, kScreenHeight, global_);
+      held_ = std::make_unique<Picture>();
+      held_delay_ = kDelays[0];
+      holding_ = true;
+    }
+    if (holding_) write_held();
+    writer_->close();
+    writer_.reset();
+    claimed_ = false;
+  } catch (const OutputError&) {
+    give_up();
+    throw;
+  }
+}
+
+}  // namespace pc

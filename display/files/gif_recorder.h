@@ -1,0 +1,59 @@
+// Recording the presents as one animated GIF: VGA_RECORD=FILE.gif, and the
+// capture key. The PC presents at 70 a second; every other frame (the 1st,
+// 3rd, 5th, ... this recorder is shown) goes in, at 35 a second: delays of
+// 3, 3, 3, 3, 3, 3, 2 hundredths, 7 frames in exactly 0.2 s, none under the
+// 2 that browsers would stretch. Indices stay exactly as in frame memory;
+// the first frame's colours are the global table, and a frame with other
+// colours carries its own. An unchanged frame only lengthens the one before,
+// and a changed one is stored as the rectangle around its changes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "gif_writer.h"
+#include "output.h"
+
+namespace pc {
+
+class GifRecorder : public Output {
+ public:
+  // `path` is the file to write. With `claimed`, an empty file already
+  // holds the name for it (see numbered_file.h) and goes too when the
+  // recording fails. Otherwise an existing file is refused (OutputError).
+  // The file is made with the first frame.
+  explicit GifRecorder(std::string path, bool claimed = false);
+  ~GifRecorder() override;
+
+  void show(const Frame& frame) override;
+  // Writes the last frame and the trailer. Throws OutputError.
+  void finish() override;
+
+ private:
+  struct Picture {
+    std::array<std::uint8_t, kFrameBytes> pixels{};
+    Palette colours{};
+    bool operator==(const Picture&) const = default;
+  };
+
+  void write_held();
+  void give_up();
+
+  std::string path_;
+  bool claimed_;
+  long shown_ = 0;
+  long recorded_ = 0;
+  std::unique_ptr<GifWriter> writer_;
+  Palette global_{};
+  // The frame last written, as a viewer's screen holds it; and the one
+  // held back until its delay is known (it grows while frames repeat).
+  std::unique_ptr<Picture> screen_;
+  std::unique_ptr<Picture> held_;
+  int held_delay_ = 0;
+  bool holding_ = false;
+  bool given_up_ = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,21 @@
+// Writing one frame as an 8-bit indexed PNG (colour type 3) whose palette is
+// the colour table of that moment.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "colour_table.h"
+
+namespace pc {
+
+// Writes `width` x `height` palette indices, row-major, replacing any file
+// at `path`. With `pc_pixel_aspect` a pHYs chunk says each pixel is 5 wide
+// to 6 tall, so viewers that honour it show 320 x 200 at 4:3. Returns false
+// and says why in `error` when the file cannot be written in full; nothing
+// is left at `path` then.
+bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
+                       const std::array<Rgb8, 256>& palette, std::string& error, bool pc_pixel_aspect = false);
+
+}  // namespace pc

@@ -1,0 +1,85 @@
+// pc::run: the power switch. Reads the settings, builds the outputs they ask
+// for, takes Ctrl-C and SIGTERM as a break, and runs the program on the
+// machine until it returns or the machine switches off.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+#include "file_captures.h"
+#include "gif_recorder.h"
+#include "help.h"
+#include "machine.h"
+#include "pc.h"
+#include "png_folder_recorder.h"
+#include "settings.h"
+#include "window_output.h"
+
+namespace pc {
+
+namespace {
+
+volatile std::sig_atomic_t g_break_signal = 0;
+
+// A break asks the machine to switch off at its next call, so the window
+// closes and the recordings are completed; a second one ends at once.
+extern "C" void on_break(int signal_number) {
+  if (g_break_signal) _exit(128 + signal_number);
+  g_break_signal = signal_number;
+}
+
+std::vector<std::unique_ptr<Output>> outputs_for(const char* program, const Settings& settings) {
+  std::vector<std::unique_ptr<Output>> outputs;
+  if (!settings.headless) outputs.push_back(std::make_unique<WindowOutput>(program, settings.vsync));
+  if (!settings.record_dir.empty()) outputs.push_back(std::make_unique<PngFolderRecorder>(settings.record_dir));
+  if (!settings.record_gif.empty()) outputs.push_back(std::make_unique<GifRecorder>(settings.record_gif));
+  return outputs;
+}
+
+}  // namespace
+
+int run(const char* program, const std::function<int()>& main_function) {
+  Settings settings;
+  std::string error;
+  if (!read_settings([](const char* name) { return std::getenv(name); }, settings, error)) {
+    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    return 2;
+  }
+  std::vector<std::unique_ptr<Output>> outputs;
+  try {
+    outputs = outputs_for(program, settings);
+  } catch (const OutputError& refused) {
+    std::fprintf(stderr, "%s: %s\n", program, refused.what());
+    return 2;
+  }
+  std::signal(SIGINT, on_break);
+  std::signal(SIGTERM, on_break);
+  FileCaptures captures(program);
+  Machine machine(program, std::move(settings), std::move(outputs), &g_break_signal, &captures);
+  const CurrentMachine current(machine);
+  int status = 0;
+  try {
+    status = main_function();
+  } catch (const SwitchOff& off) {
+    status = off.status;
+  }
+  return machine.finish(status);
+}
+
+int run(const char* program, int argc, char** argv, const std::function<int()>& main_function) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(help_text(program).c_str(), stdout);
+    return 0;
+  }
+  if (argc > 1) {
+    std::fprintf(stderr, "%s\n", usage_line(program).c_str());
+    return 2;
+  }
+  return run(program, main_function);
+}
+
+}  // namespace pc

@@ -1,0 +1,35 @@
+#include "window_output.h"
+
+namespace pc {
+
+void WindowOutput::enter_graphics(const Frame& cleared) {
+  if (!window_) {
+    std::string why;
+    window_ = Window::open(title(), vsync_, why);
+    if (!window_) throw OutputError("cannot open a window (" + why + "); set VGA_HEADLESS=1 to run without one");
+  }
+  // A mode set on an open window clears what it shows, too.
+  window_->show(cleared.pixels.data(), cleared.colours);
+}
+
+void WindowOutput::show(const Frame& frame) {
+  if (window_) window_->show(frame.pixels.data(), frame.colours);
+}
+
+void WindowOutput::poll(Input& input) {
+  if (window_) window_->poll(input);
+}
+
+void WindowOutput::state_changed(const MachineState& state) {
+  state_ = state;
+  if (window_) window_->set_title(title());
+}
+
+std::string WindowOutput::title() const {
+  std::string title = program_;
+  if (state_.paused) title += " (paused)";
+  if (state_.capturing) title += " (capturing)";
+  return title;
+}
+
+}  // namespace pc

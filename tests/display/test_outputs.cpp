@@ -1,0 +1,309 @@
+// The machine and its outputs: every present reaches every output, the end
+// of the run finishes each once, and the PC's own commands (pause,
+// screenshot, capture) do what they say whichever output sends them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "file_captures.h"
+#include "gif_read.h"
+#include "machine.h"
+#include "png_read.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the outputs of one test saw; outlives the machine that owns them.
+struct Log {
+  std::vector<std::string> events;  // "name show N", "name finish", ...
+  std::vector<pc::MachineState> states;
+};
+
+class FakeOutput : public pc::Output {
+ public:
+  using PollScript = std::function<void(int poll, pc::Input&)>;
+  FakeOutput(std::string name, Log& log, PollScript script = {})
+      : name_(std::move(name)), log_(log), script_(std::move(script)) {}
+
+  void show(const pc::Frame& frame) override {
+    log_.events.push_back(name_ + " show " + std::to_string(frame.number));
+    if (fail_at_ == frame.number) throw pc::OutputError(name_ + " cannot go on");
+  }
+  void poll(pc::Input& input) override {
+    if (script_) script_(++polls_, input);
+  }
+  bool takes_keys() const override { return true; }
+  void state_changed(const pc::MachineState& state) override {
+    if (logs_states_) log_.states.push_back(state);
+  }
+  void finish() override { log_.events.push_back(name_ + " finish"); }
+
+  long fail_at_ = -1;
+  bool logs_states_ = true;
+
+ private:
+  std::string name_;
+  Log& log_;
+  PollScript script_;
+  int polls_ = 0;
+};
+
+using Outputs = std::vector<std::unique_ptr<pc::Output>>;
+
+pc::Settings headless() {
+  pc::Settings s;
+  s.headless = true;
+  return s;
+}
+
+void present(pc::Machine& m) {
+  const std::vector<std::uint8_t> scr(pc::kFrameBytes, 3);
+  m.block_copy(m.frame_memory(), scr.data(), scr.size());
+}
+
+int status_of(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const pc::SwitchOff& off) {
+    return off.status;
+  }
+  return -1;
+}
+
+TEST(Outputs, EachSeesEveryPresentAndIsFinishedOnceInListOrder) {
+  Log log;
+  {
+    Outputs outputs;
+    outputs.push_back(std::make_unique<FakeOutput>("a", log));
+    outputs.push_back(std::make_unique<FakeOutput>("b", log));
+    pc::Machine m("test", headless(), std::move(outputs));
+    present(m);
+    present(m);
+    EXPECT_EQ(m.finish(0), 0);
+    EXPECT_EQ(m.finish(0), 0);  // once only
+  }
+  EXPECT_EQ(log.events, (std::vector<std::string>{"a show 1", "b show 1", "a show 2", "b show 2", "a finish",
+                                                  "b finish"}));
+}
+
+TEST(Outputs, AMachineEndedWithoutFinishStillFinishesItsOutputs) {
+  Log log;
+  {
+    Outputs outputs;
+    outputs.push_back(std::make_unique<FakeOutput>("a", log));
+    pc::Machine m("test", headless(), std::move(outputs));
+    present(m);
+  }
+  EXPECT_EQ(log.events.back(), "a finish");
+}
+
+TEST(Outputs, AnOutputThatCannotGoOnSwitchesOffWithStatusOne) {
+  Log log;
+  auto failing = std::make_unique<FakeOutput>("a", log);
+  failing->fail_at_ = 2;
+  Outputs outputs;
+  outputs.push_back(std::move(failing));
+  pc::Machine m("test", headless(), std::move(outputs));
+  present(m);
+  EXPECT_EQ(status_of([&] { present(m); }), 1);
+}
+
+TEST(Outputs, ClosedWindowAndBreakKeySwitchOff) {
+  struct Case {
+    bool quit;
+    int status;
+  };
+  for (const Case c : {Case{true, 0}, Case{false, 130}}) {
+    Log log;
+    Outputs outputs;
+    outputs.push_back(std::make_unique<FakeOutput>("w", log, [&](int, pc::Input& in) {
+      in.quit = c.quit;
+      in.interrupt = !c.quit;
+    }));
+    pc::Machine m("test", headless(), std::move(outputs));
+    EXPECT_EQ(status_of([&] { present(m); }), c.status);
+  }
+}
+
+// Poll 1 pauses, poll 2 brings keys, poll 3 resumes: the present that was
+// paused returns only then, and the keys of the pause never arrive.
+TEST(Pause, HoldsThePresentAndDropsTheKeysUntilResumed) {
+  Log log;
+  int polls = 0;
+  Outputs outputs;
+  outputs.push_back(std::make_unique<FakeOutput>("w", log, [&](int poll, pc::Input& in) {
+    polls = poll;
+    if (poll == 1 || poll == 3) in.commands.push_back(pc::Command::toggle_pause);
+    if (poll == 2) {
+      in.scan_codes.push_back(0x1E);
+      in.console_codes.push_back('a');
+    }
+  }));
+  pc::Machine m("test", headless(), std::move(outputs));
+  present(m);
+  EXPECT_EQ(polls, 3);
+  EXPECT_FALSE(m.paused());
+  EXPECT_EQ(log.events, (std::vector<std::string>{"w show 1"}));
+  ASSERT_EQ(log.states.size(), 2u);
+  EXPECT_TRUE(log.states[0].paused);
+  EXPECT_FALSE(log.states[1].paused);
+  EXPECT_EQ(m.port_in(pc::kPortKeyboardData), 0);
+  EXPECT_FALSE(m.key_waiting());
+}
+
+TEST(Pause, ABreakEndsEvenAPausedRun) {
+  Log log;
+  volatile std::sig_atomic_t break_signal = 0;
+  Outputs outputs;
+  outputs.push_back(std::make_unique<FakeOutput>("w", log, [&](int poll, pc::Input& in) {
+    if (poll == 1) in.commands.push_back(pc::Command::toggle_pause);
+    if (poll == 5) break_signal = SIGTERM;
+  }));
+  pc::Machine m("test", headless(), std::move(outputs), &break_signal);
+  EXPECT_EQ(status_of([&] { present(m); }), 128 + SIGTERM);
+}
+
+// The PC's own captures written as files, asked for by an output's polls.
+class FileCapture : public ::testing::Test {
+ protected:
+  // A machine whose only output gives `command` at each poll listed.
+  std::unique_ptr<pc::Machine> machine(pc::Command command, std::vector<int> at_polls) {
+    Outputs outputs;
+    outputs.push_back(std::make_unique<FakeOutput>("w", log_, [=](int poll, pc::Input& in) {
+      if (std::count(at_polls.begin(), at_polls.end(), poll)) in.commands.push_back(command);
+    }));
+    return std::make_unique<pc::Machine>("prog", headless(), std::move(outputs), nullptr, &captures_);
+  }
+  std::string file(int n, const char* extension) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "prog-%04d.%s", n, extension);
+    return (dir_ / name).string();
+  }
+  std::string shot(int n) const { return file(n, "png"); }
+  TempFolder dir_;
+  Log log_;
+  pc::FileCaptures captures_{"prog", dir_.path().string() + "/"};
+};
+
+TEST_F(FileCapture, ScreenshotWritesTheFrameAsItIsWithItsColoursAndThePixelAspect) {
+  auto m = machine(pc::Command::screenshot, {2});
+  m->video_bios(0x0013);
+  std::vector<std::uint8_t> scr(pc::kFrameBytes);
+  for (std::size_t i = 0; i < scr.size(); ++i) scr[i] = static_cast<std::uint8_t>(i * 7 / 3);
+  m->port_out(pc::kPortDacWriteIndex, 9);
+  for (std::uint8_t b : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{3}}) m->port_out(pc::kPortDacData, b);
+  m->block_copy(m->frame_memory(), scr.data(), scr.size());  // poll 1
+  m->port_in(pc::kPortKeyboardData);                         // poll 2: the shot
+  const auto png = read_indexed_png(shot(1));
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->width, 320);
+  EXPECT_EQ(png->height, 200);
+  EXPECT_EQ(png->pixels, scr);
+  const auto colours = m->colours().expanded();
+  ASSERT_EQ(png->palette.size(), 256u);
+  for (int i = 0; i < 256; ++i) {
+    EXPECT_EQ(png->palette[i], (std::array<std::uint8_t, 3>{colours[i].r, colours[i].g, colours[i].b})) << i;
+  }
+  // 6 across and 5 down a unit: each pixel 5 wide to 6 tall.
+  EXPECT_EQ(png->pixels_per_unit_x, 6u);
+  EXPECT_EQ(png->pixels_per_unit_y, 5u);
+  EXPECT_EQ(log_.events, (std::vector<std::string>{"w show 1"}));  // a screenshot is no present
+}
+
+TEST_F(FileCapture, ScreenshotTakesTheNextFreeNumberAndNeverReplacesAFile) {
+  { std::ofstream(shot(2)) << "mine"; }
+  auto m = machine(pc::Command::screenshot, {1, 2});
+  m->port_in(pc::kPortKeyboardData);
+  m->port_in(pc::kPortKeyboardData);
+  EXPECT_TRUE(read_indexed_png(shot(1)));
+  EXPECT_EQ(fs::file_size(shot(2)), 4u);
+  EXPECT_TRUE(read_indexed_png(shot(3)));
+}
+
+TEST_F(FileCapture, ScreenshotOneThatCannotBeWrittenLeavesTheRunGoing) {
+  captures_ = pc::FileCaptures("prog", (dir_ / "missing").string() + "/");
+  auto m = machine(pc::Command::screenshot, {1});
+  m->port_in(pc::kPortKeyboardData);
+  EXPECT_EQ(m->looks(), 1);
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
+}
+
+TEST_F(FileCapture, GifCaptureTakesTheNextFreeNameAndRecordsFromItsStart) {
+  { std::ofstream(file(1, "gif")) << "mine"; }
+  auto m = machine(pc::Command::toggle_capture, {1, 6});
+  std::vector<std::uint8_t> scr(pc::kFrameBytes);
+  for (std::uint8_t n = 1; n <= 8; ++n) {  // present n, then poll n
+    scr.assign(scr.size(), n);
+    m->block_copy(m->frame_memory(), scr.data(), scr.size());
+  }
+  EXPECT_EQ(fs::file_size(file(1, "gif")), 4u);
+  const auto gif = read_gif(file(2, "gif"));
+  ASSERT_TRUE(gif);
+  ASSERT_EQ(gif->images.size(), 3u);  // presents 2, 4 and 6 (the first, third, fifth it saw)
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(gif->images[i].screen[0], 2 * i + 2) << i;
+  EXPECT_FALSE(fs::exists(file(3, "gif")));
+}
+
+// Hooks whose capture is a fake output, to see what reaches it.
+class FakeCaptures : public pc::CaptureHooks {
+ public:
+  explicit FakeCaptures(Log& log, long fail_at = -1) : log_(log), fail_at_(fail_at) {}
+  std::string screenshot(const pc::Frame&) override { return "unused"; }
+  pc::Capture start_capture() override {
+    auto capture = std::make_unique<FakeOutput>("capture" + std::to_string(++started_), log_);
+    capture->logs_states_ = false;
+    capture->fail_at_ = fail_at_;
+    return {std::move(capture), "file"};
+  }
+
+ private:
+  Log& log_;
+  long fail_at_;
+  int started_ = 0;
+};
+
+TEST(Capture, GetsThePresentsBetweenStartAndStopAndIsFinishedAtStop) {
+  Log log;
+  FakeCaptures hooks(log);
+  Outputs outputs;
+  outputs.push_back(std::make_unique<FakeOutput>("w", log, [](int poll, pc::Input& in) {
+    if (poll == 1 || poll == 3 || poll == 4) in.commands.push_back(pc::Command::toggle_capture);
+  }));
+  pc::Machine m("test", headless(), std::move(outputs), nullptr, &hooks);
+  for (int i = 0; i < 5; ++i) present(m);  // polls 1..5
+  m.finish(0);
+  EXPECT_EQ(log.events, (std::vector<std::string>{"w show 1", "w show 2", "capture1 show 2", "w show 3",
+                                                  "capture1 show 3", "capture1 finish", "w show 4", "w show 5",
+                                                  "capture2 show 5", "w finish", "capture2 finish"}));
+  ASSERT_EQ(log.states.size(), 3u);
+  EXPECT_TRUE(log.states[0].capturing);
+  EXPECT_FALSE(log.states[1].capturing);
+  EXPECT_TRUE(log.states[2].capturing);
+}
+
+TEST(Capture, OneThatCannotBeWrittenEndsAndTheRunGoesOn) {
+  Log log;
+  FakeCaptures hooks(log, 3);
+  Outputs outputs;
+  outputs.push_back(std::make_unique<FakeOutput>("w", log, [](int poll, pc::Input& in) {
+    if (poll == 1) in.commands.push_back(pc::Command::toggle_capture);
+  }));
+  pc::Machine m("test", headless(), std::move(outputs), nullptr, &hooks);
+  for (int i = 0; i < 4; ++i) present(m);
+  EXPECT_EQ(m.finish(0), 0);
+  EXPECT_EQ(log.events, (std::vector<std::string>{"w show 1", "w show 2", "capture1 show 2", "w show 3",
+                                                  "capture1 show 3", "w show 4", "w finish"}));
+  ASSERT_EQ(log.states.size(), 2u);
+  EXPECT_FALSE(log.states[1].capturing);
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+// mode13-picture run as a user would: photos made by our own code go in,
+// the files come out checked with the format readers, and the two demos
+// load and draw them headless.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "convert.h"
+#include "file_bytes.h"
+#include "pcx_file.h"
+#include "photo.h"
+#include "picture_readers.h"
+#include "png_picture.h"
+#include "png_read.h"
+#include "run_program.h"
+#include "sample_photos.h"
+#include "spin_fit.h"
+#include "temp_folder.h"
+#include "tool_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The indices and 8-bit colours a CEL, PCX or PNG file shows.
+struct Shown {
+  std::string problem;
+  int width = 0, height = 0;
+  Bytes pixels;
+  std::vector<Colour> palette;
+};
+
+Shown shown_by(const fs::path& path) {
+  const std::optional<pictures::Target> format = pictures::target_for(path);
+  if (format == pictures::Target::cel) {
+    const CelContents cel = read_cel(read_bytes(path));
+    std::vector<Colour> wide;
+    for (const Colour& c : cel.palette) wide.push_back({pictures::widen6(c[0]), pictures::widen6(c[1]), pictures::widen6(c[2])});
+    return {cel.problem, cel.width, cel.height, cel.pixels, wide};
+  }
+  if (format == pictures::Target::pcx) {
+    const PcxContents pcx = read_pcx(read_bytes(path));
+    return {pcx.problem, pcx.width, pcx.height, pcx.pixels, pcx.palette};
+  }
+  const std::optional<IndexedImage> png = read_indexed_png(path.string());
+  if (!png) return {"not an indexed PNG", 0, 0, {}, {}};
+  return {"", png->width, png->height, png->pixels, png->palette};
+}
+
+std::set<std::uint8_t> used(const Bytes& pixels) { return {pixels.begin(), pixels.end()}; }
+
+class Mode13Picture : public testing::Test {
+ protected:
+  ToolRun convert(const std::vector<std::string>& arguments) {
+    return run_tool(MODE13_PICTURE_EXE, arguments, scratch.path());
+  }
+
+  // A 4:3 photo-like PNG: one of the samples.
+  std::string photo(const std::string& name = "landscape") {
+    const fs::path path = folder / (name + ".png");
+    for (const pictures::SamplePhoto& sample : pictures::sample_photos(160, 120)) {
+      if (sample.name == name) pictures::save_file(path, pictures::encode_png(sample.image));
+    }
+    return path.string();
+  }
+
+  // Runs a conversion that must succeed and gives back its OUTPUT.
+  std::string made(const std::vector<std::string>& arguments) {
+    const ToolRun run = convert(arguments);
+    EXPECT_EQ(run.status, 0) << run.error_output;
+    EXPECT_EQ(run.error_output, "");
+    return arguments[1];
+  }
+
+  std::string in_folder(const std::string& name) const { return (folder / name).string(); }
+
+  TempFolder folder;
+  TempFolder scratch;
+};
+
+// Photo -> file -> PNG shows the file's every index and colour; that PNG
+// converted back at the same size gives the very same file.
+TEST_F(Mode13Picture, RoundTripsThroughPngKeepEveryIndexAndColour) {
+  struct Case {
+    const char* file;
+    const char* size;  // the size the file came out at, to convert back at
+  };
+  const pictures::Size2 cel = pictures::fit_for_spin(160, 120);
+  const std::string cel_size = std::to_string(cel.width) + "x" + std::to_string(cel.height);
+  const Case cases[] = {{"photo.cel", cel_size.c_str()}, {"photo.pcx", "320x200"}};
+  const std::string input = photo();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string file = made({input, in_folder(c.file)});
+    const Shown original = shown_by(file);
+    ASSERT_EQ(original.problem, "");
+    EXPECT_GE(used(original.pixels).size(), 100u);
+
+    const std::string png = made({file, in_folder(std::string(c.file) + ".png")});
+    const Shown back = shown_by(png);
+    ASSERT_EQ(back.problem, "");
+    EXPECT_EQ(back.width, original.width);
+    EXPECT_EQ(back.height, original.height);
+    EXPECT_EQ(back.pixels, original.pixels);
+    EXPECT_EQ(back.palette, original.palette);
+
+    const std::string again = made({png, in_folder(std::string("again-") + c.file), "--size", c.size});
+    EXPECT_EQ(read_bytes(again), read_bytes(file));
+  }
+}
+
+// A palette picture using all 256 entries, none of them the background:
+// converted, entry 0 holds the background and no pixel; a CEL leaves entry
+// 255 to the program. Both at the picture's own size and enlarged.
+TEST_F(Mode13Picture, ReservedIndicesHoldOnAPictureThatUsesEveryColour) {
+  pictures::IndexedPicture every;
+  every.width = 16;
+  every.height = 16;
+  for (int i = 0; i < 256; ++i) {
+    every.pixels.push_back(static_cast<std::uint8_t>(i));
+    every.palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(64 + (i * 37) % 192),
+                                                  static_cast<std::uint8_t>(255 - i / 2),
+                                                  static_cast<std::uint8_t>(i)};
+  }
+  const std::string input = in_folder("every.pcx");
+  pictures::write_pcx(input, every);
+
+  struct Case {
+    std::vector<std::string> options;
+    const char* file;
+    int last_usable;
+  };
+  const Case cases[] = {
+      {{"--size", "16x16", "--no-dither"}, "small.cel", 254},
+      {{}, "fitted.cel", 254},
+      {{"--size", "16x16", "--background", "102030"}, "small.pcx", 255},
+      {{"--tile-only"}, "page.pcx", 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> arguments = {input, in_folder(c.file)};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const Shown out = shown_by(made(arguments));
+    ASSERT_EQ(out.problem, "");
+    const std::set<std::uint8_t> indices = used(out.pixels);
+    ASSERT_FALSE(indices.empty());
+    EXPECT_LE(*indices.rbegin(), c.last_usable);
+    EXPECT_GE(indices.size(), 200u);
+    const bool page = c.options.size() == 1;
+    const Colour background = c.options.size() == 4 ? Colour{0x10, 0x20, 0x30} : Colour{0, 0, 0};
+    EXPECT_EQ(out.palette[0], (Colour{pictures::widen6(pictures::narrow8(background[0])),
+                                      pictures::widen6(pictures::narrow8(background[1])),
+                                      pictures::widen6(pictures::narrow8(background[2]))}));
+    // Only the page's backdrop (everything outside the tile) is background.
+    for (int y = 0; y < out.height; ++y) {
+      for (int x = 0; x < out.width; ++x) {
+        const bool backdrop = page && (x >= 64 || y >= 64);
+        ASSERT_EQ(out.pixels[static_cast<std::size_t>(y * out.width + x)] == 0, backdrop) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(Mode13Picture, RotateSpinsAConvertedPhotoWithinTheScreen) {
+  const fs::path demo = folder / "rotate";
+  fs::create_directories(demo / "rec");
+  const Shown cel = shown_by(made({photo(), (demo / "Q'Varen.Cel").string()}));
+  ASSERT_EQ(cel.problem, "");
+  const ProgramRun run = run_program(ROTATE_EXE, demo.string(),
+                                     {{"VGA_HEADLESS", "1"}, {"VGA_FRAMES", "121"}, {"VGA_RECORD", (demo / "rec/").string()}});
+  ASSERT_EQ(run.exit_status, 0) << run.error_output;
+
+  const std::set<std::uint8_t> picture = used(cel.pixels);
+  // Up to frame 121, the largest zoom; the picture's diagonal is nearly upright then.
+  for (int n = 1; n <= 121; ++n) {
+    const std::optional<IndexedImage> frame = read_indexed_png((demo / "rec" / frame_file_name(n)).string());
+    ASSERT_TRUE(frame.has_value()) << n;
+    int top = 200, bottom = -1;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const std::uint8_t index = frame->at(x, y);
+        if (index == 0) continue;
+        ASSERT_TRUE(picture.count(index)) << "frame " << n << " shows index " << int{index};
+        ASSERT_TRUE(x > 0 && x < 319 && y > 0 && y < 199) << "frame " << n << " touches the edge at " << x << "," << y;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    if (n == 1) {
+      for (int i = 0; i < 255; ++i) ASSERT_EQ(frame->palette[static_cast<std::size_t>(i)], cel.palette[static_cast<std::size_t>(i)]) << i;
+    }
+    if (n == 121) {
+      EXPECT_GE(bottom - top, 190) << "the spin should nearly fill the screen's height";
+    }
+  }
+}
+
+TEST_F(Mode13Picture, TorvexSpinsTheTileOfAConvertedPhoto) {
+  const fs::path demo = folder / "torvex";
+  fs::create_directories(demo / "rec");
+  const Shown pcx = shown_by(made({photo("skin"), (demo / "texture.PCX").string()}));
+  ASSERT_EQ(pcx.problem, "");
+  const ProgramRun run = run_program(TORVEX_EXE, demo.string(),
+                                     {{"VGA_HEADLESS", "1"}, {"VGA_FRAMES", "40"}, {"VGA_RECORD", (demo / "rec/").string()}});
+  ASSERT_EQ(run.exit_status, 0) << run.error_output;
+
+  std::set<std::uint8_t> tile;
+  for (int y = 0; y < 64; ++y) tile.insert(pcx.pixels.begin() + y * 320, pcx.pixels.begin() + y * 320 + 64);
+  const std::optional<IndexedImage> frame = read_indexed_png((demo / "rec" / frame_file_name(40)).string());
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_EQ(frame->palette, pcx.palette);
+  std::set<std::uint8_t> drawn = used(frame->pixels);
+  drawn.erase(0);
+  EXPECT_GE(drawn.size(), 50u);
+  for (std::uint8_t index : drawn) EXPECT_TRUE(tile.count(index)) << int{index};
+}
+
+TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
+  const std::string input = photo();
+  const std::string existing = in_folder("existing.cel");
+  std::ofstream(existing) << "keep me";
+  std::ofstream(in_folder("text.png")) << "not a picture";
+  std::ofstream(in_folder("short.cel")) << "too short for a header";
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string named;  // what the message must name; "" for usage errors
+  };
+  const std::string missing = in_folder("missing.png");
+  const Case cases[] = {
+      {{missing, in_folder("a.cel")}, 1, missing},
+      {{in_folder("text.png"), in_folder("b.cel")}, 1, in_folder("text.png")},
+      {{in_folder("short.cel"), in_folder("c.png")}, 1, in_folder("short.cel")},
+      {{input, in_folder("d.bmp")}, 1, in_folder("d.bmp")},
+      {{input, existing}, 1, existing},
+      {{input, in_folder("e.cel"), "--size", "65536x10"}, 1, in_folder("e.cel")},
+      {{input, in_folder("f.pcx"), "--size", "65535x1"}, 1, in_folder("f.pcx")},
+      {{input, in_folder("no-folder/g.cel")}, 1, in_folder("no-folder/g.cel")},
+      {{}, 2, ""},
+      {{input}, 2, ""},
+      {{input, in_folder("h.cel"), "--sharpen"}, 2, ""},
+      {{input, in_folder("i.cel"), "--size", "12by4"}, 2, ""},
+      {{input, in_folder("j.cel"), "--background", "red"}, 2, ""},
+      {{input, in_folder("k.cel"), "--tile-only"}, 2, ""},
+      {{input, in_folder("l.png")}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& word : c.arguments) shown += word + " ";
+    SCOPED_TRACE(shown);
+    const ToolRun run = convert(c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.error_output;
+    if (c.status == 2) {
+      EXPECT_NE(run.error_output.find("usage:"), std::string::npos) << run.error_output;
+    } else {
+      EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
+      EXPECT_EQ(run.error_output.rfind("mode13-picture: " + c.named + ": ", 0), 0u) << run.error_output;
+    }
+  }
+  // Nothing was written: no outputs, no temporary files, the existing file untouched.
+  std::set<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder.path())) left.insert(entry.path().filename());
+  EXPECT_EQ(left, (std::set<std::string>{"landscape.png", "existing.cel", "text.png", "short.cel"}));
+  EXPECT_EQ(read_bytes(existing), Bytes({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+
+  EXPECT_EQ(convert({input, existing, "--force"}).status, 0);
+  EXPECT_EQ(read_cel(read_bytes(existing)).problem, "");
+  const ToolRun help = convert({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("--tile-only"), std::string::npos);
+}
+
+// The default CEL size is the largest of its shape that spins on screen:
+// one pixel more along the longer side (the shorter following the shape)
+// leaves the screen, unless the longer side is already at 129.
+TEST(SpinFit, FittedSizeIsTheLargestThatStaysOnScreen) {
+  const pictures::Size2 shapes[] = {{1, 1}, {4, 3}, {3, 4}, {16, 9}, {1, 8}};
+  for (const pictures::Size2 shape : shapes) {
+    const pictures::Size2 fit = pictures::fit_for_spin(shape.width * 100, shape.height * 100);
+    SCOPED_TRACE(std::to_string(fit.width) + " x " + std::to_string(fit.height));
+    EXPECT_TRUE(pictures::spin_stays_on_screen(fit.width, fit.height));
+    EXPECT_NEAR(static_cast<double>(fit.width) / fit.height, static_cast<double>(shape.width) / shape.height, 0.05);
+    const bool wide = shape.width >= shape.height;
+    const int longer = wide ? fit.width : fit.height;
+    if (longer < 129) {
+      const int shorter = static_cast<int>(std::lround((longer + 1) * (wide ? shape.height : shape.width) /
+                                                       static_cast<double>(wide ? shape.width : shape.height)));
+      EXPECT_FALSE(wide ? pictures::spin_stays_on_screen(longer + 1, shorter)
+                        : pictures::spin_stays_on_screen(shorter, longer + 1));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include "photo.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "file_bytes.h"
+#include "picture_readers.h"
+
+namespace pictures {
+
+namespace {
+
+std::string lower_extension(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension;
+}
+
+IndexedPicture from_colours(int width, int height, const Bytes& pixels, const std::vector<Colour>& palette,
+                            bool six_bit) {
+  IndexedPicture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.pixels = pixels;
+  for (std::size_t i = 0; i < 256; ++i) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      // A damaged CEL may hold components above 63; the display keeps 6 bits.
+      const std::uint8_t v = palette[i][k];
+      picture.palette[i][k] = six_bit ? widen6(v & 63) : v;
+    }
+  }
+  return picture;
+}
+
+SourcePicture from_indexed(IndexedPicture picture) {
+  SourcePicture source;
+  source.image = to_rgb(picture);
+  source.indexed = std::move(picture);
+  return source;
+}
+
+SourcePicture load_cel(const std::filesystem::path& path) {
+  const CelContents cel = read_cel(load_file(path));
+  if (!cel.problem.empty()) throw std::runtime_error("not a CEL picture: " + cel.problem);
+  if (cel.width < 1 || cel.height < 1) throw std::runtime_error("CEL picture has no pixels");
+  return from_indexed(from_colours(cel.width, cel.height, cel.pixels, cel.palette, true));
+}
+
+SourcePicture load_pcx(const std::filesystem::path& path) {
+  const PcxContents pcx = read_pcx(load_file(path));
+  if (!pcx.problem.empty()) throw std::runtime_error("not a 256-colour PCX picture: " + pcx.problem);
+  if (pcx.encoding != 1 || pcx.bits_per_pixel != 8 || pcx.planes != 1) {
+    throw std::runtime_error("PCX picture is not run-length coded, 8 bits a pixel, one plane");
+  }
+  return from_indexed(from_colours(pcx.width, pcx.height, pcx.pixels, pcx.palette, false));
+}
+
+struct SurfaceFree {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+std::uint8_t over(std::uint8_t colour, std::uint8_t alpha, std::uint8_t background) {
+  return static_cast<std::uint8_t>((colour * alpha + background * (255 - alpha) + 127) / 255);
+}
+
+// The surface's own indices, when it has them and nothing is see-through.
+std::optional<IndexedPicture> own_indices(SDL_Surface* surface) {
+  const SDL_Palette* palette = surface->format->palette;
+  if (surface->format->format != SDL_PIXELFORMAT_INDEX8 || palette == nullptr || SDL_HasColorKey(surface)) {
+    return std::nullopt;
+  }
+  IndexedPicture picture;
+  picture.width = surface->w;
+  picture.height = surface->h;
+  picture.pixels.reserve(static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h));
+  const auto* bytes = static_cast<const std::uint8_t*>(surface->pixels);
+  for (int y = 0; y < surface->h; ++y) {
+    const std::uint8_t* row = bytes + static_cast<std::ptrdiff_t>(y) * surface->pitch;
+    for (int x = 0; x < surface->w; ++x) {
+      if (row[x] >= palette->ncolors || palette->colors[row[x]].a != 255) return std::nullopt;
+      picture.pixels.push_back(row[x]);
+    }
+  }
+  for (int i = 0; i < palette->ncolors && i < 256; ++i) {
+    const SDL_Color& c = palette->colors[i];
+    picture.palette[static_cast<std::size_t>(i)] = {c.r, c.g, c.b};
+  }
+  return picture;
+}
+
+SourcePicture load_any(const std::filesystem::path& path, Rgb background) {
+  Surface loaded(IMG_Load(path.c_str()));
+  if (!loaded) throw std::runtime_error(std::string("cannot read it as a picture: ") + IMG_GetError());
+  if (loaded->w < 1 || loaded->h < 1) throw std::runtime_error("picture has no pixels");
+  SourcePicture source;
+  source.indexed = own_indices(loaded.get());
+  if (source.indexed) {
+    source.image = to_rgb(*source.indexed);
+    return source;
+  }
+  Surface rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+  if (!rgba) throw std::runtime_error(std::string("cannot convert its pixels: ") + SDL_GetError());
+  RgbImage& image = source.image;
+  image.width = rgba->w;
+  image.height = rgba->h;
+  image.rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
+  const auto* bytes = static_cast<const std::uint8_t*>(rgba->pixels);
+  std::size_t at = 0;
+  for (int y = 0; y < image.height; ++y) {
+    const std::uint8_t* pixel = bytes + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+    for (int x = 0; x < image.width; ++x, pixel += 4) {
+      for (std::size_t k = 0; k < 3; ++k) image.rgb[at++] = over(pixel[k], pixel[3], background[k]);
+    }
+  }
+  return source;
+}
+
+}  // namespace
+
+RgbImage to_rgb(const IndexedPicture& picture) {
+  RgbImage image;
+  image.width = picture.width;
+  image.height = picture.height;
+  image.rgb.reserve(picture.pixels.size() * 3);
+  for (std::uint8_t index : picture.pixels) {
+    const Rgb& colour = picture.palette[index];
+    image.rgb.insert(image.rgb.end(), colour.begin(), colour.end());
+  }
+  return image;
+}
+
+SourcePicture load_source(const std::filesystem::path& path, Rgb background) {
+  const std::string extension = lower_extension(path);
+  if (extension == ".cel") return load_cel(path);
+  if (extension == ".pcx") return load_pcx(path);
+  return load_any(path, background);
+}
+
+}  // namespace pictures

@@ -1,0 +1,39 @@
+// Pictures as the converter takes them in: any file SDL2_image reads, or
+// the two palette formats of the demos, which it reads itself.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "indexed_picture.h"
+
+namespace pictures {
+
+// 8-bit red, green, blue, three bytes a pixel, row-major from the top.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+};
+
+struct SourcePicture {
+  RgbImage image;  // alpha already composed over the background
+  // A palette picture's own indices and 8-bit colours, as its format shows
+  // them, when it has no transparency to compose.
+  std::optional<IndexedPicture> indexed;
+};
+
+// Throws std::runtime_error with a one-line reason (without the path).
+SourcePicture load_source(const std::filesystem::path& path, Rgb background);
+
+// A palette picture of 8-bit colours as an RGB image.
+RgbImage to_rgb(const IndexedPicture& picture);
+
+// The colour a 6-bit component shows as on the emulated display.
+inline std::uint8_t widen6(std::uint8_t v) { return static_cast<std::uint8_t>((v * 255 + 31) / 63); }
+// The nearest 6-bit component to an 8-bit one.
+inline std::uint8_t narrow8(std::uint8_t v) { return static_cast<std::uint8_t>((v * 63 + 127) / 255); }
+
+}  // namespace pictures
