@@ -20,7 +20,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  [ ! -s "$work/out" ] || { echo "the probe said:" >&2; cat "$work/out" >&2; }
+  exit 1
+}
 
 # Waits up to 10 s for a command to succeed.
 eventually() {
@@ -43,11 +47,16 @@ probe_pid=$!
 pids+=("$probe_pid")
 window=$(eventually xdotool search --onlyvisible --name '^probe' | head -n1) || fail "no window"
 [ -n "$window" ] || fail "no window"
-xdotool windowactivate --sync "$window" 2>/dev/null || true
+# Typed keys go to the focused window: wait until it is this one.
+focused() { xdotool windowactivate "$window" 2>/dev/null; [ "$(xdotool getwindowfocus)" = "$window" ]; }
+eventually focused || fail "the window never got the focus"
 press() { xdotool key --clearmodifiers "$@"; }
 size() { xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=' | tr '\n' ' '; }
 frames() { ls "$work/frames" | wc -l; }
 title_is() { [ "$(xdotool getwindowname "$window")" = "$1" ]; }
+# Predicates for eventually, which must look again each time.
+size_is() { [ "$(size)" = "$1" ]; }
+frames_over() { [ "$(frames)" -gt "$1" ]; }
 
 case $case_name in
   fullscreen)
@@ -55,13 +64,13 @@ case $case_name in
     [ "$windowed" != "WIDTH=1024 HEIGHT=600 " ] || fail "the window starts fullscreen"
     for key in F11 alt+Return; do
       press "$key"
-      eventually test "$(size)" = "WIDTH=1024 HEIGHT=600 " || fail "$key: not fullscreen: $(size)"
+      eventually size_is "WIDTH=1024 HEIGHT=600 " || fail "$key: not fullscreen: $(size)"
       press "$key"
-      eventually test "$(size)" = "$windowed" || fail "$key again: $(size), not $windowed"
+      eventually size_is "$windowed" || fail "$key again: $(size), not $windowed"
     done
     ;;
   pause | screenshot)
-    eventually test "$(frames)" -ge 5 || fail "no frames presented"
+    eventually frames_over 4 || fail "no frames presented"
     press Pause
     eventually title_is "probe (paused)" || fail "title: $(xdotool getwindowname "$window")"
     sleep 0.3  # a present under way when the key came may still finish
@@ -76,7 +85,7 @@ case $case_name in
     fi
     press Pause
     eventually title_is "probe" || fail "title: $(xdotool getwindowname "$window")"
-    eventually test "$(frames)" -gt "$held" || fail "presents did not go on"
+    eventually frames_over "$held" || fail "presents did not go on"
     ;;
   *) fail "unknown case $case_name" ;;
 esac
