@@ -5,6 +5,8 @@
 #   fullscreen  F11 and Alt+Enter fill the screen and give the window back
 #   pause       Pause stops the presents and says so in the title; again goes on
 #   screenshot  Ctrl+F5 while paused writes the frame last presented
+#   unseen      none of the PC's keys reaches the program, only the Alt and
+#               Ctrl held for them
 # Exit status 77 (skipped) when a tool is missing.
 set -euo pipefail
 case_name=$1 probe=$2 same_frame=$3
@@ -42,7 +44,7 @@ wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window 
 eventually wm_ready || fail "openbox did not start"
 
 mkdir "$work/frames"
-(cd "$work" && VGA_HEADLESS=0 VGA_RECORD="$work/frames/" exec "$probe") >"$work/out" 2>&1 &
+(cd "$work" && PROBE_REPORT_KEYS=1 VGA_HEADLESS=0 VGA_RECORD="$work/frames/" exec "$probe") >"$work/out" 2>&1 &
 probe_pid=$!
 pids+=("$probe_pid")
 window=$(eventually xdotool search --onlyvisible --name '^probe' | head -n1) || fail "no window"
@@ -87,9 +89,24 @@ case $case_name in
     eventually title_is "probe" || fail "title: $(xdotool getwindowname "$window")"
     eventually frames_over "$held" || fail "presents did not go on"
     ;;
+  unseen)
+    # Each change held a while: port 60h shows only the latest byte.
+    hold() { xdotool "$@"; sleep 0.15; }
+    for combo in F11 F11 alt+Return alt+Return Pause Pause ctrl+F5 ctrl+alt+F5 ctrl+alt+F5; do
+      IFS=+ read -r -a keys <<<"$combo"
+      for key in "${keys[@]}"; do hold keydown "$key"; done
+      for ((i = ${#keys[@]} - 1; i >= 0; --i)); do hold keyup "${keys[i]}"; done
+    done
+    # The probe must still see keys: the Alt of those combinations.
+    grep -qx "scan B8" "$work/out" || fail "no keys reached the probe at all"
+    ;;
   *) fail "unknown case $case_name" ;;
 esac
 
 press Escape
 for _ in $(seq 100); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
 wait "$probe_pid" || fail "the probe ended with status $?: $(cat "$work/out")"
+# Esc, Alt and Ctrl are the program's; nothing else may have reached it.
+if unexpected=$(grep -E '^(scan|key) ' "$work/out" | grep -vxE 'scan (01|81|38|B8|1D|9D)|key 27'); then
+  fail "the program saw: $(echo $unexpected)"
+fi
