@@ -54,11 +54,7 @@ bool WindowPainter::start(SDL_Window* window, bool vsync, std::string& error) {
   // painter draws there itself. Without this hint SDL would push the
   // framebuffer through OpenGL, which on a software rasteriser costs many
   // times the drawing.
-  if (forced && SDL_strcasecmp(named, "software") == 0) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    path_ = PresentPath::cpu_surface;
-    return true;
-  }
+  if (forced && SDL_strcasecmp(named, "software") == 0) return use_framebuffer(error);
   // No vsync unless asked for: the machine paces the frames itself.
   SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   SDL_RendererInfo info;
@@ -72,13 +68,29 @@ bool WindowPainter::start(SDL_Window* window, bool vsync, std::string& error) {
   const PresentPath path = choose_present_path(name, (info.flags & SDL_RENDERER_ACCELERATED) != 0, gl, forced);
   if (path == PresentPath::cpu_surface) {
     SDL_DestroyRenderer(renderer);
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    path_ = path;
-    return true;
+    return use_framebuffer(error);
   }
   if (use_renderer(renderer, path)) return true;
   error = SDL_GetError();
   return false;
+}
+
+bool WindowPainter::use_framebuffer(std::string& error) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  path_ = PresentPath::cpu_surface;
+  const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface && surface->format->BytesPerPixel == 4) return true;
+  if (fall_back_to_renderer()) return true;
+  error = SDL_GetError();
+  return false;
+}
+
+// A desktop whose windows have no framebuffer of their own (or an odd one):
+// a renderer draws after all, the CPU still doing the scale. SDL passes over
+// a software renderer that cannot draw there to the next that can.
+bool WindowPainter::fall_back_to_renderer() {
+  return use_renderer(SDL_CreateRenderer(window_, -1, vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0),
+                      PresentPath::cpu_texture);
 }
 
 WindowPainter::~WindowPainter() {
@@ -248,9 +260,7 @@ bool WindowPainter::paint_cpu_surface() {
 bool WindowPainter::paint() {
   if (!visible()) return false;
   if (path_ == PresentPath::cpu_surface) {
-    if (paint_cpu_surface()) return true;
-    // An odd framebuffer: fall back to SDL's software renderer.
-    if (!use_renderer(SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE), PresentPath::cpu_texture)) return true;
+    if (paint_cpu_surface() || !fall_back_to_renderer()) return true;
   }
   int width = 0, height = 0;
   if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) return true;

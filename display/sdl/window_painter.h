@@ -57,6 +57,8 @@ class WindowPainter {
   void paint_cpu_texture(int width, int height, const SDL_Rect& box);
   bool paint_cpu_surface();
   bool use_renderer(SDL_Renderer* made, PresentPath chosen);
+  bool use_framebuffer(std::string& error);
+  bool fall_back_to_renderer();
 
   SDL_Window* window_ = nullptr;
   // None on the framebuffer path.
