@@ -66,6 +66,7 @@ void Machine::video_bios(std::uint16_t ax) {
   if (ax == 0x0013) {
     frame_.fill(0);
     colours_.load_default();
+    colours_changed_ = true;
     graphics_mode_ = true;
     send_frame(&Output::enter_graphics);
   } else if (ax == 0x0003) {
@@ -79,6 +80,7 @@ void Machine::port_out(std::uint16_t port, std::uint8_t value) {
     colours_.write_index(value);
   } else if (port == kPortDacData) {
     colours_.write_data(value);
+    colours_changed_ = true;
   }
 }
 
@@ -118,7 +120,13 @@ void Machine::present() {
 }
 
 void Machine::send_frame(void (Output::*call)(const Frame&)) {
-  shown_colours_ = colours_.expanded();
+  // Headless, nothing is sent; otherwise the colours are expanded again
+  // only after they change, not for every frame.
+  if (outputs_.empty()) return;
+  if (colours_changed_) {
+    shown_colours_ = colours_.expanded();
+    colours_changed_ = false;
+  }
   const Frame frame{frame_, shown_colours_, presents_};
   std::string capture_failure;
   for (auto& output : outputs_) {

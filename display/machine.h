@@ -87,6 +87,7 @@ class Machine {
   std::array<std::uint8_t, kFrameBytes> frame_{};
   ColourTable colours_;
   std::array<Rgb8, 256> shown_colours_{};
+  bool colours_changed_ = true;  // since shown_colours_ was expanded
   std::uint8_t latest_scan_code_ = 0;
   std::deque<std::uint8_t> console_;
   std::size_t next_script_item_ = 0;

@@ -8,6 +8,7 @@
 // the results are exactly the 16-bit ones.
 #include "rotate.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -136,9 +137,13 @@ void SwapInt(std::int32_t& i1, std::int32_t& i2) {
   i1 = dummy;
 }
 
-void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-               std::int32_t y2) {
-  if (W <= 0) return;  // an empty row has nothing to show
+namespace {
+
+// The walk of Line_Copy: calls Plot(x, y, Index) for each point in drawing
+// order, Index being the row byte the point shows. W is at least 1.
+template <typename Plot_Point>
+void Walk_Line(std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+               Plot_Point Plot_At) {
   const bool YMajor = std::abs(x2 - x1) < std::abs(y2 - y1);
   const std::int32_t BitMap_Dif = std::abs(x2 - x1) + std::abs(y2 - y1);
   std::int32_t BitMap_Pos = 0;
@@ -163,7 +168,7 @@ void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1
     } else {
       Index = std::int64_t{BitMap_Pos} * W / BitMap_Dif;
     }
-    PutPixel(px, py, Buf[Index]);
+    Plot_At(px, py, static_cast<std::int32_t>(Index));
   };
 
   std::int32_t x = x1;
@@ -213,11 +218,167 @@ void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1
   }
 }
 
+// The planned walk: each point's frame offset from the caller's start point
+// and the row byte it shows, in drawing order. A line inside the frame has
+// at most 320 + 200 - 1 steps; longer plans are not kept.
+constexpr std::int32_t Path_Capacity = 1024;
+struct Path_Point {
+  std::int32_t Offset;
+  std::int32_t Index;
+};
+Path_Point Path[Path_Capacity];
+std::int32_t Path_Points = 0;  // 0: no plan
+std::int32_t Path_W = 0;
+std::int64_t Path_DX = 0;
+std::int64_t Path_DY = 0;
+std::int32_t Path_Low = 0;   // the least Offset
+std::int32_t Path_High = 0;  // the greatest
+
+// N * TY / H, truncated toward zero, for TY = 0, 1, 2, ... in turn: the
+// exact quotient and remainder are stepped, with no division per step.
+class Quotient_Steps {
+ public:
+  Quotient_Steps(std::int64_t N, std::int64_t H)
+      : Negative_(N < 0), Whole_(std::abs(N) / H), Part_(std::abs(N) % H), H_(H) {}
+  std::int64_t Value() const { return Negative_ ? -Quotient_ : Quotient_; }
+  void Next() {
+    Quotient_ += Whole_;
+    Remainder_ += Part_;
+    if (Remainder_ >= H_) {
+      Remainder_ -= H_;
+      ++Quotient_;
+    }
+  }
+
+ private:
+  bool Negative_;
+  std::int64_t Whole_, Part_, H_;
+  std::int64_t Quotient_ = 0, Remainder_ = 0;
+};
+
+// Which offsets the plan holds, for telling what the next line covers:
+// Stamp[Offset - Path_Low] is Stamp_Now for each. Kept when the plan spans
+// fewer offsets than the frame has bytes, as every plan of a line that can
+// lie inside it does.
+std::uint8_t Stamp[Frame_Bytes];
+std::uint8_t Stamp_Now = 0;
+bool Path_Stamped = false;
+
+void Stamp_Path() {
+  Path_Stamped = Path_High - Path_Low < Frame_Bytes;
+  if (!Path_Stamped) return;
+  // A byte a mark keeps the table small; every 255 plans, before old marks
+  // could match again, it is cleared.
+  if (++Stamp_Now == 0) {
+    std::fill_n(Stamp, Frame_Bytes, std::uint8_t{0});
+    Stamp_Now = 1;
+  }
+  for (std::int32_t k = 0; k < Path_Points; ++k) Stamp[Path[k].Offset - Path_Low] = Stamp_Now;
+}
+
+// The points of the plan that a line drawn (DX, DY) further on does not
+// draw over: all a line needs to draw when that line comes next. One call
+// meets a few such shifts; each is worked out once.
+struct Uncovered_Path {
+  std::int64_t DX, DY;
+  std::int32_t Points;
+  Path_Point Point[Path_Capacity];
+};
+constexpr int Uncovered_Slots = 4;
+Uncovered_Path Uncovered[Uncovered_Slots];
+int Uncovered_Used = 0;
+
+// nullptr when there is no such part: the whole plan is drawn then.
+const Uncovered_Path* Path_Uncovered_By(std::int64_t DX, std::int64_t DY) {
+  for (int i = 0; i < Uncovered_Used; ++i) {
+    if (Uncovered[i].DX == DX && Uncovered[i].DY == DY) return &Uncovered[i];
+  }
+  if (!Path_Stamped || Uncovered_Used == Uncovered_Slots) return nullptr;
+  Uncovered_Path& Part = Uncovered[Uncovered_Used++];
+  Part.DX = DX;
+  Part.DY = DY;
+  Part.Points = 0;
+  // A point is covered when its offset, less the shift's, is on the path.
+  const std::int64_t From = DY * Frame_Width + DX + Path_Low;
+  const auto Span = static_cast<std::uint64_t>(Path_High - Path_Low);
+  for (std::int32_t k = 0; k < Path_Points; ++k) {
+    const auto At = static_cast<std::uint64_t>(Path[k].Offset - From);
+    if (At > Span || Stamp[At] != Stamp_Now) Part.Point[Part.Points++] = Path[k];
+  }
+  return &Part;
+}
+
+// Line_Copy's effect by the given points of the plan: all of them, or all
+// that later lines do not draw over. A line that does not fit the plan
+// takes Line_Copy, whole.
+void Copy_By_Plan(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                  std::int32_t y2, const Path_Point* Points, std::int32_t Count) {
+  // The frame index y * 320 + x grows with x and with y, so the plan's least
+  // and greatest offsets bound the whole line: when both land inside the
+  // frame, PutPixel would drop nothing and every store can go straight in.
+  const std::int64_t Start = std::int64_t{y1} * Frame_Width + x1;
+  if (Path_Points == 0 || W != Path_W || std::int64_t{x2} - x1 != Path_DX || std::int64_t{y2} - y1 != Path_DY ||
+      Start + Path_Low < 0 || Start + Path_High >= Frame_Bytes) {
+    Line_Copy(Buf, W, x1, y1, x2, y2);
+    return;
+  }
+  BYTE* const To = Scr + Start;
+  // Two points a turn, both bytes fetched before either store (the points
+  // of one line never coincide, so the stores' order does not matter): the
+  // stores then hold up no fetch, and this loop is what a frame costs.
+  std::int32_t k = 0;
+  for (; k + 1 < Count; k += 2) {
+    const BYTE First = Buf[Points[k].Index];
+    const BYTE Second = Buf[Points[k + 1].Index];
+    To[Points[k].Offset] = First;
+    To[Points[k + 1].Offset] = Second;
+  }
+  if (k < Count) To[Points[k].Offset] = Buf[Points[k].Index];
+}
+
+}  // namespace
+
+bool Plain_Line_Copy = false;
+
+void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+               std::int32_t y2) {
+  if (W <= 0) return;  // an empty row has nothing to show
+  Walk_Line(W, x1, y1, x2, y2, [&](std::int32_t x, std::int32_t y, std::int32_t Index) {
+    PutPixel(x, y, Buf[Index]);
+  });
+}
+
+void Plan_Lines(std::int32_t W, std::int32_t DX, std::int32_t DY) {
+  Path_Points = 0;
+  Path_Stamped = false;
+  Uncovered_Used = 0;
+  if (W <= 0 || std::abs(std::int64_t{DX}) + std::abs(std::int64_t{DY}) >= Path_Capacity) return;
+  Path_W = W;
+  Path_DX = DX;
+  Path_DY = DY;
+  Path_Low = 0;
+  Path_High = 0;
+  Walk_Line(W, 0, 0, DX, DY, [](std::int32_t x, std::int32_t y, std::int32_t Index) {
+    const std::int32_t Offset = y * Frame_Width + x;
+    Path[Path_Points++] = {Offset, Index};
+    Path_Low = std::min(Path_Low, Offset);
+    Path_High = std::max(Path_High, Offset);
+  });
+  Stamp_Path();
+}
+
+void Line_Copy_Planned(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                       std::int32_t y2) {
+  Copy_By_Plan(Buf, W, x1, y1, x2, y2, Path, Path_Points);
+}
+
 void Rotate(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t W, std::int32_t H,
             std::int32_t X, std::int32_t Y, std::int16_t Degrees) {
   // With no lines to draw, or no picture rows to lay along them, there is
   // nothing to show (and no row inside the picture to fetch from).
   if (H <= 0 || OldH <= 0) return;
+  // An angle outside the tables would read past them.
+  if (Degrees < 0 || Degrees >= 360) return;
   const std::int32_t HalfW = W / 2;
   const std::int32_t HalfH = H / 2;
   const std::int32_t c = Cosine[Degrees];
@@ -235,12 +396,40 @@ void Rotate(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t 
   const std::int32_t DeltaX = X3 - X1;
   const std::int32_t DeltaY = Y3 - Y1;
 
+  if (Plain_Line_Copy) {
+    for (std::int32_t TY = 0; TY < H; ++TY) {
+      const auto sx = static_cast<std::int32_t>(std::int64_t{DeltaX} * TY / H);
+      const auto sy = static_cast<std::int32_t>(std::int64_t{DeltaY} * TY / H);
+      // TY < H keeps the row inside 0..OldH - 1.
+      const std::int64_t r = std::int64_t{TY} * OldH / H;
+      Line_Copy(Buf + r * OldW, OldW, X2 + sx, Y2 + sy, X1 + sx, Y1 + sy);
+    }
+    return;
+  }
+
+  // The same lines, the shifts and rows stepped instead of divided. Every
+  // line runs from corner 2's side to corner 1's, so all share one walk.
+  // What the next line draws over (it comes later, so its bytes stay) is
+  // left out: all of a line whose shift the next one shares, otherwise the
+  // points the two have in common.
+  Plan_Lines(OldW, X1 - X2, Y1 - Y2);
+  Quotient_Steps Shift_X(DeltaX, H);
+  Quotient_Steps Shift_Y(DeltaY, H);
+  Quotient_Steps Row(OldH, H);
   for (std::int32_t TY = 0; TY < H; ++TY) {
-    const auto sx = static_cast<std::int32_t>(std::int64_t{DeltaX} * TY / H);
-    const auto sy = static_cast<std::int32_t>(std::int64_t{DeltaY} * TY / H);
-    // TY < H keeps the row inside 0..OldH - 1.
-    const std::int64_t r = std::int64_t{TY} * OldH / H;
-    Line_Copy(Buf + r * OldW, OldW, X2 + sx, Y2 + sy, X1 + sx, Y1 + sy);
+    const std::int64_t sx = Shift_X.Value();
+    const std::int64_t sy = Shift_Y.Value();
+    Shift_X.Next();
+    Shift_Y.Next();
+    const std::int64_t Next_DX = Shift_X.Value() - sx;
+    const std::int64_t Next_DY = Shift_Y.Value() - sy;
+    if (TY + 1 == H || Next_DX != 0 || Next_DY != 0) {
+      const Uncovered_Path* Part = TY + 1 == H ? nullptr : Path_Uncovered_By(Next_DX, Next_DY);
+      Copy_By_Plan(Buf + Row.Value() * OldW, OldW, static_cast<std::int32_t>(X2 + sx),
+                   static_cast<std::int32_t>(Y2 + sy), static_cast<std::int32_t>(X1 + sx),
+                   static_cast<std::int32_t>(Y1 + sy), Part ? Part->Point : Path, Part ? Part->Points : Path_Points);
+    }
+    Row.Next();
   }
 }
 

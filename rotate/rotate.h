@@ -49,8 +49,20 @@ void SwapInt(std::int32_t& i1, std::int32_t& i2);
 void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                std::int32_t y2);
 
+// Line_Copy's points and bytes for every line of one Rotate call, planned
+// once: Plan_Lines walks a line of row width W from (0, 0) to (DX, DY), and
+// Line_Copy_Planned then draws a line with exactly Line_Copy's effect, by
+// that plan when it has the planned width and difference (x2 - x1, y2 - y1)
+// and lies wholly inside the frame, otherwise by Line_Copy itself.
+void Plan_Lines(std::int32_t W, std::int32_t DX, std::int32_t DY);
+void Line_Copy_Planned(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                       std::int32_t y2);
+// Rotate draws every line by Line_Copy alone while this is set: the plain
+// form the planned one must match.
+extern bool Plain_Line_Copy;
+
 // Draws the OldW x OldH picture at Buf scaled to W x H and turned by Degrees
-// about the frame point (X, Y).
+// about the frame point (X, Y). Degrees outside 0..359 draws nothing.
 void Rotate(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t W, std::int32_t H,
             std::int32_t X, std::int32_t Y, std::int16_t Degrees);
 

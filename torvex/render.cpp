@@ -1,5 +1,6 @@
 #include "render.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "graphics.h"
@@ -13,35 +14,24 @@ void Swap_Short(std::int16_t* a, std::int16_t* b) {
 
 namespace {
 
-// The texel for the pixel at Path_Index of Total steps, worked out afresh
-// for every pixel. The rule Path_Index * Row_Length / Total would give
-// Row_Length at the end point, one past the row, so that point shows the
-// last texel instead; a line of no steps shows texel 0. The product is
-// formed at 64 bits: with the working values held at 32 bits, far-off end
-// points and a long row can take it past 2^31, and for every line that
-// fits the page it is the same as at 32.
-std::uint8_t Texel_At(const std::uint8_t* Row_Texels, std::int32_t Row_Length,
-                      std::int32_t Path_Index, std::int32_t Total) {
-  if (Total == 0) return Row_Texels[0];
-  if (Path_Index >= Total) return Row_Texels[Row_Length - 1];
-  return Row_Texels[std::int64_t{Path_Index} * Row_Length / Total];
+// The texel index for the pixel at Path_Index of Total steps. The rule
+// Path_Index * Row_Length / Total would give Row_Length at the end point,
+// one past the row, so that point shows the last texel instead; a line of
+// no steps shows texel 0. The product is formed at 64 bits: with the
+// working values held at 32 bits, far-off end points and a long row can
+// take it past 2^31, and for every line that fits the page it is the same
+// as at 32.
+std::int32_t Texel_Index(std::int32_t Row_Length, std::int32_t Path_Index, std::int32_t Total) {
+  if (Total == 0) return 0;
+  if (Path_Index >= Total) return Row_Length - 1;
+  return static_cast<std::int32_t>(std::int64_t{Path_Index} * Row_Length / Total);
 }
 
-// The walk runs in major and minor coordinates; the page wants x and y.
-void Plot_Walk_Point(bool x_major, std::int32_t major, std::int32_t minor, std::uint8_t colour) {
-  if (x_major) {
-    Plot_Pixel(major, minor, colour);
-  } else {
-    Plot_Pixel(minor, major, colour);
-  }
-}
-
-}  // namespace
-
-void Texture_Line(const std::uint8_t* Row_Texels, std::int16_t Row_Length, std::int16_t Start_X,
-                  std::int16_t Start_Y, std::int16_t End_X, std::int16_t End_Y) {
-  if (Row_Length <= 0) return;
-
+// The walk of Texture_Line: calls Plot(x, y, texel index) for each pixel in
+// drawing order. Row_Length is at least 1.
+template <typename Plot_Point>
+void Walk_Texture_Line(std::int32_t Row_Length, std::int16_t Start_X, std::int16_t Start_Y, std::int16_t End_X,
+                       std::int16_t End_Y, Plot_Point Plot) {
   // Working values are held at 32 bits: the same as 16 for every line that
   // fits the page, and no wrap for far-off end points.
   const std::int32_t dx = std::abs(std::int32_t{End_X} - Start_X);
@@ -71,7 +61,17 @@ void Texture_Line(const std::uint8_t* Row_Texels, std::int16_t Row_Length, std::
   const std::int32_t Straight_Increment = 2 * m;
   const std::int32_t Diagonal_Increment = 2 * (m - M);
 
-  Plot_Walk_Point(x_major, major, minor, Texel_At(Row_Texels, Row_Length, Path_Index, Total));
+  // The walk runs in major and minor coordinates; the page wants x and y.
+  const auto Plot_Walk_Point = [&] {
+    const std::int32_t Texel = Texel_Index(Row_Length, Path_Index, Total);
+    if (x_major) {
+      Plot(major, minor, Texel);
+    } else {
+      Plot(minor, major, Texel);
+    }
+  };
+
+  Plot_Walk_Point();
   while (major < major_end) {
     ++major;
     if (Error_Term < 0) {
@@ -80,13 +80,69 @@ void Texture_Line(const std::uint8_t* Row_Texels, std::int16_t Row_Length, std::
       // Where a plain Bresenham line steps diagonally, this one writes the
       // corner pixel first, keeping the path 4-connected.
       Path_Index += Index_Step;
-      Plot_Walk_Point(x_major, major, minor, Texel_At(Row_Texels, Row_Length, Path_Index, Total));
+      Plot_Walk_Point();
       minor += Minor_Step;
       Error_Term += Diagonal_Increment;
     }
     Path_Index += Index_Step;
-    Plot_Walk_Point(x_major, major, minor, Texel_At(Row_Texels, Row_Length, Path_Index, Total));
+    Plot_Walk_Point();
   }
+}
+
+// The planned walk: each pixel's page offset from the start point and its
+// texel index, in drawing order, and the box the pixels span about the
+// start point. A line inside the page has at most 320 + 200 - 2 steps;
+// longer plans are not kept.
+constexpr std::int32_t Path_Capacity = 1024;
+struct Path_Pixel {
+  std::int32_t Offset;
+  std::int32_t Texel;
+};
+Path_Pixel Path[Path_Capacity];
+std::int32_t Path_Pixels = 0;  // 0: no plan
+std::int32_t Path_Row_Length = 0;
+std::int32_t Path_DX = 0, Path_DY = 0;
+std::int32_t Path_Left = 0, Path_Right = 0, Path_Top = 0, Path_Bottom = 0;
+
+}  // namespace
+
+bool Plain_Texture_Lines = false;
+
+void Texture_Line(const std::uint8_t* Row_Texels, std::int16_t Row_Length, std::int16_t Start_X,
+                  std::int16_t Start_Y, std::int16_t End_X, std::int16_t End_Y) {
+  if (Row_Length <= 0) return;
+  Walk_Texture_Line(Row_Length, Start_X, Start_Y, End_X, End_Y,
+                    [&](std::int32_t x, std::int32_t y, std::int32_t Texel) { Plot_Pixel(x, y, Row_Texels[Texel]); });
+}
+
+void Plan_Texture_Lines(std::int16_t Row_Length, std::int32_t DX, std::int32_t DY) {
+  Path_Pixels = 0;
+  if (Row_Length <= 0 || std::abs(std::int64_t{DX}) + std::abs(std::int64_t{DY}) >= Path_Capacity) return;
+  Path_Row_Length = Row_Length;
+  Path_DX = DX;
+  Path_DY = DY;
+  Path_Left = std::min(DX, 0);
+  Path_Right = std::max(DX, 0);
+  Path_Top = std::min(DY, 0);
+  Path_Bottom = std::max(DY, 0);
+  Walk_Texture_Line(Row_Length, 0, 0, static_cast<std::int16_t>(DX), static_cast<std::int16_t>(DY),
+                    [](std::int32_t x, std::int32_t y, std::int32_t Texel) {
+                      Path[Path_Pixels++] = {y * Page_Width + x, Texel};
+                    });
+}
+
+void Texture_Line_Planned(const std::uint8_t* Row_Texels, std::int16_t Row_Length, std::int16_t Start_X,
+                          std::int16_t Start_Y, std::int16_t End_X, std::int16_t End_Y) {
+  // The path runs from one end to the other without leaving the box of its
+  // ends; inside the page, Plot_Pixel would drop nothing.
+  if (Path_Pixels == 0 || Row_Length != Path_Row_Length || End_X - Start_X != Path_DX ||
+      End_Y - Start_Y != Path_DY || Start_X + Path_Left < 0 || Start_X + Path_Right >= Page_Width ||
+      Start_Y + Path_Top < 0 || Start_Y + Path_Bottom >= Page_Height) {
+    Texture_Line(Row_Texels, Row_Length, Start_X, Start_Y, End_X, End_Y);
+    return;
+  }
+  std::uint8_t* const To = Pages[Active_Page] + Row_Offset[Start_Y] + Start_X;
+  for (std::int32_t k = 0; k < Path_Pixels; ++k) To[Path[k].Offset] = Row_Texels[Path[k].Texel];
 }
 
 void Rotate_Texture(const std::uint8_t* Source, std::int16_t Source_Rows, std::int16_t Row_Length,
@@ -116,14 +172,15 @@ void Rotate_Texture(const std::uint8_t* Source, std::int16_t Source_Rows, std::i
   const std::int16_t Scan_Step_X = static_cast<std::int16_t>(Far_Corner.x - End_Corner.x);
   const std::int16_t Scan_Step_Y = static_cast<std::int16_t>(Far_Corner.y - End_Corner.y);
 
+  // Every line has the Start to End difference, so all share one walk.
+  if (!Plain_Texture_Lines) Plan_Texture_Lines(Row_Length, End_Corner.x - Start_Corner.x, End_Corner.y - Start_Corner.y);
   for (std::int16_t i = 0; i < Height; ++i) {
     const std::int32_t Offset_X = std::int32_t{Scan_Step_X} * i / Height;
     const std::int16_t Offset_Y = static_cast<std::int16_t>(std::int32_t{Scan_Step_Y} * i / Height);
     const std::int32_t Row_Index = std::int32_t{Source_Rows} * i / Height;
-    Texture_Line(Source + Row_Index * Row_Length, Row_Length,
-                 static_cast<std::int16_t>(Start_Corner.x + Offset_X),
-                 static_cast<std::int16_t>(Start_Corner.y + Offset_Y),
-                 static_cast<std::int16_t>(End_Corner.x + Offset_X),
-                 static_cast<std::int16_t>(End_Corner.y + Offset_Y));
+    (Plain_Texture_Lines ? Texture_Line : Texture_Line_Planned)(
+        Source + Row_Index * Row_Length, Row_Length, static_cast<std::int16_t>(Start_Corner.x + Offset_X),
+        static_cast<std::int16_t>(Start_Corner.y + Offset_Y), static_cast<std::int16_t>(End_Corner.x + Offset_X),
+        static_cast<std::int16_t>(End_Corner.y + Offset_Y));
   }
 }

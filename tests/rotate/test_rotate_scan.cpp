@@ -72,6 +72,15 @@ TEST_F(RotateTest, NoLinesOrNoPictureRowsDrawNothing) {
   }
 }
 
+// The tables hold whole degrees 0..359; nothing else is looked up.
+TEST_F(RotateTest, AnglesOffTheTablesDrawNothing) {
+  for (std::int16_t degrees : {360, -1, 1000, -32768, 32767}) {
+    SCOPED_TRACE(degrees);
+    Rotate(picture_.data(), 100, 100, 100, 100, 160, 100, degrees);
+    EXPECT_EQ(lit_pixels(), 0);
+  }
+}
+
 // W of 0 or 1 gives HalfW = 0: at angle 0 corners 1 and 2 both lie at
 // (160, 150), corner 3 at (160, 50), so line TY is the one point
 // (160, 150 - TY), showing byte 0 of row TY.

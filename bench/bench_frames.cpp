@@ -1,0 +1,331 @@
+// Whole frames side by side, in one run: each program's frame (clear, draw,
+// present to the headless machine's frame memory) over its whole cycle of
+// angles and sizes, planned and plain; the same turn and zoom of the same
+// 8-bit picture by SDL2_gfx's rotozoomSurface, blitted into a 320 x 200
+// 8-bit frame and presented the same way; and the floor, a clear and a
+// present alone. Then each program's start to its first present, and its
+// peak memory, as separate headless processes. A table of the least times
+// and their ratios closes the run.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "graphics.h"
+#include "pc.h"
+#include "palette.h"
+#include "pcx.h"
+#include "render.h"
+#include "rotate.h"
+#include "trig.h"
+
+#ifdef MODE13_PEER
+#include <SDL2/SDL.h>
+#include <SDL2/SDL2_rotozoom.h>
+#endif
+
+extern char** environ;
+
+namespace {
+
+// Every (angle, size) pair each program shows, once: the angle repeats
+// every 90 frames, the size every 244 (rotate) or 364 (torvex) frames.
+constexpr int Rotate_Cycle = 10980;
+constexpr int Torvex_Cycle = 16380;
+constexpr int Torvex_Side = 64;
+
+void Present(const std::uint8_t* frame) { pc::block_copy(pc::frame_memory(), frame, pc::kFrameBytes); }
+
+// The demo pictures, loaded by the programs' own loaders.
+void Load_Rotate_Picture() {
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
+  const std::string problem = Load_Picture(MODE13_DEMO_DIR "/Q'Varen.Cel");
+  if (!problem.empty()) std::fprintf(stderr, "bench_frames: rotate picture: %s\n", problem.c_str());
+  Make_Sine_Cosine_Table();
+}
+
+void Load_Torvex_Texture() {
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
+  Make_Row_Table();
+  Alloc_Pages();
+  Set_Active_Page(1);
+  Load_PCX(MODE13_DEMO_DIR "/texture.PCX");
+  Grab_Texture(0, 0, Torvex_Side, Torvex_Side);
+  Make_Trig_Tables();
+}
+
+// torvex's frame loop steps: 4 degrees a frame, the size 19..201 percent.
+struct Torvex_Step {
+  std::int16_t angle = 0, size = 20, direction = 1;
+  std::int16_t Next() {
+    angle = static_cast<std::int16_t>((angle + 4) % 360);
+    size = static_cast<std::int16_t>(size + direction);
+    if (size > 200 || size < 20) direction = static_cast<std::int16_t>(-direction);
+    return static_cast<std::int16_t>(size * Torvex_Side / 100);
+  }
+};
+
+void Floor(benchmark::State& state) {
+  std::vector<std::uint8_t> frame(pc::kFrameBytes);
+  for (auto _ : state) {
+    std::memset(frame.data(), 0, frame.size());
+    Present(frame.data());
+  }
+}
+
+void Rotate_Frame(benchmark::State& state, bool plain) {
+  Load_Rotate_Picture();
+  std::vector<BYTE> frame(pc::kFrameBytes);
+  Scr = frame.data();
+  Plain_Line_Copy = plain;
+  Angle = 0;
+  Size = 20;
+  SizeDir = 1;
+  for (auto _ : state) {
+    Next_Angle_And_Size();
+    Draw_Frame();
+    Present(Scr);
+  }
+  Plain_Line_Copy = false;
+  Scr = nullptr;
+}
+
+void Torvex_Frame(benchmark::State& state, bool plain) {
+  Load_Torvex_Texture();
+  Plain_Texture_Lines = plain;
+  Torvex_Step step;
+  for (auto _ : state) {
+    Clear_Page(1);
+    const std::int16_t side = step.Next();
+    Rotate_Texture(Texture, Torvex_Side, Torvex_Side, side, side, 160, 100, step.angle);
+    Copy_Page(Pages[1], Pages[0]);
+  }
+  Plain_Texture_Lines = false;
+}
+
+#ifdef MODE13_PEER
+// rotozoomSurface turns counter-clockwise; the programs turn clockwise.
+// The frame shares the picture's palette, so the blit maps no colours.
+struct Peer {
+  SDL_Surface* picture;
+  SDL_Surface* frame;
+  Peer(std::uint8_t* pixels, int width, int height, const std::uint8_t* rgb6) {
+    picture = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 8, width, SDL_PIXELFORMAT_INDEX8);
+    frame = SDL_CreateRGBSurfaceWithFormat(0, pc::kScreenWidth, pc::kScreenHeight, 8, SDL_PIXELFORMAT_INDEX8);
+    SDL_Color colours[256];
+    for (int i = 0; i < 256; ++i) {
+      const auto six_to_eight = [&](int c) { return static_cast<Uint8>(rgb6[3 * i + c] * 255 / 63); };
+      colours[i] = {six_to_eight(0), six_to_eight(1), six_to_eight(2), 255};
+    }
+    SDL_SetPaletteColors(picture->format->palette, colours, 0, 256);
+    SDL_SetPaletteColors(frame->format->palette, colours, 0, 256);
+  }
+  ~Peer() {
+    SDL_FreeSurface(frame);
+    SDL_FreeSurface(picture);
+  }
+  void Frame(int degrees, double zoom) {
+    SDL_FillRect(frame, nullptr, 0);
+    SDL_Surface* turned = rotozoomSurface(picture, -degrees, zoom, SMOOTHING_OFF);
+    SDL_Rect at = {160 - turned->w / 2, 100 - turned->h / 2, turned->w, turned->h};
+    SDL_BlitSurface(turned, nullptr, frame, &at);
+    SDL_FreeSurface(turned);
+    Present(static_cast<const std::uint8_t*>(frame->pixels));
+  }
+};
+
+void Rotate_Peer(benchmark::State& state) {
+  Load_Rotate_Picture();
+  Peer peer(BitMap, BitMap_Width, BitMap_Heigth, RGB);
+  Angle = 0;
+  Size = 20;
+  SizeDir = 1;
+  for (auto _ : state) {
+    Next_Angle_And_Size();
+    peer.Frame(Angle, Size / 100.0);
+  }
+}
+
+void Torvex_Peer(benchmark::State& state) {
+  Load_Torvex_Texture();
+  Peer peer(Texture, Torvex_Side, Torvex_Side, Palette);
+  Torvex_Step step;
+  for (auto _ : state) {
+    const std::int16_t side = step.Next();
+    peer.Frame(step.angle, static_cast<double>(side) / Torvex_Side);
+  }
+}
+#endif
+
+// The peak resident memory of a running process, from /proc; 0 once it
+// has ended. (The rusage of a spawned child is no use here: it counts the
+// parent's memory, shared until the child's exec.)
+double Resident_Peak_KiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+  }
+  return 0;
+}
+
+// One headless process of `program` (run in the demo folder, where its
+// picture is) that presents `frames` frames: its wall time and, when it is
+// watched, its peak resident memory.
+struct Process_Run {
+  double seconds = 0;
+  double peak_kib = 0;
+};
+
+Process_Run Run_Program(const char* program, int frames, bool watched) {
+  std::string frames_setting = "VGA_FRAMES=" + std::to_string(frames);
+  std::string headless_setting = "VGA_HEADLESS=1";
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "VGA_", 4) != 0) env.push_back(*e);
+  }
+  env.push_back(headless_setting.data());
+  env.push_back(frames_setting.data());
+  env.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(program), nullptr};
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, MODE13_DEMO_DIR);
+  Process_Run run;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, program, &actions, nullptr, argv, env.data()) == 0) {
+    // Watched, it is looked at every half millisecond until it ends.
+    while (waitpid(pid, &status, watched ? WNOHANG : 0) == 0) {
+      run.peak_kib = std::max(run.peak_kib, Resident_Peak_KiB(pid));
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  }
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "bench_frames: %s failed\n", program);
+  return run;
+}
+
+// Start to first present: the machine switches off right after it, so the
+// process's whole life is that and its exit.
+void Start_To_First_Present(benchmark::State& state, const char* program) {
+  for (auto _ : state) state.SetIterationTime(Run_Program(program, 1, false).seconds);
+}
+
+// A whole cycle of frames in one process, as a user runs it, watched for
+// its peak memory.
+void Whole_Process(benchmark::State& state, const char* program, int frames) {
+  double peak = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    const Process_Run run = Run_Program(program, frames, true);
+    state.SetIterationTime(run.seconds);
+    peak = std::max(peak, run.peak_kib);
+    seconds += run.seconds;
+  }
+  state.counters["us_per_frame"] = benchmark::Counter(seconds * 1e6 / frames, benchmark::Counter::kAvgIterations);
+  state.counters["peak_KiB"] = peak;
+}
+
+// The console output, and the least times it saw, for the closing table.
+class Summary : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.aggregate_name != "min") continue;
+      const std::string& args = run.run_name.args;
+      least_us_[run.run_name.function_name + (args.empty() ? "" : "/" + args)] = run.GetAdjustedRealTime();
+    }
+  }
+  // Rows and ratios only for what ran: "-" where a part was left out (by
+  // a filter, or SDL2_gfx missing).
+  void Print_Table() const {
+    const double floor = Us("Floor");
+    std::printf("\n%-16s %10s %10s %10s %10s\n", "frame", "us/frame", "x SDL2_gfx", "x floor", "x plain");
+    for (const std::string name : {"Rotate", "Torvex"}) {
+      const double planned = Us(name + "_Frame/planned"), plain = Us(name + "_Frame/plain");
+      const double peer = Us(name + "_Peer");
+      Row(name + " planned", planned, {peer, floor, plain});
+      Row(name + " plain", plain, {peer, floor, 0});
+      Row(name + " SDL2_gfx", peer, {0, 0, 0});
+    }
+    Row("floor", floor, {0, 0, 0});
+  }
+
+ private:
+  static void Row(const std::string& name, double us, std::array<double, 3> against) {
+    if (us == 0) return;
+    std::printf("%-16s %10.2f", name.c_str(), us);
+    for (const double other : against) {
+      if (other == 0) {
+        std::printf(" %10s", "-");
+      } else {
+        std::printf(" %10.3f", us / other);
+      }
+    }
+    std::printf("\n");
+  }
+  double Us(const std::string& name) const {
+    const auto found = least_us_.find(name);
+    return found == least_us_.end() ? 0.0 : found->second;
+  }
+  std::map<std::string, double> least_us_;
+};
+
+// Each repetition is one whole cycle. On a shared machine the least of
+// them is the one least disturbed, and the closing table uses it.
+void Frames(benchmark::internal::Benchmark* b, int frames) {
+  b->Iterations(frames)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
+}  // namespace
+
+BENCHMARK(Floor)->Apply([](auto* b) { Frames(b, Torvex_Cycle); });
+BENCHMARK_CAPTURE(Rotate_Frame, planned, false)->Apply([](auto* b) { Frames(b, Rotate_Cycle); });
+BENCHMARK_CAPTURE(Rotate_Frame, plain, true)->Apply([](auto* b) { Frames(b, Rotate_Cycle); });
+BENCHMARK_CAPTURE(Torvex_Frame, planned, false)->Apply([](auto* b) { Frames(b, Torvex_Cycle); });
+BENCHMARK_CAPTURE(Torvex_Frame, plain, true)->Apply([](auto* b) { Frames(b, Torvex_Cycle); });
+#ifdef MODE13_PEER
+BENCHMARK(Rotate_Peer)->Apply([](auto* b) { Frames(b, Rotate_Cycle); });
+BENCHMARK(Torvex_Peer)->Apply([](auto* b) { Frames(b, Torvex_Cycle); });
+#endif
+BENCHMARK_CAPTURE(Start_To_First_Present, rotate, ROTATE_EXE)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Start_To_First_Present, torvex, TORVEX_EXE)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Whole_Process, rotate, ROTATE_EXE, Rotate_Cycle)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Whole_Process, torvex, TORVEX_EXE, Torvex_Cycle)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  setenv("VGA_HEADLESS", "1", 1);
+  for (const char* name : {"VGA_RECORD", "VGA_FRAMES", "VGA_KEYS", "VGA_FPS"}) unsetenv(name);
+  return pc::run("bench_frames", argc, argv, [] {
+    pc::int10(0x0013);
+    Summary summary;
+    benchmark::RunSpecifiedBenchmarks(&summary);
+    summary.Print_Table();
+    benchmark::Shutdown();
+    return 0;
+  });
+}

@@ -1,0 +1,114 @@
+// The planned drawing against the plain one: Texture_Line_Planned against
+// Texture_Line line by line, and Rotate_Texture's two forms page by page
+// over the program's whole cycle.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics.h"
+#include "render.h"
+#include "torvex_fixtures.h"
+#include "trig.h"
+
+namespace {
+
+std::vector<std::uint8_t> page_copy() { return std::vector<std::uint8_t>(Pages[1], Pages[1] + Page_Bytes); }
+
+class PlannedTexture : public PagesTest {
+ protected:
+  void SetUp() override {
+    PagesTest::SetUp();
+    Make_Trig_Tables();
+    Set_Active_Page(1);
+    for (std::size_t i = 0; i < texels_.size(); ++i) texels_[i] = static_cast<std::uint8_t>(i % 251 + 1);
+  }
+  void TearDown() override {
+    Plain_Texture_Lines = false;
+    PagesTest::TearDown();
+  }
+  std::vector<std::uint8_t> texels_ = std::vector<std::uint8_t>(64 * 64);
+};
+
+struct Line {
+  int length, dx, dy;
+};
+
+// Starts inside, on and beyond every edge, and far off; the ends stay
+// within 16 bits.
+const int kStartX[] = {-30000, -300, -1, 0, 160, 319, 320, 600, 30000};
+const int kStartY[] = {-30000, -200, -1, 0, 100, 199, 200, 30000};
+
+TEST_F(PlannedTexture, SameLinesAsTextureLineAnywhere) {
+  const std::vector<Line> lines = {
+      {64, 0, 0},    {1, 0, 0},     {1, 7, -2},     {64, 3, 1},     {64, -3, -1},  {64, 2, 2},
+      {64, 64, 0},   {64, 0, -64},  {64, -90, 90},  {4, 0, 7},      {64, 180, -50}, {64, -319, 199},
+      {2, 1023, 0},  {64, 600, 0},  {64, 13, -200}, {64, -45, 127},
+  };
+  for (const Line& line : lines) {
+    for (int x : kStartX) {
+      for (int y : kStartY) {
+        SCOPED_TRACE(testing::Message() << line.length << " texels from (" << x << ", " << y << ") by ("
+                                        << line.dx << ", " << line.dy << ")");
+        const auto length = static_cast<std::int16_t>(line.length);
+        const auto x1 = static_cast<std::int16_t>(x), y1 = static_cast<std::int16_t>(y);
+        const auto x2 = static_cast<std::int16_t>(x + line.dx), y2 = static_cast<std::int16_t>(y + line.dy);
+        Clear_Page(1);
+        Texture_Line(texels_.data(), length, x1, y1, x2, y2);
+        const std::vector<std::uint8_t> plain = page_copy();
+        Clear_Page(1);
+        Plan_Texture_Lines(length, line.dx, line.dy);
+        Texture_Line_Planned(texels_.data(), length, x1, y1, x2, y2);
+        ASSERT_EQ(page_copy(), plain);
+      }
+    }
+  }
+}
+
+// A line of another length or difference than the plan, or with no plan
+// kept, is still drawn exactly.
+TEST_F(PlannedTexture, LinesOffThePlanAreDrawnPlainly) {
+  struct Case {
+    Line plan, line;
+  };
+  const Case cases[] = {{{64, 10, 3}, {63, 10, 3}}, {{64, 10, 3}, {64, 10, 4}}, {{64, 10, 3}, {64, -10, -3}},
+                        {{64, 1024, 0}, {64, 1024, 0}}, {{0, 10, 3}, {0, 10, 3}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "by (" << c.line.dx << ", " << c.line.dy << ")");
+    const auto length = static_cast<std::int16_t>(c.line.length);
+    Clear_Page(1);
+    Texture_Line(texels_.data(), length, 5, 150, static_cast<std::int16_t>(5 + c.line.dx),
+                 static_cast<std::int16_t>(150 + c.line.dy));
+    const std::vector<std::uint8_t> plain = page_copy();
+    Clear_Page(1);
+    Plan_Texture_Lines(static_cast<std::int16_t>(c.plan.length), c.plan.dx, c.plan.dy);
+    Texture_Line_Planned(texels_.data(), length, 5, 150, static_cast<std::int16_t>(5 + c.line.dx),
+                         static_cast<std::int16_t>(150 + c.line.dy));
+    EXPECT_EQ(page_copy(), plain);
+  }
+}
+
+// Every side the program draws (12..128) at every angle it turns to, and
+// every whole degree at the smallest, middle and largest side.
+TEST_F(PlannedTexture, SamePagesAsThePlainFormOverTheWholeCycle) {
+  const auto both_forms_agree = [&](int side, int degrees) {
+    SCOPED_TRACE(testing::Message() << "side " << side << ", " << degrees << " degrees");
+    const auto draw = [&](bool plain) {
+      Plain_Texture_Lines = plain;
+      Clear_Page(1);
+      Rotate_Texture(texels_.data(), 64, 64, static_cast<std::int16_t>(side), static_cast<std::int16_t>(side), 160,
+                     100, static_cast<std::int16_t>(degrees));
+      return page_copy();
+    };
+    const std::vector<std::uint8_t> plain = draw(true);
+    ASSERT_EQ(draw(false), plain);
+  };
+  for (int size = 19; size <= 201; ++size) {
+    for (int degrees = 0; degrees < 360; degrees += 4) both_forms_agree(size * 64 / 100, degrees);
+  }
+  for (int side : {12, 64, 128}) {
+    for (int degrees = 0; degrees < 360; ++degrees) both_forms_agree(side, degrees);
+  }
+}
+
+}  // namespace
