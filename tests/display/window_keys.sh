@@ -10,7 +10,7 @@
 # Exit status 77 (skipped) when a tool is missing.
 set -euo pipefail
 case_name=$1 probe=$2 same_frame=$3
-for tool in Xvfb openbox xdotool; do
+for tool in Xvfb openbox xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
