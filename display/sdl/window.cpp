@@ -180,11 +180,12 @@ void Window::poll(Input& input) {
         const SDL_Keysym& key = event.key.keysym;
         const KeyModifiers mods{(key.mod & KMOD_CTRL) != 0, (key.mod & KMOD_ALT) != 0,
                                 (key.mod & KMOD_NUM) != 0};
-        if (const auto own = pc_key(key.scancode, mods)) {
-          if (std::find(w.taken_keys.begin(), w.taken_keys.end(), key.scancode) == w.taken_keys.end()) {
-            w.taken_keys.push_back(key.scancode);
-          }
-          if (event.key.repeat) break;  // a held key works once
+        // A key is the PC's from its press on: a key the program already
+        // holds stays the program's, whatever is pressed with it later.
+        const bool taken = std::find(w.taken_keys.begin(), w.taken_keys.end(), key.scancode) != w.taken_keys.end();
+        if (taken && event.key.repeat) break;  // a held key works once
+        if (const auto own = event.key.repeat ? std::nullopt : pc_key(key.scancode, mods)) {
+          if (!taken) w.taken_keys.push_back(key.scancode);
           switch (*own) {
             case PcKey::fullscreen: w.toggle_fullscreen(); break;
             case PcKey::pause: input.commands.push_back(Command::toggle_pause); break;
