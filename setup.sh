@@ -28,4 +28,7 @@ fi
 build_dir=${1:-build}
 shift || true
 cmake -S . -B "$build_dir" "$@" >/dev/null
-cmake --build "$build_dir" -j "$(nproc)"
+# At most 8 jobs: a shared or small machine stays usable while it builds.
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+cmake --build "$build_dir" -j "$jobs"

@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite, then again under
-# AddressSanitizer and UndefinedBehaviorSanitizer. A virtual X server
+# AddressSanitizer and UndefinedBehaviorSanitizer; builds Release with g++
+# and clang++; replays the fuzz corpora and fuzzes each target briefly.
+# Warnings are errors in every one of these builds. A virtual X server
 # (xvfb) lets the real window be tested too.
 set -euo pipefail
 cd "$(dirname "$0")"
 EXTRA_PACKAGES="xvfb xauth openbox xdotool x11-utils imagemagick clang-14 libfuzzer-14-dev libclang-rt-14-dev emscripten chromium" \
-  ./setup.sh build
+  ./setup.sh build -DMODE13_WERROR=ON
 (cd build && ctest --output-on-failure -j "$(nproc)")
-./setup.sh build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMODE13_SANITIZE=ON
+./setup.sh build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMODE13_SANITIZE=ON -DMODE13_WERROR=ON
 (cd build-sanitize && ctest --output-on-failure -j "$(nproc)")
+# The builds a packager makes, with both compilers: they must stay free of
+# warnings too.
+./setup.sh build-release -DCMAKE_BUILD_TYPE=Release -DMODE13_WERROR=ON
+CXX=clang++-14 ./setup.sh build-clang-release -DCMAKE_BUILD_TYPE=Release -DMODE13_WERROR=ON
+# Every seed corpus replayed, then a few seconds of fuzzing per target.
+./fuzz.sh 3

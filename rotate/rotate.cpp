@@ -47,56 +47,76 @@ std::string Read_Problem(const char* What) {
   return std::string("file ended while reading ") + What;
 }
 
-// Everything between opening and closing F.
+// The mark a CEL file begins with, its type word 9119h, little-endian.
+constexpr BYTE Cel_Mark[2] = {0x19, 0x91};
+
+// Everything between opening and closing F. Reads into locals and sets the
+// globals only once the whole picture is in, so a refused file leaves them
+// as Load_Picture cleared them.
 std::string Read_Picture() {
-  BYTE Dimensions[4];
-  if (std::fseek(F, 2, SEEK_SET) != 0) return std::strerror(errno);
-  const std::size_t Got = std::fread(Dimensions, 1, sizeof Dimensions, F);
+  BYTE Head[6];  // type word, width, height
+  const std::size_t Got = std::fread(Head, 1, sizeof Head, F);
   // A directory opens but cannot be read: report that before its "length".
-  if (Got != sizeof Dimensions && std::ferror(F)) return std::strerror(errno);
+  if (Got != sizeof Head && std::ferror(F)) return std::strerror(errno);
 
   // The length is checked before anything is allocated, so a damaged header
   // cannot ask for a huge block the file does not hold.
   if (std::fseek(F, 0, SEEK_END) != 0) return std::strerror(errno);
   const long Length = std::ftell(F);
   if (Length < 0) return std::strerror(errno);
-  if (Got != sizeof Dimensions) {
-    return "file is " + std::to_string(Length) + " bytes, too short to hold the picture's size";
+  // The mark is not needed to load a picture, but a refused file without it
+  // is most likely another kind of file, whose "size" would only mislead.
+  const bool Marked = Got >= 2 && Head[0] == Cel_Mark[0] && Head[1] == Cel_Mark[1];
+  const auto Refuse = [Marked](std::string Why) {
+    return Marked ? Why : std::string("not a CEL picture (it does not begin with the mark 9119h)");
+  };
+  if (Got != sizeof Head) {
+    return Refuse("file is " + std::to_string(Length) + " bytes, too short to hold the picture's size");
   }
-  BitMap_Width = static_cast<WORD>(Dimensions[0] | Dimensions[1] << 8);
-  BitMap_Heigth = static_cast<WORD>(Dimensions[2] | Dimensions[3] << 8);
+  const WORD Width = static_cast<WORD>(Head[2] | Head[3] << 8);
+  const WORD Heigth = static_cast<WORD>(Head[4] | Head[5] << 8);
   // Formed wide: a pixel count above 65535 is loaded whole.
-  const std::size_t Pixels = std::size_t{BitMap_Heigth} * BitMap_Width;
+  const std::size_t Pixels = std::size_t{Heigth} * Width;
   const unsigned long long Needed = Header_Bytes + static_cast<unsigned long long>(Pixels);
   if (static_cast<unsigned long long>(Length) < Needed) {
-    return "file is " + std::to_string(Length) + " bytes, a " + std::to_string(BitMap_Width) + " x " +
-           std::to_string(BitMap_Heigth) + " picture needs " + std::to_string(Needed);
+    return Refuse("file is " + std::to_string(Length) + " bytes, a " + std::to_string(Width) + " x " +
+                  std::to_string(Heigth) + " picture needs " + std::to_string(Needed));
   }
 
+  BYTE Palette[768];
   if (std::fseek(F, 32, SEEK_SET) != 0) return std::strerror(errno);
-  if (std::fread(RGB, 1, 768, F) != 768) return Read_Problem("the palette");
+  if (std::fread(Palette, 1, sizeof Palette, F) != sizeof Palette) return Read_Problem("the palette");
+
+  BYTE* const Block = new (std::nothrow) BYTE[Pixels];
+  if (Block == nullptr) {
+    return "not enough memory for a " + std::to_string(Width) + " x " + std::to_string(Heigth) + " picture";
+  }
+  if (std::fread(Block, 1, Pixels, F) != Pixels) {
+    std::string Problem = Read_Problem("the pixels");  // before delete[] can touch errno
+    delete[] Block;
+    return Problem;
+  }
+
+  std::memcpy(RGB, Palette, sizeof Palette);
   // The last colour is always dark blue, whatever the file says.
   RGB[765] = 0;
   RGB[766] = 0;
   RGB[767] = 42;
-
-  BitMap = new (std::nothrow) BYTE[Pixels];
-  if (BitMap == nullptr) {
-    return "not enough memory for a " + std::to_string(BitMap_Width) + " x " + std::to_string(BitMap_Heigth) +
-           " picture";
-  }
-  if (std::fread(BitMap, 1, Pixels, F) != Pixels) {
-    std::string Problem = Read_Problem("the pixels");
-    delete[] BitMap;
-    BitMap = nullptr;
-    return Problem;
-  }
+  BitMap_Width = Width;
+  BitMap_Heigth = Heigth;
+  BitMap = Block;
   return "";
 }
 
 }  // namespace
 
 std::string Load_Picture(const char* Name) {
+  // A load replaces any earlier picture even when it fails, so the size
+  // always describes the block BitMap points to (none: 0 x 0).
+  delete[] BitMap;
+  BitMap = nullptr;
+  BitMap_Width = 0;
+  BitMap_Heigth = 0;
   F = std::fopen(Name, "rb");
   if (F == nullptr) return std::strerror(errno);
   std::string Problem = Read_Picture();

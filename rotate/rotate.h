@@ -33,7 +33,9 @@ void Make_Sine_Cosine_Table();
 
 // Loads the CEL picture at `Name` into BitMap_Width, BitMap_Heigth, RGB (entry
 // 255 forced to dark blue) and BitMap. Returns "" on success, otherwise the
-// problem in a few words (the caller adds the program and file name).
+// problem in a few words (the caller adds the program and file name). Any
+// earlier picture is released first; after a failure there is none (BitMap
+// null, 0 x 0) and RGB is as it was.
 std::string Load_Picture(const char* Name);
 
 // Sends CNT palette entries from BUF to the adapter, starting at entry C.

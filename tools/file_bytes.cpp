@@ -53,7 +53,12 @@ void save_file_whole(const std::filesystem::path& path, const std::vector<std::u
     throw std::runtime_error("already exists (--force replaces it)");
   }
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+  // Built by appending: prepending the dot to a temporary string trips g++
+  // 12's overlap analysis in Release builds.
+  std::string hidden(1, '.');
+  hidden += path.filename().string();
+  hidden += ".XXXXXX";
+  std::string temporary = (folder / hidden).string();
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) fail_quietly(errno);
   const int error = write_all(fd, bytes);

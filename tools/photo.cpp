@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "file_bytes.h"
 #include "picture_readers.h"
@@ -96,10 +98,42 @@ std::optional<IndexedPicture> own_indices(SDL_Surface* surface) {
   return picture;
 }
 
+// Why a file that begins like a PNG does not hold its chunks whole, up to
+// IEND; "" when it does, or is no PNG. SDL2_image's PNG reader ignores a
+// read that comes up short: a chunk claiming more bytes than the file holds
+// has it read the same chunk again for ever. Such a file never reaches it.
+std::string png_damage(const std::vector<std::uint8_t>& file) {
+  static constexpr std::uint8_t kSignature[4] = {0x89, 'P', 'N', 'G'};
+  if (file.size() < 4 || !std::equal(kSignature, kSignature + 4, file.begin())) return "";
+  constexpr std::size_t kFrame = 12;  // length, type and CRC around a chunk's data
+  std::size_t at = 8;
+  while (at + kFrame <= file.size()) {
+    const std::uint32_t length = static_cast<std::uint32_t>(file[at]) << 24 | file[at + 1] << 16 |
+                                 file[at + 2] << 8 | file[at + 3];
+    if (length > file.size() - at - kFrame) return "damaged PNG: a chunk runs past the end of the file";
+    if (std::equal(file.begin() + static_cast<std::ptrdiff_t>(at) + 4,
+                   file.begin() + static_cast<std::ptrdiff_t>(at) + 8, "IEND")) {
+      return "";
+    }
+    at += kFrame + length;
+  }
+  return "damaged PNG: the file ends before its last chunk";
+}
+
 SourcePicture load_any(const std::filesystem::path& path, Rgb background) {
+  const std::string damage = png_damage(load_file(path));
+  if (!damage.empty()) throw std::runtime_error(damage);
   Surface loaded(IMG_Load(path.c_str()));
   if (!loaded) throw std::runtime_error(std::string("cannot read it as a picture: ") + IMG_GetError());
   if (loaded->w < 1 || loaded->h < 1) throw std::runtime_error("picture has no pixels");
+  // A damaged header can claim a picture far larger than its file, which
+  // the system's readers then make up row by row; converting that would
+  // take gigabytes and seconds for a file of a few bytes.
+  constexpr long long kMostPixels = 8192LL * 8192;
+  if (static_cast<long long>(loaded->w) * loaded->h > kMostPixels) {
+    throw std::runtime_error("picture is " + std::to_string(loaded->w) + " x " + std::to_string(loaded->h) +
+                             ", more pixels than 8192 x 8192");
+  }
   SourcePicture source;
   source.indexed = own_indices(loaded.get());
   if (source.indexed) {

@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
   });
   // Ctrl-C, a closed window or the frame limit switch the PC off inside the
   // frame loop, after which the machine is back in text mode.
-  if (!ran_to_its_end) Report_Load_Failure();
+  if (!ran_to_its_end) Report_Load_Problems();
   return Load_Failed ? 1 : status;
 }

@@ -37,6 +37,11 @@ extern std::uint8_t Load_Failed;
 // driver to report once the display is back in text mode.
 extern std::string Load_Error;
 
+// Why the last picture read is not a standard 256-colour PCX (manufacturer
+// byte, encoding, bits per pixel, planes, palette mark), in one line; empty
+// when it is one. The picture is decoded either way.
+extern std::string Load_Warning;
+
 // Reads the header, takes the last 768 bytes of the file as the palette
 // (8-bit components, sent to the colour table at 6 bits), then decodes the
 // run-length-coded pixels from byte 128 into the active page until Ymax + 1

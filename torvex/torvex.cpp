@@ -22,10 +22,11 @@ constexpr int Quit_Key = 113;  // "q"
 
 }  // namespace
 
-void Report_Load_Failure() {
+void Report_Load_Problems() {
   if (Load_Failed) {
     std::fprintf(stderr, "torvex: %s: could not be opened: %s\n", Picture_File, Load_Error.c_str());
   }
+  if (!Load_Warning.empty()) std::fprintf(stderr, "torvex: %s: %s\n", Picture_File, Load_Warning.c_str());
 }
 
 void Run_Torvex() {
@@ -64,5 +65,5 @@ void Run_Torvex() {
 
   // Said only now, in text mode, so the message is not lost behind the
   // graphics screen.
-  Report_Load_Failure();
+  Report_Load_Problems();
 }

@@ -5,6 +5,7 @@
 // Runs the whole program from the mode set to the return to text mode.
 void Run_Torvex();
 
-// The line about a texture that could not be opened, if one could not: the
-// end of Run_Torvex says it, and main on the ways out that skip that end.
-void Report_Load_Failure();
+// The line about a texture that could not be opened, or that is not a
+// 256-colour PCX, if so: the end of Run_Torvex says it, and main on the ways
+// out that skip that end.
+void Report_Load_Problems();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -39,19 +41,25 @@ inline std::vector<std::uint8_t> pattern_palette() {
 }
 
 // The bytes of a CEL file: type word, width, height, 26 more header bytes,
-// the palette, the pixels, then `trailer` extra bytes. The bytes the loader
-// must ignore (type word and header rest) all hold `filler`.
+// the palette, the pixels, then `trailer` extra bytes. The header rest,
+// which the loader must ignore, holds `filler`.
 inline std::vector<std::uint8_t> cel_bytes(int width, int height, const std::vector<std::uint8_t>& palette,
                                            const std::vector<std::uint8_t>& pixels, std::uint8_t filler = 0,
-                                           std::size_t trailer = 0) {
-  std::vector<std::uint8_t> bytes(32, filler);
-  bytes[2] = static_cast<std::uint8_t>(width & 0xFF);
-  bytes[3] = static_cast<std::uint8_t>(width >> 8);
-  bytes[4] = static_cast<std::uint8_t>(height & 0xFF);
-  bytes[5] = static_cast<std::uint8_t>(height >> 8);
-  bytes.insert(bytes.end(), palette.begin(), palette.end());
-  bytes.insert(bytes.end(), pixels.begin(), pixels.end());
-  bytes.insert(bytes.end(), trailer, std::uint8_t{0xEE});
+                                           std::size_t trailer = 0, std::uint16_t type_word = 0x9119) {
+  // Sized once and filled in place: growing the vector part by part trips
+  // g++ 12's bounds analysis in Release builds.
+  std::array<std::uint8_t, 32> header;
+  header.fill(filler);
+  header[0] = static_cast<std::uint8_t>(type_word & 0xFF);
+  header[1] = static_cast<std::uint8_t>(type_word >> 8);
+  header[2] = static_cast<std::uint8_t>(width & 0xFF);
+  header[3] = static_cast<std::uint8_t>(width >> 8);
+  header[4] = static_cast<std::uint8_t>(height & 0xFF);
+  header[5] = static_cast<std::uint8_t>(height >> 8);
+  std::vector<std::uint8_t> bytes(header.size() + palette.size() + pixels.size() + trailer, 0xEE);
+  auto at = std::copy(header.begin(), header.end(), bytes.begin());
+  at = std::copy(palette.begin(), palette.end(), at);
+  std::copy(pixels.begin(), pixels.end(), at);
   return bytes;
 }
 

@@ -25,7 +25,7 @@ class RotateProgramTest : public ::testing::Test {
                cel_bytes(100, 80, pattern_palette(), pattern_picture(100, 80), 0x77, 16));
   }
   ProgramRun run(std::map<std::string, std::string> settings) {
-    settings["VGA_HEADLESS"] = "1";
+    settings["VGA_HEADLESS"] = std::string("1");  // a moved string: g++ 12 misreads the copy of a literal
     settings["VGA_RECORD"] = record_.string() + "/";
     return run_program(ROTATE_EXE, folder_.path().string(), settings, 30);
   }

@@ -277,6 +277,53 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
   EXPECT_NE(help.output.find("--tile-only"), std::string::npos);
 }
 
+// PNG files whose chunks do not lie whole in the file, up to IEND, and
+// pictures claiming more than 8192 x 8192 pixels are refused in one line.
+// The first case, a short ancillary chunk claiming 1025 bytes, kept the
+// system's PNG reader rereading it for ever; the last, a bare PCX header
+// with empty lines in a file named .png, was made up into 72 million pixels.
+TEST_F(Mode13Picture, DamagedOrOversizedPictureIsRefusedInOneLine) {
+  pictures::IndexedPicture picture;
+  picture.width = 9;
+  picture.height = 7;
+  picture.pixels.assign(63, 5);
+  const Bytes whole = pictures::encode_png(picture);
+  const Bytes past_end_chunk = {0, 0, 0x04, 0x01, 's', 'R', 'G', 'B', 0, 0xAE, 0xCE, 0x1C, 0xE9};
+  Bytes claims_too_much = whole;
+  claims_too_much.insert(claims_too_much.begin() + 33, past_end_chunk.begin(), past_end_chunk.end());
+  Bytes huge_pcx(128, 0);
+  const auto put16 = [&huge_pcx](std::size_t at, int value) {
+    huge_pcx[at] = static_cast<std::uint8_t>(value & 0xFF);
+    huge_pcx[at + 1] = static_cast<std::uint8_t>(value >> 8);
+  };
+  huge_pcx[0] = 10;  // manufacturer, version 5, run-length coded, 8 bits
+  huge_pcx[1] = 5;
+  huge_pcx[2] = 1;
+  huge_pcx[3] = 8;
+  put16(8, 8999);
+  put16(10, 7999);
+  huge_pcx[65] = 1;  // one plane of 0-byte lines
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"claims-too-much.png", claims_too_much},
+      {"cut-short.png", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2))},
+      {"no-end.png", Bytes(whole.begin(), whole.end() - 12)},
+      {"huge.png", huge_pcx},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pictures::save_file(folder / c.name, c.file);
+    const ToolRun run = convert({in_folder(c.name), in_folder("out.cel")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
+    EXPECT_EQ(run.error_output.rfind("mode13-picture: " + in_folder(c.name) + ": ", 0), 0u) << run.error_output;
+  }
+  pictures::save_file(folder / "whole.png", whole);
+  EXPECT_EQ(convert({in_folder("whole.png"), in_folder("out.cel")}).status, 0);
+}
+
 // The default CEL size is the largest of its shape that spins on screen:
 // one pixel more along the longer side (the shorter following the shape)
 // leaves the screen, unless the longer side is already at 129.

@@ -166,6 +166,115 @@ TEST_F(PcxLoader, PixelsPastThePageEndAreDropped) {
   EXPECT_TRUE(std::all_of(Pages[1], Pages[1] + Page_Bytes, [](std::uint8_t b) { return b == 0xFF; }));
 }
 
+// The decoding rule, byte by byte, on a page of its own: past the end of
+// the data every byte is FFh.
+std::vector<std::uint8_t> decoded_by_the_rule(std::int32_t xmax, std::int32_t ymax, std::int32_t bytes_per_line,
+                                              const std::vector<std::uint8_t>& data, std::uint8_t background) {
+  std::vector<std::uint8_t> page(Page_Bytes, background);
+  std::size_t next = 0;
+  const auto byte = [&] { return next < data.size() ? data[next++] : std::uint8_t{0xFF}; };
+  const auto put = [&](std::int32_t row, std::int32_t column, std::uint8_t colour) {
+    const std::int64_t index = std::int64_t{row} * Page_Width + column;
+    if (index >= 0 && index < Page_Bytes) page[static_cast<std::size_t>(index)] = colour;
+  };
+  const std::int32_t last_column = bytes_per_line > xmax + 1 ? bytes_per_line - 1 : xmax;
+  std::int32_t row = 0;
+  std::int32_t column = 0;
+  do {
+    const std::uint8_t code = byte();
+    if ((code & 0xC0) == 0xC0) {
+      const std::uint8_t colour = byte();
+      for (int n = 0; n < (code & 0x3F); ++n) put(row, column++, colour);
+    } else {
+      put(row, column++, code);
+    }
+    if (column > last_column) {
+      column = 0;
+      ++row;
+    }
+  } while (row <= ymax && row < Page_Height);
+  return page;
+}
+
+// Files that end long before the lines their header claims: the page comes
+// out exactly as decoding every end-of-file byte would leave it.
+TEST_F(PcxLoader, ShortFilesEndExactlyAsByteByByteDecoding) {
+  const Bytes mixed = {0x01, 0xC5, 0x07, 0x02, 0xFF, 0x30, 0x03};
+  const struct {
+    const char* what;
+    std::int16_t xmax, ymax;
+    std::uint16_t bytes_per_line;
+    Bytes data;
+  } cases[] = {
+      {"huge BytesPerLine, header only", 0, 0, 65535, {}},
+      {"huge BytesPerLine, many rows", 9, 150, 65535, mixed},
+      {"huge Xmax and Ymax", 32767, 32767, 2, mixed},
+      {"ends on a run's value byte", 319, 199, 320, {0x01, 0x02, 0xC4}},
+      {"ends mid-line", 99, 20, 100, mixed},
+      {"line of 63 exactly", 62, 5, 63, {0x05}},
+      {"line end below column 0", -5, 3, 0, {0x05, 0x06}},
+      {"negative Ymax", 319, -40, 320, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memset(Pages[1], kUntouched, Page_Bytes);
+    load(pcx_file(c.xmax, c.ymax, c.bytes_per_line, c.data, {}));
+    const Bytes expected = decoded_by_the_rule(c.xmax, c.ymax, c.bytes_per_line, c.data, kUntouched);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), Pages[1]));
+  }
+  // A 68-byte file: the header itself ends just after BytesPerLine.
+  Bytes cut = pcx_file(0, 199, 65535, {}, {});
+  cut.resize(68);
+  std::memset(Pages[1], kUntouched, Page_Bytes);
+  load(cut);
+  const Bytes expected = decoded_by_the_rule(0, 199, 65535, {}, kUntouched);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), Pages[1]));
+}
+
+// A file that is not a standard 256-colour PCX is named in one line and
+// decoded exactly as the standard file with the same sizes and data.
+TEST_F(PcxLoader, NonStandardFileIsDecodedAllTheSameWithAWarning) {
+  const Bytes data = {0x01, 0xC3, 0x07, 0x02, 0x03, 0x04, 0x05};  // two whole lines
+  const Bytes standard = pcx_file(3, 1, 4, data, file_palette());
+  load(standard);
+  EXPECT_EQ(Load_Warning, "");
+  const Bytes page(Pages[1], Pages[1] + Page_Bytes);
+  const std::string prefix = "not a 256-colour PCX picture (";
+  const std::string suffix = "); decoded as one all the same";
+
+  const struct {
+    const char* what;
+    std::size_t offset;  // the byte changed
+    std::uint8_t value;
+    std::string problem;
+  } cases[] = {
+      {"manufacturer", 0, 0x89, "manufacturer byte 89h, not 0Ah"},
+      {"encoding", 2, 0, "encoding 0, not 1 (run-length)"},
+      {"bits", 3, 4, "bits per pixel 4, not 8"},
+      {"planes", 65, 3, "planes 3, not 1"},
+      {"palette mark", standard.size() - 769, 0x0D, "no 0Ch mark before the palette"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes file = standard;
+    file[c.offset] = c.value;
+    std::memset(Pages[1], kUntouched, Page_Bytes);
+    load(file);
+    EXPECT_EQ(Load_Warning, prefix + c.problem + suffix);
+    EXPECT_TRUE(std::equal(page.begin(), page.end(), Pages[1]));
+  }
+
+  Bytes all_wrong = standard;
+  all_wrong[0] = 0;
+  all_wrong[3] = 1;
+  load(all_wrong);
+  EXPECT_EQ(Load_Warning, prefix + "manufacturer byte 00h, not 0Ah; bits per pixel 1, not 8" + suffix);
+  load(Bytes(standard.begin(), standard.begin() + 100));
+  EXPECT_EQ(Load_Warning, prefix + "the file ends inside the 128-byte header; no 0Ch mark before the palette" + suffix);
+  load(standard);
+  EXPECT_EQ(Load_Warning, "");
+}
+
 TEST_F(PcxLoader, FileThatCannotBeOpenedSetsLoadFailedAndTouchesNothing) {
   std::filesystem::create_directory(folder_ / "folder.pcx");
   const std::pair<const char*, int> cases[] = {{"absent.pcx", ENOENT}, {"folder.pcx", EISDIR}};

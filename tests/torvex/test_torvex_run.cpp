@@ -117,6 +117,26 @@ TEST(TorvexRun, MissingTextureRunsBlackAndSaysWhyAfterwards) {
   }
 }
 
+// Decoded all the same, and named on the way out, whichever it is.
+TEST(TorvexRun, NonStandardTextureRunsAndIsNamedAfterwards) {
+  TempFolder folder;
+  std::vector<std::uint8_t> file = texture_file();
+  file[3] = 1;  // bits per pixel
+  write_bytes(folder / "texture.PCX", file);
+  const std::pair<const char*, const char*> ways_out[] = {{"3:type:q", ""}, {"", "2"}};  // keys, frames
+  for (const auto& [keys, frames] : ways_out) {
+    SCOPED_TRACE(std::string(keys) + frames);
+    const ProgramRun run = run_torvex(folder, keys, frames);
+    ASSERT_EQ(run.signal, 0) << run.error_output;
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.error_output,
+              "torvex: texture.PCX: not a 256-colour PCX picture (bits per pixel 1, not 8); decoded as one all the "
+              "same\n");
+    EXPECT_EQ(count_files(folder / "rec"), 2);
+    std::filesystem::remove_all(folder / "rec");
+  }
+}
+
 TEST(TorvexRun, MissingTextureIsReportedOnEveryWayOut) {
   struct Case {
     const char* way_out;

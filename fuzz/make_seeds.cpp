@@ -1,0 +1,142 @@
+// make_fuzz_seeds OUTDIR: writes the seed corpora into OUTDIR/cel,
+// OUTDIR/pcx, OUTDIR/settings, OUTDIR/picture and OUTDIR/gif, with our own
+// writers. The pictures are small, so that every seed fits the fuzzers'
+// input limit and a run spends its time on variations, not on sheer size.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "cel_file.h"
+#include "file_bytes.h"
+#include "pcx_file.h"
+#include "photo.h"
+#include "png_picture.h"
+
+namespace {
+
+using pictures::IndexedPicture;
+namespace fs = std::filesystem;
+
+// A lopsided pattern that uses every index, with a palette of components
+// below `top` (64 for CEL's 6 bits, 256 for PCX's 8).
+IndexedPicture pattern(int width, int height, int top) {
+  IndexedPicture picture;
+  picture.width = width;
+  picture.height = height;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) picture.pixels.push_back(static_cast<std::uint8_t>((x * 7 + y * y * 3) % 256));
+  for (int i = 0; i < 256; ++i) {
+    picture.palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i % top),
+                                                    static_cast<std::uint8_t>(i * 5 % top),
+                                                    static_cast<std::uint8_t>((255 - i) % top)};
+  }
+  return picture;
+}
+
+void put16(std::vector<std::uint8_t>& bytes, std::size_t at, unsigned value) {
+  bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
+  bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+  pictures::save_file(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+struct Size {
+  int width, height;
+};
+
+// One file per size, named like "40x30.cel".
+void write_pictures(const fs::path& folder, std::initializer_list<Size> sizes, const char* extension, int top,
+                    void (*write)(const fs::path&, const IndexedPicture&)) {
+  for (const Size& size : sizes) {
+    const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height) + extension;
+    write(folder / name, pattern(size.width, size.height, top));
+  }
+}
+
+void write_cel_seeds(const fs::path& folder) {
+  write_pictures(folder, {{1, 1}, {3, 2}, {40, 40}, {128, 1}, {1, 100}}, ".cel", 64, pictures::write_cel);
+  // One pixel short of its picture: refused by its length.
+  std::vector<std::uint8_t> short_file = pictures::encode_cel(pattern(20, 20, 64));
+  short_file.pop_back();
+  pictures::save_file(folder / "short.cel", short_file);
+}
+
+void write_pcx_seeds(const fs::path& folder) {
+  write_pictures(folder, {{1, 1}, {3, 5}, {64, 64}, {70, 66}, {320, 3}}, ".pcx", 256, pictures::write_pcx);
+  // The header alone, claiming lines of 65535 bytes: all end-of-file runs.
+  std::vector<std::uint8_t> header = pictures::encode_pcx(pattern(2, 2, 256));
+  header.resize(pictures::kPcxHeaderBytes);
+  put16(header, 66, 65535);
+  pictures::save_file(folder / "header-only.pcx", header);
+}
+
+// mode13-picture's inputs: a byte that picks the extension (0 CEL, 1 PCX,
+// 2 PNG), then the file.
+void write_picture_seeds(const fs::path& folder) {
+  const auto save = [&folder](const char* name, std::uint8_t kind, const std::vector<std::uint8_t>& file) {
+    std::vector<std::uint8_t> bytes(1, kind);
+    bytes.insert(bytes.end(), file.begin(), file.end());
+    pictures::save_file(folder / name, bytes);
+  };
+  save("cel", 0, pictures::encode_cel(pattern(9, 7, 64)));
+  save("pcx", 1, pictures::encode_pcx(pattern(9, 7, 256)));
+  save("png-indexed", 2, pictures::encode_png(pattern(9, 7, 256)));
+  save("png-rgb", 2, pictures::encode_png(pictures::to_rgb(pattern(5, 4, 256))));
+}
+
+// Frames for the GIF recorder: a background and a colour seed, then steps
+// (0 the same again, 1 a filled rectangle, 2 a colour change, 3 scattered
+// pixels), each shown as a frame.
+void write_gif_seeds(const fs::path& folder) {
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  } seeds[] = {
+      {"still", {0, 5, 0, 0, 0}},
+      {"box", {9, 3, 1, 20, 0, 30, 40, 0, 50, 200, 0, 1, 100, 0, 10, 8, 1, 0, 77}},
+      {"colours", {1, 2, 2, 1, 255, 0, 0, 2, 1, 0, 255, 0, 0, 2, 200, 1, 2, 3}},
+      {"scatter", {0, 0, 3, 4, 1, 0, 1, 9, 63, 1, 199, 255, 0, 0, 0, 1, 38, 1, 99, 7, 3, 2, 5, 0, 5, 6}},
+  };
+  for (const auto& s : seeds) pictures::save_file(folder / s.name, s.bytes);
+}
+
+void write_settings_seeds(const fs::path& folder) {
+  const struct {
+    const char* name;
+    const char* text;
+  } seeds[] = {
+      {"esc", "VGA_HEADLESS=1\nVGA_KEYS=2:press:esc,3:release:esc\n"},
+      {"frames", "VGA_FRAMES=3\nVGA_FPS=70.086\nVGA_RECORD=/tmp/frames/\n"},
+      {"typed", "VGA_KEYS=1:type:Qq,1:type:f12,4:release:a,4:press:space,9:type:enter\n"},
+      {"keys", "VGA_KEYS=1:press:up,2:press:down,3:press:left,4:press:right,5:type:backspace,6:type:tab\n"},
+      {"bad", "VGA_HEADLESS=2\nVGA_FRAMES=0\nVGA_FPS=-1\n"},
+  };
+  for (const auto& s : seeds) write_text(folder / s.name, s.text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_fuzz_seeds OUTDIR\n");
+    return 2;
+  }
+  const fs::path out = argv[1];
+  try {
+    for (const char* target : {"cel", "pcx", "settings", "picture", "gif"}) fs::create_directories(out / target);
+    write_cel_seeds(out / "cel");
+    write_pcx_seeds(out / "pcx");
+    write_settings_seeds(out / "settings");
+    write_picture_seeds(out / "picture");
+    write_gif_seeds(out / "gif");
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "make_fuzz_seeds: %s\n", failure.what());
+    return 1;
+  }
+  return 0;
+}
