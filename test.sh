@@ -6,7 +6,7 @@
 # (xvfb) lets the real window be tested too.
 set -euo pipefail
 cd "$(dirname "$0")"
-EXTRA_PACKAGES="xvfb xauth openbox xdotool imagemagick clang-14 libfuzzer-14-dev libclang-rt-14-dev emscripten chromium" \
+EXTRA_PACKAGES="xvfb xauth openbox xdotool x11-utils imagemagick clang-14 libfuzzer-14-dev libclang-rt-14-dev emscripten chromium" \
   ./setup.sh build -DMODE13_WERROR=ON
 (cd build && ctest --output-on-failure -j "$(nproc)")
 ./setup.sh build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMODE13_SANITIZE=ON -DMODE13_WERROR=ON
