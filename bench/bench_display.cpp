@@ -8,6 +8,7 @@
 #include "gif_recorder.h"
 #include "machine.h"
 #include "png_folder_recorder.h"
+#include "sharp_scale.h"
 
 static std::vector<std::uint8_t> busy_frame() {
   std::vector<std::uint8_t> frame(64000);
@@ -63,3 +64,18 @@ static void GifRecordedPresent(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(GifRecordedPresent)->Unit(benchmark::kMillisecond);
+
+// The window's sharp scale on the CPU, at the window's first size and at a
+// 1920 x 1080 screen's letterbox.
+static void SharpScaleTo(benchmark::State& state) {
+  const pc::SharpScale scale(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const auto frame = busy_frame();
+  std::array<std::uint32_t, 256> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x010203);
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(scale.width()) * static_cast<std::size_t>(scale.height()));
+  for (auto _ : state) {
+    scale.draw(frame.data(), colours, out.data(), scale.width() * 4);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(SharpScaleTo)->Args({960, 720})->Args({1440, 1080})->Unit(benchmark::kMicrosecond);

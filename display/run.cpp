@@ -34,7 +34,7 @@ extern "C" void on_break(int signal_number) {
 
 std::vector<std::unique_ptr<Output>> outputs_for(const char* program, const Settings& settings) {
   std::vector<std::unique_ptr<Output>> outputs;
-  if (!settings.headless) outputs.push_back(std::make_unique<WindowOutput>(program));
+  if (!settings.headless) outputs.push_back(std::make_unique<WindowOutput>(program, settings.vsync));
   if (!settings.record_dir.empty()) outputs.push_back(std::make_unique<PngFolderRecorder>(settings.record_dir));
   if (!settings.record_gif.empty()) outputs.push_back(std::make_unique<GifRecorder>(settings.record_gif));
   return outputs;

@@ -65,6 +65,10 @@ bool read_settings(const Environment& env, Settings& settings, std::string& erro
       return false;
     }
   }
+  if (auto v = get("VGA_VSYNC")) {
+    if (*v != "0" && *v != "1") return fail("VGA_VSYNC", *v, "0 or 1");
+    settings.vsync = (*v == "1");
+  }
   if (auto v = get("VGA_FPS")) {
     double r = 0;
     if (!parse_rate(*v, r)) return fail("VGA_FPS", *v, "a rate in presents a second, 0 or more (0: unlimited)");

@@ -18,10 +18,12 @@ struct Settings {
   std::string record_gif;               // VGA_RECORD=FILE.gif (any case): one animated GIF
   std::vector<ScriptItem> keys;         // VGA_KEYS=SCRIPT
   std::optional<double> fps;            // VGA_FPS=R; unset: the default for the output
+  bool vsync = false;                   // VGA_VSYNC=1: presents in step with the host display
 
   // 70.086 presents a second with a window (the refresh rate of mode 13h),
-  // unlimited headless; 0 means unlimited.
-  double presents_per_second() const { return fps ? *fps : (headless ? 0.0 : 70.086); }
+  // unlimited headless or when the host display sets the pace; 0 means
+  // unlimited.
+  double presents_per_second() const { return fps ? *fps : (headless || vsync ? 0.0 : 70.086); }
 };
 
 // Looks a variable up; null when it is not set.

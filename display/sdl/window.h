@@ -17,7 +17,8 @@ namespace pc {
 class Window {
  public:
   // Opens the window; on failure returns null and says why in `error`.
-  static std::unique_ptr<Window> open(const std::string& title, std::string& error);
+  // With `vsync` the presents keep in step with the host display.
+  static std::unique_ptr<Window> open(const std::string& title, bool vsync, std::string& error);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

@@ -13,7 +13,8 @@ namespace pc {
 
 class WindowOutput : public Output {
  public:
-  explicit WindowOutput(std::string program) : program_(std::move(program)) {}
+  // With `vsync` the presents keep in step with the host display.
+  WindowOutput(std::string program, bool vsync) : program_(std::move(program)), vsync_(vsync) {}
 
   void enter_graphics(const Frame& cleared) override;
   void enter_text() override { window_.reset(); }
@@ -27,6 +28,7 @@ class WindowOutput : public Output {
   std::string title() const;
 
   std::string program_;
+  bool vsync_;
   MachineState state_;
   std::unique_ptr<Window> window_;
 };

@@ -1,6 +1,10 @@
 // A minimal mode 13h program for testing the switched-on machine from the
 // outside: it shows frame after frame, each one colour brighter, until the
-// keyboard reports the release of Esc.
+// keyboard reports the release of Esc. With PROBE_REPORT_KEYS set it also
+// prints, one a line, each new byte port 60h shows ("scan 1C") and each
+// console code it reads ("key 27"), so a test can see what reached it.
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "pc.h"
@@ -8,12 +12,21 @@
 namespace {
 
 int probe() {
+  const bool report_keys = std::getenv("PROBE_REPORT_KEYS") != nullptr;
   pc::int10(0x0013);
   std::vector<std::uint8_t> scr(pc::kFrameBytes);
+  std::uint8_t last_scan = 0;
   for (std::uint8_t n = 1;; ++n) {
     scr.assign(scr.size(), n);
     pc::block_copy(pc::frame_memory(), scr.data(), scr.size());
-    if (pc::inp(pc::kPortKeyboardData) == 0x81) break;
+    const std::uint8_t scan = pc::inp(pc::kPortKeyboardData);
+    if (report_keys) {
+      if (scan != last_scan) std::printf("scan %02X\n", scan);
+      last_scan = scan;
+      while (pc::dos_key_waiting()) std::printf("key %d\n", pc::dos_read_key());
+      std::fflush(stdout);
+    }
+    if (scan == 0x81) break;
   }
   pc::int10(0x0003);
   return 0;

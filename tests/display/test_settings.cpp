@@ -44,6 +44,16 @@ TEST(Settings, WellFormedValuesAreTaken) {
   EXPECT_DOUBLE_EQ(s.presents_per_second(), 35.5);
 }
 
+TEST(Settings, VsyncLeavesThePaceToTheHostDisplayUnlessARateIsGiven) {
+  Settings s;
+  std::string error;
+  ASSERT_TRUE(read({{"VGA_VSYNC", "1"}}, s, error)) << error;
+  EXPECT_TRUE(s.vsync);
+  EXPECT_EQ(s.presents_per_second(), 0.0);
+  ASSERT_TRUE(read({{"VGA_VSYNC", "1"}, {"VGA_FPS", "35"}}, s, error)) << error;
+  EXPECT_DOUBLE_EQ(s.presents_per_second(), 35.0);
+}
+
 TEST(Settings, ARecordingNamedDotGifInAnyCaseIsOneGifFile) {
   const std::pair<const char*, bool> cases[] = {
       {"run.gif", true}, {"out/Run.GIF", true}, {"x.Gif", true}, {"gif/", false}, {"run.gif/", false}, {"gif", false}};
@@ -61,6 +71,7 @@ TEST(Settings, MalformedValueNamesTheSetting) {
       {"VGA_HEADLESS", "yes"}, {"VGA_HEADLESS", "2"}, {"VGA_FRAMES", "0"},  {"VGA_FRAMES", "-3"},
       {"VGA_FRAMES", "12x"},   {"VGA_FRAMES", "1.5"}, {"VGA_FPS", "fast"},  {"VGA_FPS", "-1"},
       {"VGA_FPS", "inf"},      {"VGA_FPS", "70 "},   {"VGA_KEYS", "1:hold:esc"},
+      {"VGA_VSYNC", "on"},
   };
   for (auto [name, value] : cases) {
     Settings s;

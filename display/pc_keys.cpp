@@ -1,0 +1,25 @@
+#include "pc_keys.h"
+
+#include "hid_usages.h"
+
+namespace pc {
+
+std::optional<PcKey> pc_key(int sdl_scancode, KeyModifiers mods) {
+  switch (sdl_scancode) {
+    case hid::kF11: return PcKey::fullscreen;
+    case hid::kReturn:
+    case hid::kKeypadEnter:
+      if (mods.alt && !mods.ctrl) return PcKey::fullscreen;
+      break;
+    case hid::kPause:
+      if (!mods.ctrl) return PcKey::pause;
+      break;
+    case hid::kF5:
+      if (mods.ctrl) return mods.alt ? PcKey::capture : PcKey::screenshot;
+      break;
+    default: break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace pc

@@ -1,0 +1,99 @@
+// Puts the frame into an SDL window: the 320 x 200 frame at 4:3,
+// letterboxed, sharp, by the cheapest way to draw there (see
+// present_path.h). Nothing is drawn while the window cannot be seen.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "colour_table.h"
+#include "pc.h"
+#include "present_path.h"
+#include "sharp_scale.h"
+
+namespace pc {
+
+// The largest 4:3 rectangle centred in the output; the rest stays black.
+SDL_Rect letterbox(int width, int height);
+
+class WindowPainter {
+ public:
+  // Chooses the renderer and the path for `window`; on failure returns false
+  // and says why in `error`. With `vsync` a renderer that waits for the
+  // display is asked for.
+  bool start(SDL_Window* window, bool vsync, std::string& error);
+  WindowPainter() = default;
+  ~WindowPainter();
+  WindowPainter(const WindowPainter&) = delete;
+  WindowPainter& operator=(const WindowPainter&) = delete;
+
+  // Keeps the frame to draw.
+  void set_frame(const std::uint8_t* frame, const std::array<Rgb8, 256>& colours);
+  // Shows the latest frame; false when the window cannot be seen (minimised
+  // or hidden) and nothing was drawn.
+  bool paint();
+  // The window was uncovered or resized: the next paint sends it all.
+  void invalidate() { drawn_surface_ = nullptr; }
+  // The renderer lost its textures (a device reset): make them again; the
+  // picture comes back with the next paint.
+  void recover_textures();
+  // True when each paint waits for the display's refresh.
+  bool vsync_waits() const { return vsync_waits_; }
+
+ private:
+  void destroy_textures();
+  bool visible() const;
+  std::array<std::uint32_t, 256> colours_as(Uint32 format) const;
+  const SharpScale& scale_to(const SDL_Rect& box);
+  bool make_frame_texture();
+  void upload_frame();
+  void fit_prescaled(const SDL_Rect& box);
+  void draw_bars(int width, int height, const SDL_Rect& box);
+  void paint_gpu(int width, int height, const SDL_Rect& box);
+  void paint_cpu_texture(int width, int height, const SDL_Rect& box);
+  bool paint_cpu_surface();
+  bool use_renderer(SDL_Renderer* made, PresentPath chosen);
+  bool use_framebuffer(std::string& error);
+  bool fall_back_to_renderer();
+
+  SDL_Window* window_ = nullptr;
+  // None on the framebuffer path.
+  SDL_Renderer* renderer_ = nullptr;
+  PresentPath path_ = PresentPath::gpu_prescale;
+  // The frame as it came, drawn when the window can be seen.
+  std::array<std::uint8_t, kFrameBytes> indices_{};
+  std::array<Rgb8, 256> colours_{};
+  bool have_frame_ = false;
+  bool frame_changed_ = false;
+
+  // The GPU path: the 320 x 200 frame, drawn with nearest-neighbour, blown
+  // up by whole numbers in each direction, then smoothed onto the letterbox.
+  SDL_Texture* frame_ = nullptr;
+  SDL_Texture* prescaled_ = nullptr;
+  int prescale_x_ = 0;
+  int prescale_y_ = 0;
+  int largest_texture_width_ = 0;
+  int largest_texture_height_ = 0;
+
+  // The CPU paths: the same look, scaled once to the letterbox's size.
+  std::optional<SharpScale> scale_;
+  SDL_Texture* scaled_ = nullptr;  // cpu_texture: box-sized
+  // Mesa keeps textures in RGBA byte order: in that order the upload is a
+  // plain copy, in SDL's usual ARGB a conversion that costs more than the
+  // scale.
+  Uint32 scaled_format_ = SDL_PIXELFORMAT_ARGB8888;
+  // cpu_surface: the framebuffer last drawn into; black bars are drawn
+  // once per framebuffer, and only the box is sent after that.
+  SDL_Surface* drawn_surface_ = nullptr;
+  int drawn_width_ = 0;
+  int drawn_height_ = 0;
+
+  bool vsync_ = false;
+  bool vsync_waits_ = false;
+};
+
+}  // namespace pc
