@@ -6,9 +6,18 @@
 # (xvfb) lets the real window be tested too.
 set -euo pipefail
 cd "$(dirname "$0")"
-EXTRA_PACKAGES="xvfb xauth openbox xdotool x11-utils imagemagick clang-14 libfuzzer-14-dev libclang-rt-14-dev emscripten chromium" \
+# The browser tests need node and npm; a machine may have a node of its own.
+web_packages="emscripten chromium"
+command -v node >/dev/null 2>&1 || web_packages+=" nodejs"
+command -v npm >/dev/null 2>&1 || web_packages+=" npm"
+EXTRA_PACKAGES="xvfb xauth openbox xdotool x11-utils imagemagick clang-14 libfuzzer-14-dev libclang-rt-14-dev $web_packages" \
   ./setup.sh build -DMODE13_WERROR=ON
 (cd build && ctest --output-on-failure -j "$(nproc)")
+# Both programs in a web page, in headless Chromium, against the native runs.
+./web.sh build -DMODE13_WERROR=ON
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+node tests/web/run_browser_tests.js build-web build
+node tests/web/measure_page.js build-web
 ./setup.sh build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMODE13_SANITIZE=ON -DMODE13_WERROR=ON
 (cd build-sanitize && ctest --output-on-failure -j "$(nproc)")
 # The builds a packager makes, with both compilers: they must stay free of

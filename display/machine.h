@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,11 @@ class CurrentMachine {
  private:
   Machine* previous_;
 };
+
+// Runs a program's main function with `machine` as the current one, until
+// it returns or the machine switches off; then finishes the outputs and
+// returns the exit status.
+int run_on(Machine& machine, const std::function<int()>& main_function);
 
 // The machine pc.h's calls reach. Calling pc.h with none switched on is a
 // mistake in the program: it says so and aborts.

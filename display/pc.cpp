@@ -1,4 +1,5 @@
-// The calls of pc.h, forwarded to the current machine.
+// The calls of pc.h, forwarded to the current machine, and the run of a
+// program on it.
 #include "pc.h"
 
 #include <cstdio>
@@ -17,6 +18,17 @@ Machine* g_current = nullptr;
 CurrentMachine::CurrentMachine(Machine& machine) : previous_(g_current) { g_current = &machine; }
 
 CurrentMachine::~CurrentMachine() { g_current = previous_; }
+
+int run_on(Machine& machine, const std::function<int()>& main_function) {
+  const CurrentMachine current(machine);
+  int status = 0;
+  try {
+    status = main_function();
+  } catch (const SwitchOff& off) {
+    status = off.status;
+  }
+  return machine.finish(status);
+}
 
 Machine& current_machine() {
   if (!g_current) {

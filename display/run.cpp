@@ -44,11 +44,7 @@ std::vector<std::unique_ptr<Output>> outputs_for(const char* program, const Sett
 
 int run(const char* program, const std::function<int()>& main_function) {
   Settings settings;
-  std::string error;
-  if (!read_settings([](const char* name) { return std::getenv(name); }, settings, error)) {
-    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
-    return 2;
-  }
+  if (!read_environment_settings(program, settings)) return 2;
   std::vector<std::unique_ptr<Output>> outputs;
   try {
     outputs = outputs_for(program, settings);
@@ -60,14 +56,7 @@ int run(const char* program, const std::function<int()>& main_function) {
   std::signal(SIGTERM, on_break);
   FileCaptures captures(program);
   Machine machine(program, std::move(settings), std::move(outputs), &g_break_signal, &captures);
-  const CurrentMachine current(machine);
-  int status = 0;
-  try {
-    status = main_function();
-  } catch (const SwitchOff& off) {
-    status = off.status;
-  }
-  return machine.finish(status);
+  return run_on(machine, main_function);
 }
 
 int run(const char* program, int argc, char** argv, const std::function<int()>& main_function) {

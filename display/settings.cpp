@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace pc {
 
@@ -14,10 +16,15 @@ bool parse_whole(const std::string& text, long& value) {
   return ec == std::errc() && ptr == end && !text.empty();
 }
 
+// Digits with at most one decimal point, checked by hand: not every
+// standard library has from_chars for floating point.
 bool parse_rate(const std::string& text, double& value) {
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-  return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(value) && value >= 0;
+  const auto point = text.find('.');
+  const bool digits_only = text.find_first_not_of("0123456789.") == std::string::npos &&
+                           (point == std::string::npos || text.find('.', point + 1) == std::string::npos);
+  if (!digits_only || text.find_first_of("0123456789") == std::string::npos) return false;
+  value = std::strtod(text.c_str(), nullptr);
+  return std::isfinite(value);
 }
 
 bool names_a_gif(const std::string& path) {
@@ -68,6 +75,13 @@ bool read_settings(const Environment& env, Settings& settings, std::string& erro
     settings.fps = r;
   }
   return true;
+}
+
+bool read_environment_settings(const char* program, Settings& settings) {
+  std::string error;
+  if (read_settings([](const char* name) { return std::getenv(name); }, settings, error)) return true;
+  std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+  return false;
 }
 
 }  // namespace pc

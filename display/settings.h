@@ -33,4 +33,8 @@ using Environment = std::function<const char*(const char*)>;
 // line in `error` that names the setting.
 bool read_settings(const Environment& env, Settings& settings, std::string& error);
 
+// Reads them from the process's environment; a malformed one is named in
+// one line on standard error, after the program's name.
+bool read_environment_settings(const char* program, Settings& settings);
+
 }  // namespace pc

@@ -1,0 +1,17 @@
+// Lets the page check each of its settings on its own, with the machine's
+// own reader, so that every malformed one can be named at once.
+#include <emscripten.h>
+
+#include <cstring>
+#include <string>
+
+#include "settings.h"
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* setting_error(const char* name, const char* value) {
+  static std::string error;
+  error.clear();
+  pc::Settings settings;
+  pc::read_settings([&](const char* asked) { return std::strcmp(asked, name) == 0 ? value : nullptr; },
+                    settings, error);
+  return error.c_str();
+}

@@ -1,0 +1,94 @@
+// Reports what the page costs: the bytes sent to load it with both
+// programs (gzip, as the static server sends them) and the time from the
+// start of the page's load to the program's first frame. A report, not a
+// test: the figures depend on the machine.
+//   node measure_page.js SITE_FOLDER
+'use strict';
+const path = require('path');
+const {openSite} = require('./browser.js');
+
+const LOADS = 5;
+
+async function freshPage(session) {
+  const context = await session.browser.createBrowserContext();  // no cache shared between loads
+  return {context, page: await context.newPage()};
+}
+
+// For scale: an empty page that notes its first animation frame the same way.
+const EMPTY_PAGE = 'data:text/html,<script>requestAnimationFrame(() => { window.firstFrameMs = performance.now(); })</script>';
+
+// Milliseconds from the start of each load to the first frame, sorted.
+async function firstFrames(session, url) {
+  const times = [];
+  for (let i = 0; i < LOADS; ++i) {
+    const {context, page} = await freshPage(session);
+    await page.goto(url);
+    await page.waitForFunction(() => window.firstFrameMs !== undefined);
+    times.push(await page.evaluate(() => window.firstFrameMs));
+    await context.close();
+  }
+  return times.sort((a, b) => a - b);
+}
+
+// Presents and animation frames a second over two seconds of a running program.
+async function presentRate(session, query) {
+  const {context, page} = await freshPage(session);
+  await page.goto(session.site.url + query);
+  await page.waitForFunction(() => window.frameCount > 5);
+  const rate = await page.evaluate(() => new Promise(resolve => {
+    let frames = 0;
+    const firstPresent = window.frameCount, start = performance.now();
+    const tick = () => {
+      ++frames;
+      const seconds = (performance.now() - start) / 1000;
+      if (seconds < 2) requestAnimationFrame(tick);
+      else resolve(`${((window.frameCount - firstPresent) / seconds).toFixed(1)} (${(frames / seconds).toFixed(0)})`);
+    };
+    requestAnimationFrame(tick);
+  }));
+  await context.close();
+  return rate;
+}
+
+// Presents made while another tab hides the page for a second.
+async function presentsWhileHidden(session) {
+  const {context, page} = await freshPage(session);
+  await page.goto(session.site.url);
+  await page.waitForFunction(() => window.frameCount > 5);
+  const other = await context.newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.hidden, {polling: 50});  // a hidden page has no animation frames to poll on
+  const before = await page.evaluate(() => window.frameCount);
+  await new Promise(resolve => setTimeout(resolve, 1000));
+  const made = (await page.evaluate(() => window.frameCount)) - before;
+  await context.close();
+  return made;
+}
+
+const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} loads (${times.map(t => t.toFixed(0)).join(', ')})`;
+
+(async () => {
+  const session = await openSite(path.resolve(process.argv[2]));
+  try {
+    const ours = await firstFrames(session, session.site.url);
+    const empty = await firstFrames(session, EMPTY_PAGE);
+    const {context, page} = await freshPage(session);
+    const before = session.site.sent();
+    await page.goto(session.site.url + '?program=rotate');
+    await page.waitForFunction(() => window.frameCount > 1);
+    await page.click('#program-torvex');
+    await page.waitForFunction(() => window.lastRun === undefined && /torvex is running/.test(
+      document.getElementById('status').textContent) && window.frameCount > 1);
+    const sent = session.site.sent() - before;
+    await context.close();
+    const rates = [];
+    for (const query of ['?program=rotate', '?program=torvex&fps=35']) rates.push(`${query} ${await presentRate(session, query)}`);
+    console.log(`page with both programs: ${(sent / 1024).toFixed(1)} KB sent (gzip)`);
+    console.log(`first frame after the start of the page's load: ${summary(ours)}`);
+    console.log(`  an empty page's first animation frame, for scale: ${summary(empty)}`);
+    console.log(`presents a second (and animation frames a second): ${rates.join('; ')}`);
+    console.log(`presents while the tab was hidden for a second: ${await presentsWhileHidden(session)}`);
+  } finally {
+    await session.close();
+  }
+})();

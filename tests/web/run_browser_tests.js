@@ -1,0 +1,195 @@
+// The web page in headless Chromium, against the native programs run
+// headless on the same pictures.
+//   node run_browser_tests.js SITE_FOLDER NATIVE_BUILD_FOLDER
+'use strict';
+const {test, before, after} = require('node:test');
+const assert = require('node:assert');
+const {execFileSync} = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {openSite, openPage, statusMatching} = require('./browser.js');
+const {readIndexedPng, rgbaOf} = require('./png.js');
+
+const [siteFolder, buildFolder] = process.argv.slice(2).map(p => path.resolve(p));
+const demoFolder = path.join(buildFolder, 'demo');
+const PICTURE = {rotate: "Q'Varen.Cel", torvex: 'texture.PCX'};
+const ENDED = /ended: exit status/;
+
+let session, scratch;
+before(async () => {
+  session = await openSite(siteFolder);
+  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'mode13-web-'));
+});
+after(async () => {
+  await session.close();
+  fs.rmSync(scratch, {recursive: true, force: true});
+});
+
+// Frame N of the native program run headless in `folder`, as canvas RGBA.
+function nativeFrame(program, folder, frames) {
+  const record = fs.mkdtempSync(path.join(scratch, program + '-'));
+  execFileSync(path.join(buildFolder, 'bin', program), [], {
+    cwd: folder,
+    env: {...process.env, VGA_HEADLESS: '1', VGA_FRAMES: String(frames), VGA_RECORD: record + '/', VGA_KEYS: '', VGA_FPS: ''},
+  });
+  const name = `frame-${String(frames).padStart(6, '0')}.png`;
+  return rgbaOf(readIndexedPng(fs.readFileSync(path.join(record, name))));
+}
+
+function assertSameFrame(actual, expected) {
+  let differing = 0;
+  for (let i = 0; i < expected.length; ++i) differing += actual[i] !== expected[i];
+  assert.ok(actual.length === expected.length && differing === 0, `${differing} of ${expected.length} bytes differ`);
+}
+
+async function canvasPixels(page) {
+  const bytes = await page.$eval('#frame', c => Array.from(c.getContext('2d').getImageData(0, 0, 320, 200).data));
+  return Buffer.from(bytes);
+}
+
+// A picture like ours with every colour turned to its opposite: the same
+// file format, a different frame.
+function oppositeColours(program, file) {
+  const bytes = Buffer.from(fs.readFileSync(path.join(demoFolder, PICTURE[program])));
+  const palette = program === 'rotate' ? 32 : bytes.length - 768;  // CEL after its header, PCX at its end
+  const top = program === 'rotate' ? 63 : 255;                     // 6-bit CEL, 8-bit PCX components
+  for (let i = palette; i < palette + 768; ++i) bytes[i] = top - bytes[i];
+  fs.mkdirSync(path.dirname(file), {recursive: true});
+  fs.writeFileSync(file, bytes);
+}
+
+for (const [program, frames] of [['rotate', 40], ['torvex', 57]]) {
+  test(`${program} with frames=${frames} ends with status 0 on the native frame ${frames}`, async () => {
+    const page = await openPage(session, `?program=${program}&frames=${frames}&fps=0`);
+    assert.match(await statusMatching(page, ENDED), /exit status 0$/);
+    assertSameFrame(await canvasPixels(page), nativeFrame(program, demoFolder, frames));
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+}
+
+// Without a frame limit only the keys can end them.
+const SCRIPTED_ENDS = [
+  ['rotate', '3:press:esc,6:release:esc'],
+  ['torvex', '4:type:Q,7:type:q'],
+];
+for (const [program, keys] of SCRIPTED_ENDS) {
+  test(`${program} ends on the scripted keys ${keys}`, async () => {
+    const page = await openPage(session, `?program=${program}&fps=0&keys=${keys}`);
+    assert.match(await statusMatching(page, ENDED), /exit status 0$/);
+    await page.close();
+  });
+}
+
+// Keys pressed in the page; an upper-case Q must not end torvex.
+const TYPED_ENDS = [
+  ['rotate', 0, async keyboard => { await keyboard.down('Escape'); await keyboard.up('Escape'); }],
+  ['torvex', 0, async keyboard => { await keyboard.type('q'); }],
+  ['rotate', 130, async keyboard => { await keyboard.down('Control'); await keyboard.press('c'); }],
+];
+for (const [program, status, end] of TYPED_ENDS) {
+  test(`${program} ends with status ${status} on its keys typed in the page`, async () => {
+    const page = await openPage(session, `?program=${program}`);
+    await page.waitForFunction(() => window.frameCount > 3);
+    await page.keyboard.type('Q');
+    const after = await page.evaluate(() => window.frameCount);
+    await page.waitForFunction(n => window.frameCount > n + 5, {}, after);
+    assert.match(await page.$eval('#status', e => e.textContent), /is running/);
+    await end(page.keyboard);
+    assert.match(await statusMatching(page, ENDED), new RegExp(`exit status ${status}$`));
+    await page.close();
+  });
+}
+
+const USER_PICTURES = [
+  ['rotate', 'dropped onto the page', 'mine.cel'],
+  ['torvex', 'chosen in the file input', 'mine.pcx'],
+];
+for (const [program, how, name] of USER_PICTURES) {
+  test(`a ${program} picture ${how} is the one drawn`, async () => {
+    const frames = 30;
+    const own = path.join(scratch, program + '-own', PICTURE[program]);
+    oppositeColours(program, own);
+    const expected = nativeFrame(program, path.dirname(own), frames);
+    assert.ok(!expected.equals(nativeFrame(program, demoFolder, frames)), 'the picture changes the frame');
+
+    // Begins on the other program, so the picture alone must choose this one.
+    const other = program === 'rotate' ? 'torvex' : 'rotate';
+    const page = await openPage(session, `?program=${other}&frames=${frames}&fps=0`);
+    await statusMatching(page, ENDED);
+    const bytes = Array.from(fs.readFileSync(own));
+    if (how.startsWith('dropped')) {
+      await page.evaluate((bytes, name) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(bytes)], name));
+        document.getElementById('screen').dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true}));
+      }, bytes, name);
+    } else {
+      const copy = path.join(scratch, name);
+      fs.writeFileSync(copy, Buffer.from(bytes));
+      await (await page.$('#picture')).uploadFile(copy);
+    }
+    await page.waitForFunction(n => window.lastRun && window.lastRun.picture === n, {timeout: 30000}, name);
+    assert.deepStrictEqual(await page.evaluate(() => window.lastRun), {program, picture: name, status: 0});
+    assertSameFrame(await canvasPixels(page), expected);
+    await page.close();
+  });
+}
+
+test('the screenshot button downloads the frame as a PNG, and start again runs the program again', async () => {
+  const page = await openPage(session, '?program=torvex&frames=12&fps=0');
+  await statusMatching(page, ENDED);
+  const shot = await page.evaluate(async () => {
+    // The download itself is the browser's; what it is handed is the page's.
+    let blob;
+    const makeUrl = URL.createObjectURL;
+    URL.createObjectURL = b => makeUrl((blob = b));
+    const clicked = new Promise(resolve => {
+      HTMLAnchorElement.prototype.click = function () { resolve(this.download); };
+    });
+    document.getElementById('screenshot').click();
+    const name = await clicked;
+    const bitmap = await createImageBitmap(blob);
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    canvas.getContext('2d').drawImage(bitmap, 0, 0);
+    return {name, type: blob.type, pixels: Array.from(canvas.getContext('2d').getImageData(0, 0, 320, 200).data)};
+  });
+  assert.strictEqual(shot.type, 'image/png');
+  assert.strictEqual(shot.name, 'torvex-000012.png');
+  assertSameFrame(Buffer.from(shot.pixels), await canvasPixels(page));
+
+  await page.evaluate(() => { window.frameCount = 0; });
+  await page.click('#again');
+  await page.waitForFunction(() => window.frameCount === 12 && /exit status 0$/.test(document.getElementById('status').textContent));
+  await page.close();
+});
+
+// The button is not on screen in fullscreen; the keys leave it.
+test('the fullscreen button, F11 and Alt+Enter toggle fullscreen', async () => {
+  const page = await openPage(session, '?program=rotate');
+  const button = () => page.click('#fullscreen');
+  const f11 = () => page.keyboard.press('F11');
+  const altEnter = async () => {
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+  };
+  for (const [enter, leave] of [[button, altEnter], [f11, f11], [altEnter, f11]]) {
+    await enter();
+    await page.waitForFunction(() => document.fullscreenElement === document.getElementById('screen'));
+    await leave();
+    await page.waitForFunction(() => document.fullscreenElement === null);
+  }
+  assert.match(await page.$eval('#status', e => e.textContent), /is running/);
+  await page.close();
+});
+
+test('each malformed query value is named, and nothing starts', async () => {
+  const page = await openPage(session, '?program=spinner&frames=0&fps=fast&keys=1:hold:esc&speed=2&constructor=1');
+  await statusMatching(page, /not started/);
+  const problems = await page.$$eval('#problems li', items => items.map(i => i.textContent));
+  assert.deepStrictEqual(problems.map(p => p.split(':')[0]).sort(), ['constructor', 'fps', 'frames', 'keys', 'program', 'speed']);
+  assert.strictEqual(await page.evaluate(() => window.frameCount), undefined);
+  await page.close();
+});

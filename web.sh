@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds both demos for a web browser into build-web/ (a static folder:
+# index.html and what it loads) and serves it on 127.0.0.1:
+#   ./web.sh          build, then serve on http://127.0.0.1:8013/ (PORT=... for another)
+#   ./web.sh build    build only
+# Further arguments go to CMake for the web build (-DMODE13_WERROR=ON).
+set -euo pipefail
+cd "$(dirname "$0")"
+command=${1:-serve}
+case "$command" in
+  serve|build) shift || true ;;
+  *) echo "usage: ./web.sh [serve|build] [CMAKE_ARGS...]" >&2; exit 2 ;;
+esac
+
+# The native build makes the demo pictures the page carries.
+EXTRA_PACKAGES="emscripten ${EXTRA_PACKAGES:-}" ./setup.sh build
+# Emscripten's JavaScript optimiser needs Debian's acorn module.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+# The site alone goes to build-web/; Emscripten's build tree sits in build/.
+emcmake cmake -S web -B build/web -DMODE13_PICTURES="$PWD/build/demo" -DMODE13_SITE="$PWD/build-web" "$@" >/dev/null
+cmake --build build/web -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))"
+
+if [ "$command" = serve ]; then
+  exec node web/serve.js build-web "${PORT:-8013}"
+fi
