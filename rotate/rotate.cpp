@@ -256,25 +256,28 @@ std::int32_t Path_High = 0;  // the greatest
 
 // N * TY / H, truncated toward zero, for TY = 0, 1, 2, ... in turn: the
 // exact quotient and remainder are stepped, with no division per step.
-class Quotient_Steps {
- public:
-  Quotient_Steps(std::int64_t N, std::int64_t H)
-      : Negative_(N < 0), Whole_(std::abs(N) / H), Part_(std::abs(N) % H), H_(H) {}
-  std::int64_t Value() const { return Negative_ ? -Quotient_ : Quotient_; }
-  void Next() {
-    Quotient_ += Whole_;
-    Remainder_ += Part_;
-    if (Remainder_ >= H_) {
-      Remainder_ -= H_;
-      ++Quotient_;
-    }
-  }
-
- private:
-  bool Negative_;
-  std::int64_t Whole_, Part_, H_;
-  std::int64_t Quotient_ = 0, Remainder_ = 0;
+struct Quotient_Steps {
+  bool Negative;
+  std::int64_t Whole, Part, H;
+  std::int64_t Quotient, Remainder;
 };
+
+Quotient_Steps Start_Steps(std::int64_t N, std::int64_t H) {
+  return {N < 0, std::abs(N) / H, std::abs(N) % H, H, 0, 0};
+}
+
+std::int64_t Step_Value(const Quotient_Steps& Steps) {
+  return Steps.Negative ? -Steps.Quotient : Steps.Quotient;
+}
+
+void Next_Step(Quotient_Steps& Steps) {
+  Steps.Quotient += Steps.Whole;
+  Steps.Remainder += Steps.Part;
+  if (Steps.Remainder >= Steps.H) {
+    Steps.Remainder -= Steps.H;
+    ++Steps.Quotient;
+  }
+}
 
 // Which offsets the plan holds, for telling what the next line covers:
 // Stamp[Offset - Path_Low] is Stamp_Now for each. Kept when the plan spans
@@ -433,23 +436,23 @@ void Rotate(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t 
   // left out: all of a line whose shift the next one shares, otherwise the
   // points the two have in common.
   Plan_Lines(OldW, X1 - X2, Y1 - Y2);
-  Quotient_Steps Shift_X(DeltaX, H);
-  Quotient_Steps Shift_Y(DeltaY, H);
-  Quotient_Steps Row(OldH, H);
+  Quotient_Steps Shift_X = Start_Steps(DeltaX, H);
+  Quotient_Steps Shift_Y = Start_Steps(DeltaY, H);
+  Quotient_Steps Row = Start_Steps(OldH, H);
   for (std::int32_t TY = 0; TY < H; ++TY) {
-    const std::int64_t sx = Shift_X.Value();
-    const std::int64_t sy = Shift_Y.Value();
-    Shift_X.Next();
-    Shift_Y.Next();
-    const std::int64_t Next_DX = Shift_X.Value() - sx;
-    const std::int64_t Next_DY = Shift_Y.Value() - sy;
+    const std::int64_t sx = Step_Value(Shift_X);
+    const std::int64_t sy = Step_Value(Shift_Y);
+    Next_Step(Shift_X);
+    Next_Step(Shift_Y);
+    const std::int64_t Next_DX = Step_Value(Shift_X) - sx;
+    const std::int64_t Next_DY = Step_Value(Shift_Y) - sy;
     if (TY + 1 == H || Next_DX != 0 || Next_DY != 0) {
       const Uncovered_Path* Part = TY + 1 == H ? nullptr : Path_Uncovered_By(Next_DX, Next_DY);
-      Copy_By_Plan(Buf + Row.Value() * OldW, OldW, static_cast<std::int32_t>(X2 + sx),
+      Copy_By_Plan(Buf + Step_Value(Row) * OldW, OldW, static_cast<std::int32_t>(X2 + sx),
                    static_cast<std::int32_t>(Y2 + sy), static_cast<std::int32_t>(X1 + sx),
                    static_cast<std::int32_t>(Y1 + sy), Part ? Part->Point : Path, Part ? Part->Points : Path_Points);
     }
-    Row.Next();
+    Next_Step(Row);
   }
 }
 
