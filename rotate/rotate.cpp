@@ -186,7 +186,11 @@ void Walk_Line(std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2
     if (BitMap_Pos >= BitMap_Dif) {
       Index = BitMap_Dif == 0 ? 0 : W - 1;
     } else {
-      Index = std::int64_t{BitMap_Pos} * W / BitMap_Dif;
+      // 0 <= BitMap_Pos <= BitMap_Dif: the product is never negative, so
+      // a 32-bit division, where it fits, truncates the same way and costs
+      // far less than the 64-bit one.
+      const std::int64_t Product = std::int64_t{BitMap_Pos} * W;
+      Index = Product <= INT32_MAX ? static_cast<std::int32_t>(Product) / BitMap_Dif : Product / BitMap_Dif;
     }
     Plot_At(px, py, static_cast<std::int32_t>(Index));
   };

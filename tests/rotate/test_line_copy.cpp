@@ -59,6 +59,21 @@ TEST_F(LineCopyTest, PointsAndTheBytesTheyShow) {
   }
 }
 
+TEST_F(LineCopyTest, AWideRowAlongALongLineShowsTheBytesOfTheExactRule) {
+  // Position x 65535 passes 2^31 within the frame here: the byte shown must
+  // still be position * W / length, worked out without overflow.
+  constexpr int kWidth = 65535;
+  constexpr int kLength = 69999;
+  std::vector<std::uint8_t> row(kWidth);
+  for (int k = 0; k < kWidth; ++k) row[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k % 251 + 1);
+  Line_Copy(row.data(), kWidth, 0, 0, kLength, 0);
+  // Points past x = 319 wrap onto the rows below, as PutPixel stores them.
+  for (long x = 0; x < 64000; ++x) {
+    const long byte = x * kWidth / kLength;
+    ASSERT_EQ(frame_[static_cast<std::size_t>(x)], row[static_cast<std::size_t>(byte)]) << "x = " << x;
+  }
+}
+
 TEST(PutPixel, StoresAtYTimes320PlusXAndDropsPointsOutsideTheFrame) {
   // A guard band either side of the frame catches stray writes even
   // without the address sanitizer.
