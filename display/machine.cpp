@@ -120,14 +120,9 @@ void Machine::present() {
 }
 
 void Machine::send_frame(void (Output::*call)(const Frame&)) {
-  // Headless, nothing is sent; otherwise the colours are expanded again
-  // only after they change, not for every frame.
+  // Headless, nothing is sent, and nothing is expanded.
   if (outputs_.empty()) return;
-  if (colours_changed_) {
-    shown_colours_ = colours_.expanded();
-    colours_changed_ = false;
-  }
-  const Frame frame{frame_, shown_colours_, presents_};
+  const Frame frame{frame_, shown_colours(), presents_};
   std::string capture_failure;
   for (auto& output : outputs_) {
     try {
@@ -140,6 +135,14 @@ void Machine::send_frame(void (Output::*call)(const Frame&)) {
     }
   }
   if (!capture_failure.empty()) end_capture(&capture_failure);
+}
+
+const std::array<Rgb8, 256>& Machine::shown_colours() {
+  if (colours_changed_) {
+    shown_colours_ = colours_.expanded();
+    colours_changed_ = false;
+  }
+  return shown_colours_;
 }
 
 // Sleeps in slices, so that Ctrl-C or closing the window ends even a long
@@ -205,9 +208,8 @@ void Machine::hold_while_paused() {
 
 void Machine::take_screenshot() {
   if (!hooks_) return;
-  const std::array<Rgb8, 256> colours = colours_.expanded();
   try {
-    say("screenshot saved as " + hooks_->screenshot(Frame{frame_, colours, presents_}));
+    say("screenshot saved as " + hooks_->screenshot(Frame{frame_, shown_colours(), presents_}));
   } catch (const OutputError& error) {
     say(std::string("screenshot: ") + error.what());  // the run goes on without it
   }

@@ -62,6 +62,8 @@ class Machine {
   void present();
   // Hands the screen as it is now to every output through `call`.
   void send_frame(void (Output::*call)(const Frame&));
+  // The colour table at 8 bits, expanded again only after it changed.
+  const std::array<Rgb8, 256>& shown_colours();
   void look_at_keyboard();
   void poll_outputs();
   void take(const Input& input);
