@@ -67,7 +67,16 @@ int main(int argc, char** argv) {
   }
   std::string pattern = (fs::temp_directory_path() / "picture-quality-XXXXXX").string();
   const bool keep = argc == 2;
-  const fs::path folder = keep ? fs::path(argv[1]) : fs::path(mkdtemp(pattern.data()));
+  // The paths go to ImageMagick through the shell, inside single quotes.
+  if (keep && std::string(argv[1]).find('\'') != std::string::npos) {
+    std::fprintf(stderr, "picture_quality: %s: a folder name with a single quote is not supported\n", argv[1]);
+    return 2;
+  }
+  if (!keep && mkdtemp(pattern.data()) == nullptr) {
+    std::perror("picture_quality: cannot make a temporary folder");
+    return 1;
+  }
+  const fs::path folder = keep ? fs::path(argv[1]) : fs::path(pattern);
   try {
     fs::create_directories(folder);
     struct Layout {

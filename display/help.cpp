@@ -30,7 +30,7 @@ std::string help_text(const std::string& program) {
          "Exit status:\n"
          "  0    the program ended: its own key, VGA_FRAMES, or the window closed\n"
          "  1    a failure, named in one line (no display, a recording that cannot be written, ...)\n"
-         "  2    a malformed setting, a refused recording folder, or an unknown argument\n"
+         "  2    a malformed setting, a recording refused at the start, or an unknown argument\n"
          "  130  Ctrl+C or Ctrl+Break; 143: SIGTERM\n";
 }
 

@@ -38,9 +38,17 @@ int Machine::finish(int status) {
   // In list order: the window closes before the recorders complete their
   // files, so any message about those is not hidden behind it.
   for (auto& output : outputs_) {
+    // A capture is taken on the side: it ends as its key would end it, and
+    // its failure is not the run's.
+    const bool capture = output.get() == capture_;
     try {
       output->finish();
+      if (capture) say("capture saved as " + capture_path_);
     } catch (const OutputError& error) {
+      if (capture) {
+        say(std::string("capture: ") + error.what());
+        continue;
+      }
       say(error.what());
       status = 1;
     }

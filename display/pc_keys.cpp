@@ -4,8 +4,8 @@
 
 namespace pc {
 
-std::optional<PcKey> pc_key(int sdl_scancode, KeyModifiers mods) {
-  switch (sdl_scancode) {
+std::optional<PcKey> pc_key(int usage, KeyModifiers mods) {
+  switch (usage) {
     case hid::kF11: return PcKey::fullscreen;
     case hid::kReturn:
     case hid::kKeypadEnter:

@@ -19,6 +19,6 @@ enum class PcKey {
 // The PC's own key a press at a key position (a USB HID usage, as SDL's
 // scancodes are) makes, if any.
 // Ctrl+Pause is Ctrl-Break, which stays a break.
-std::optional<PcKey> pc_key(int sdl_scancode, KeyModifiers mods);
+std::optional<PcKey> pc_key(int usage, KeyModifiers mods);
 
 }  // namespace pc

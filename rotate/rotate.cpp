@@ -350,9 +350,10 @@ void Copy_By_Plan(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t
     return;
   }
   BYTE* const To = Scr + Start;
-  // Two points a turn, both bytes fetched before either store (the points
-  // of one line never coincide, so the stores' order does not matter): the
-  // stores then hold up no fetch, and this loop is what a frame costs.
+  // Two points a turn, both bytes fetched before either store, the stores
+  // in walk order (two points of a line wider than the frame can share an
+  // offset, and the later one shows): the stores then hold up no fetch, and
+  // this loop is what a frame costs.
   std::int32_t k = 0;
   for (; k + 1 < Count; k += 2) {
     const BYTE First = Buf[Points[k].Index];

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -121,9 +122,17 @@ std::string png_damage(const std::vector<std::uint8_t>& file) {
 }
 
 SourcePicture load_any(const std::filesystem::path& path, Rgb background) {
-  const std::string damage = png_damage(load_file(path));
+  // Read once: the damage check and the decoding see the same bytes.
+  const std::vector<std::uint8_t> file = load_file(path);
+  const std::string damage = png_damage(file);
   if (!damage.empty()) throw std::runtime_error(damage);
-  Surface loaded(IMG_Load(path.c_str()));
+  if (file.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    throw std::runtime_error("file too large to read as a picture");
+  }
+  // The type from the name, as IMG_Load takes it: a TGA has no mark of its own.
+  const std::string type = path.extension().string().substr(path.has_extension() ? 1 : 0);
+  Surface loaded(IMG_LoadTyped_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1,
+                                  type.c_str()));
   if (!loaded) throw std::runtime_error(std::string("cannot read it as a picture: ") + IMG_GetError());
   if (loaded->w < 1 || loaded->h < 1) throw std::runtime_error("picture has no pixels");
   // A damaged header can claim a picture far larger than its file, which

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "colour_table.h"
 #include "indexed_picture.h"
 
 namespace pictures {
@@ -32,7 +33,7 @@ SourcePicture load_source(const std::filesystem::path& path, Rgb background);
 RgbImage to_rgb(const IndexedPicture& picture);
 
 // The colour a 6-bit component shows as on the emulated display.
-inline std::uint8_t widen6(std::uint8_t v) { return static_cast<std::uint8_t>((v * 255 + 31) / 63); }
+inline std::uint8_t widen6(std::uint8_t v) { return pc::expand6to8(v); }
 // The nearest 6-bit component to an 8-bit one.
 inline std::uint8_t narrow8(std::uint8_t v) { return static_cast<std::uint8_t>((v * 63 + 127) / 255); }
 

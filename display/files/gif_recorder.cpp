@@ -3,6 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "numbered_file.h"
 
 namespace pc {
 
@@ -38,11 +42,14 @@ Rectangle changed_area(const std::uint8_t* before, const std::uint8_t* after) {
 }  // namespace
 
 GifRecorder::GifRecorder(std::string path, bool claimed) : path_(std::move(path)), claimed_(claimed) {
+  if (claimed_) return;
   // A recording never replaces a file: runs must not overwrite each other
-  // silently, as a folder of frames is not mixed either.
-  if (!claimed_ && ::access(path_.c_str(), F_OK) == 0) {
-    throw OutputError("VGA_RECORD: '" + path_ + "' already exists; remove it or name another");
-  }
+  // silently, as a folder of frames is not mixed either. The name is taken
+  // now, so the finished file cannot land on one made during the run.
+  const int error = claim_file(path_);
+  if (error == EEXIST) throw OutputError("VGA_RECORD: '" + path_ + "' already exists; remove it or name another");
+  if (error != 0) throw OutputError("VGA_RECORD: cannot create '" + path_ + "': " + std::strerror(error));
+  claimed_ = true;
 }
 
 GifRecorder::~GifRecorder() {

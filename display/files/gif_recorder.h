@@ -21,9 +21,9 @@ namespace pc {
 class GifRecorder : public Output {
  public:
   // `path` is the file to write. With `claimed`, an empty file already
-  // holds the name for it (see numbered_file.h) and goes too when the
-  // recording fails. Otherwise an existing file is refused (OutputError).
-  // The file is made with the first frame.
+  // holds the name for it (see numbered_file.h); otherwise the name is
+  // claimed here, and an existing file is refused (OutputError). The empty
+  // file goes when the recording fails; the picture replaces it at finish().
   explicit GifRecorder(std::string path, bool claimed = false);
   ~GifRecorder() override;
 
@@ -35,7 +35,6 @@ class GifRecorder : public Output {
   struct Picture {
     std::array<std::uint8_t, kFrameBytes> pixels{};
     Palette colours{};
-    bool operator==(const Picture&) const = default;
   };
 
   void write_held();

@@ -17,17 +17,21 @@ constexpr int kLargestNumber = 9999;
 
 }  // namespace
 
+int claim_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
 std::string claim_numbered_file(const std::string& folder, const std::string& program, const std::string& extension) {
   for (int n = 1; n <= kLargestNumber; ++n) {
     char number[16];
     std::snprintf(number, sizeof number, "-%04d", n);
     const std::string path = folder + program + number + extension;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return path;
-    }
-    if (errno != EEXIST) throw OutputError(path + ": " + std::strerror(errno));
+    const int error = claim_file(path);
+    if (error == 0) return path;
+    if (error != EEXIST) throw OutputError(path + ": " + std::strerror(error));
   }
   throw OutputError("every name up to " + folder + program + "-9999" + extension + " is taken");
 }

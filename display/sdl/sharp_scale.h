@@ -33,8 +33,6 @@ class SharpScale {
     int first = 0;
     int weight = 0;
   };
-  const std::vector<Tap>& columns() const { return columns_; }
-  const std::vector<Tap>& rows() const { return rows_; }
 
  private:
   // The columns again as runs: `count` outputs of one frame pixel, or a

@@ -145,14 +145,15 @@ TEST(GifRecorder, NothingIsLeftUntilItIsCompleteOrWhenItCannotBeWritten) {
   {
     pc::GifRecorder abandoned((dir / "a.gif").string());
     abandoned.show(pc::Frame{frame.pixels, frame.colours, 1});
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);  // in the making
-    EXPECT_FALSE(fs::exists(dir / "a.gif"));
+    // In the making: the name is held by an empty file, the picture grows beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+    EXPECT_EQ(fs::file_size(dir / "a.gif"), 0u);
+    // The name is taken: a second recording to it is refused at once.
+    EXPECT_THROW(pc::GifRecorder((dir / "a.gif").string()), pc::OutputError);
   }  // gone without finish()
   EXPECT_TRUE(fs::is_empty(dir.path()));
 
-  pc::GifRecorder nowhere((dir / "missing" / "b.gif").string());
-  EXPECT_THROW(nowhere.show(pc::Frame{frame.pixels, frame.colours, 1}), pc::OutputError);
-  EXPECT_NO_THROW(nowhere.finish());  // already given up: says nothing more
+  EXPECT_THROW(pc::GifRecorder((dir / "missing" / "b.gif").string()), pc::OutputError);
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 

@@ -45,9 +45,13 @@ class FakeOutput : public pc::Output {
   void state_changed(const pc::MachineState& state) override {
     if (logs_states_) log_.states.push_back(state);
   }
-  void finish() override { log_.events.push_back(name_ + " finish"); }
+  void finish() override {
+    log_.events.push_back(name_ + " finish");
+    if (fails_at_finish_) throw pc::OutputError(name_ + " cannot be completed");
+  }
 
   long fail_at_ = -1;
+  bool fails_at_finish_ = false;
   bool logs_states_ = true;
 
  private:
@@ -262,6 +266,7 @@ class FakeCaptures : public pc::CaptureHooks {
     auto capture = std::make_unique<FakeOutput>("capture" + std::to_string(++started_), log_);
     capture->logs_states_ = false;
     capture->fail_at_ = fail_at_;
+    capture->fails_at_finish_ = fails_at_finish_;
     return {std::move(capture), "file"};
   }
 
@@ -269,6 +274,9 @@ class FakeCaptures : public pc::CaptureHooks {
   Log& log_;
   long fail_at_;
   int started_ = 0;
+
+ public:
+  bool fails_at_finish_ = false;
 };
 
 TEST(Capture, GetsThePresentsBetweenStartAndStopAndIsFinishedAtStop) {
@@ -304,6 +312,20 @@ TEST(Capture, OneThatCannotBeWrittenEndsAndTheRunGoesOn) {
                                                   "capture1 show 3", "w show 4", "w finish"}));
   ASSERT_EQ(log.states.size(), 2u);
   EXPECT_FALSE(log.states[1].capturing);
+}
+
+TEST(Capture, OneStillRunningAtTheEndIsCompletedAndItsFailureIsNotTheRuns) {
+  Log log;
+  FakeCaptures hooks(log);
+  hooks.fails_at_finish_ = true;
+  Outputs outputs;
+  outputs.push_back(std::make_unique<FakeOutput>("w", log, [](int poll, pc::Input& in) {
+    if (poll == 1) in.commands.push_back(pc::Command::toggle_capture);
+  }));
+  pc::Machine m("test", headless(), std::move(outputs), nullptr, &hooks);
+  for (int i = 0; i < 3; ++i) present(m);
+  EXPECT_EQ(m.finish(0), 0);
+  EXPECT_EQ(log.events.back(), "capture1 finish");
 }
 
 }  // namespace

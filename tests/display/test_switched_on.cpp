@@ -164,7 +164,7 @@ TEST_F(SwitchedOn, RecordingsThatCannotBeMadeEndTheRunInOneLine) {
     int status;
   };
   const Case cases[] = {
-      {"a GIF in a missing folder", (dir_ / "missing" / "run.gif").string(), 1},
+      {"a GIF in a missing folder", (dir_ / "missing" / "run.gif").string(), 2},
       {"a folder holding frames already", record(), 2},
       {"a GIF that exists already", (dir_ / "kept.gif").string(), 2},
   };

@@ -70,6 +70,9 @@ TEST(PlannedLineCopy, SameFrameAsLineCopyForLinesAnywhere) {
       {4, 0, 0},     {1, 0, 0},      {1, 5, -3},    {4, 3, 1},     {4, -3, -1},    {4, 2, 2},
       {100, 0, 99},  {100, -99, 0},  {129, 181, 0}, {129, 0, -181}, {300, 423, 17}, {7, -250, 240},
       {1100, 600, 0}, {50, 1023, 0}, {50, 700, 324}, {50, -1, 1022},
+      // Wider than the frame with the other coordinate going the other
+      // way: two points of the line share one offset, the later one shows.
+      {50, 400, -1}, {50, -400, 1},
   };
   Lcg random;
   for (int i = 0; i < 40; ++i) lines.push_back({1 + random.below(400), random.below(601) - 300, random.below(401) - 200});
@@ -98,7 +101,15 @@ struct PictureSize {
 
 void PrintTo(const PictureSize& picture, std::ostream* out) { *out << picture.width << " x " << picture.height; }
 
-class PlannedRotate : public testing::TestWithParam<PictureSize> {};
+class PlannedRotate : public testing::TestWithParam<PictureSize> {
+ protected:
+  // The picture is the test's own: a later load must not free it, even
+  // after a failed assertion ended the test early.
+  void TearDown() override {
+    BitMap = nullptr;
+    Plain_Line_Copy = false;
+  }
+};
 
 TEST_P(PlannedRotate, SameFramesAsThePlainFormOverTheWholeCycle) {
   const PictureSize picture_size = GetParam();
@@ -125,7 +136,6 @@ TEST_P(PlannedRotate, SameFramesAsThePlainFormOverTheWholeCycle) {
       ASSERT_EQ(planned.memory(), plain.memory());
     }
   }
-  BitMap = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(PictureSizes, PlannedRotate,
