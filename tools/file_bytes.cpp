@@ -70,10 +70,22 @@ void save_file_whole(const std::filesystem::path& path, const std::vector<std::u
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::chmod(temporary.c_str(), 0666 & ~mask);
-  // Without --force, link() refuses a name that appeared meanwhile.
-  const int placed = replace ? std::rename(temporary.c_str(), path.c_str()) : ::link(temporary.c_str(), path.c_str());
+  // Without --force, the move refuses a name that appeared meanwhile. Where
+  // the filesystem cannot be asked that, link() refuses it too (and FAT,
+  // which has no links, takes the flag).
+  int placed = 0;
+  bool linked = false;
+  if (replace) {
+    placed = std::rename(temporary.c_str(), path.c_str());
+  } else {
+    placed = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      placed = ::link(temporary.c_str(), path.c_str());
+      linked = true;
+    }
+  }
   const int place_error = errno;
-  if (placed != 0 || !replace) ::unlink(temporary.c_str());
+  if (placed != 0 || linked) ::unlink(temporary.c_str());
   if (placed != 0) {
     if (place_error == EEXIST) throw std::runtime_error("already exists (--force replaces it)");
     fail_quietly(place_error);
