@@ -5,7 +5,9 @@
 // 8-bit frame and presented the same way; and the floor, a clear and a
 // present alone. Then each program's start to its first present, and its
 // peak memory, as separate headless processes. A table of the least times
-// and their ratios closes the run.
+// and their ratios closes the run, with each program's cycle also against a
+// floor run right after it (the median of those ratios), which a shared
+// machine's changing load moves far less.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -89,6 +91,28 @@ void Floor(benchmark::State& state) {
   }
 }
 
+// A program's cycle against the floor run right after it, as many frames:
+// on a shared machine the two then meet the same load, and their ratio
+// holds far steadier from run to run than either time does.
+class Against_Floor {
+ public:
+  Against_Floor() : start_(std::chrono::steady_clock::now()) {}
+  void Report(benchmark::State& state) const {
+    const auto cycle_end = std::chrono::steady_clock::now();
+    std::vector<std::uint8_t> frame(pc::kFrameBytes);
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+      std::memset(frame.data(), 0, frame.size());
+      Present(frame.data());
+    }
+    const std::chrono::duration<double> cycle = cycle_end - start_;
+    const std::chrono::duration<double> floor = std::chrono::steady_clock::now() - cycle_end;
+    state.counters["x_floor"] = cycle / floor;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+};
+
 void Rotate_Frame(benchmark::State& state, bool plain) {
   Load_Rotate_Picture();
   std::vector<BYTE> frame(pc::kFrameBytes);
@@ -97,11 +121,13 @@ void Rotate_Frame(benchmark::State& state, bool plain) {
   Angle = 0;
   Size = 20;
   SizeDir = 1;
+  const Against_Floor paired;
   for (auto _ : state) {
     Next_Angle_And_Size();
     Draw_Frame();
     Present(Scr);
   }
+  paired.Report(state);
   Plain_Line_Copy = false;
   Scr = nullptr;
 }
@@ -110,12 +136,14 @@ void Torvex_Frame(benchmark::State& state, bool plain) {
   Load_Torvex_Texture();
   Plain_Texture_Lines = plain;
   Torvex_Step step;
+  const Against_Floor paired;
   for (auto _ : state) {
     Clear_Page(1);
     const std::int16_t side = step.Next();
     Rotate_Texture(Texture, Torvex_Side, Torvex_Side, side, side, 160, 100, step.angle);
     Copy_Page(Pages[1], Pages[0]);
   }
+  paired.Report(state);
   Plain_Texture_Lines = false;
 }
 
@@ -252,44 +280,55 @@ class Summary : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.aggregate_name != "min") continue;
       const std::string& args = run.run_name.args;
-      least_us_[run.run_name.function_name + (args.empty() ? "" : "/" + args)] = run.GetAdjustedRealTime();
+      const std::string name = run.run_name.function_name + (args.empty() ? "" : "/" + args);
+      if (run.aggregate_name == "min") least_us_[name] = run.GetAdjustedRealTime();
+      const auto paired = run.counters.find("x_floor");
+      if (run.aggregate_name == "median" && paired != run.counters.end()) paired_[name] = paired->second;
     }
   }
   // Rows and ratios only for what ran: "-" where a part was left out (by
-  // a filter, or SDL2_gfx missing).
+  // a filter, or SDL2_gfx missing). "x floor" is the least frame over the
+  // least floor; "paired" the median of each cycle over its own floor.
   void Print_Table() const {
     const double floor = Us("Floor");
-    std::printf("\n%-16s %10s %10s %10s %10s\n", "frame", "us/frame", "x SDL2_gfx", "x floor", "x plain");
+    std::printf("\n%-16s %10s %10s %10s %10s %10s\n", "frame", "us/frame", "x SDL2_gfx", "x floor", "paired", "x plain");
     for (const std::string name : {"Rotate", "Torvex"}) {
-      const double planned = Us(name + "_Frame/planned"), plain = Us(name + "_Frame/plain");
+      const std::string planned = name + "_Frame/planned", plain = name + "_Frame/plain";
       const double peer = Us(name + "_Peer");
-      Row(name + " planned", planned, {peer, floor, plain});
-      Row(name + " plain", plain, {peer, floor, 0});
-      Row(name + " SDL2_gfx", peer, {0, 0, 0});
+      Row(name + " planned", Us(planned), {peer, floor}, Paired(planned), Us(plain));
+      Row(name + " plain", Us(plain), {peer, floor}, Paired(plain), 0);
+      Row(name + " SDL2_gfx", peer, {0, 0}, 0, 0);
     }
-    Row("floor", floor, {0, 0, 0});
+    Row("floor", floor, {0, 0}, 0, 0);
   }
 
  private:
-  static void Row(const std::string& name, double us, std::array<double, 3> against) {
+  static void Row(const std::string& name, double us, std::array<double, 2> against, double paired, double plain) {
     if (us == 0) return;
     std::printf("%-16s %10.2f", name.c_str(), us);
-    for (const double other : against) {
-      if (other == 0) {
+    const auto column = [](double ratio) {
+      if (ratio == 0) {
         std::printf(" %10s", "-");
       } else {
-        std::printf(" %10.3f", us / other);
+        std::printf(" %10.3f", ratio);
       }
-    }
+    };
+    for (const double other : against) column(other == 0 ? 0 : us / other);
+    column(paired);
+    column(plain == 0 ? 0 : us / plain);
     std::printf("\n");
+  }
+  double Paired(const std::string& name) const {
+    const auto found = paired_.find(name);
+    return found == paired_.end() ? 0.0 : found->second;
   }
   double Us(const std::string& name) const {
     const auto found = least_us_.find(name);
     return found == least_us_.end() ? 0.0 : found->second;
   }
   std::map<std::string, double> least_us_;
+  std::map<std::string, double> paired_;
 };
 
 // Each repetition is one whole cycle. On a shared machine the least of

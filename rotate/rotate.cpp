@@ -246,10 +246,22 @@ void Walk_Line(std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2
 // and the row byte it shows, in drawing order. A line inside the frame has
 // at most 320 + 200 - 1 steps; longer plans are not kept.
 constexpr std::int32_t Path_Capacity = 1024;
-struct Path_Point {
-  std::int32_t Offset;
-  std::int32_t Index;
-};
+// A point in one word, the row byte in the low half and the offset in the
+// high half: drawing it then takes one load, and one shift parts the two.
+using Path_Point = std::uint64_t;
+constexpr Path_Point Point_At(std::int32_t Offset, std::int32_t Index) {
+  return std::uint64_t{static_cast<std::uint32_t>(Offset)} << 32 | static_cast<std::uint32_t>(Index);
+}
+constexpr std::int64_t Offset_Of(Path_Point Point) { return static_cast<std::int64_t>(Point) >> 32; }
+constexpr std::uint32_t Index_Of(Path_Point Point) { return static_cast<std::uint32_t>(Point); }
+// Each list of points is followed by copies of its last point up to a
+// multiple of four: storing a point again stores the same byte at the same
+// place, after every other point of its line, and the drawing loops then
+// need no tail (whose varying length a branch predictor keeps missing).
+constexpr std::int32_t Padded(std::int32_t Count) { return (Count + 3) & ~3; }
+void Pad(Path_Point* Points, std::int32_t Count) {
+  for (std::int32_t k = Count; k < Padded(Count); ++k) Points[k] = Points[Count - 1];
+}
 Path_Point Path[Path_Capacity];
 std::int32_t Path_Points = 0;  // 0: no plan
 std::int32_t Path_W = 0;
@@ -275,12 +287,12 @@ std::int64_t Step_Value(const Quotient_Steps& Steps) {
 }
 
 void Next_Step(Quotient_Steps& Steps) {
-  Steps.Quotient += Steps.Whole;
+  // The carry as a value, not a branch: when it comes follows the slope,
+  // which a branch predictor guesses wrong a good part of the time.
   Steps.Remainder += Steps.Part;
-  if (Steps.Remainder >= Steps.H) {
-    Steps.Remainder -= Steps.H;
-    ++Steps.Quotient;
-  }
+  const bool Carry = Steps.Remainder >= Steps.H;
+  Steps.Remainder -= Carry ? Steps.H : 0;
+  Steps.Quotient += Steps.Whole + Carry;
 }
 
 // Which offsets the plan holds, for telling what the next line covers:
@@ -300,68 +312,114 @@ void Stamp_Path() {
     std::fill_n(Stamp, Frame_Bytes, std::uint8_t{0});
     Stamp_Now = 1;
   }
-  for (std::int32_t k = 0; k < Path_Points; ++k) Stamp[Path[k].Offset - Path_Low] = Stamp_Now;
+  for (std::int32_t k = 0; k < Path_Points; ++k) Stamp[Offset_Of(Path[k]) - Path_Low] = Stamp_Now;
 }
 
 // The points of the plan that a line drawn (DX, DY) further on does not
-// draw over: all a line needs to draw when that line comes next. One call
-// meets a few such shifts; each is worked out once.
+// draw over: all a line needs to draw when that line comes next. From one
+// line to the next the shift is at most a pixel each way, so there is a
+// slot for each such shift, by (DY + 1) * 3 + DX + 1, worked out the first
+// time a line of the plan meets it.
 struct Uncovered_Path {
-  std::int64_t DX, DY;
+  std::uint64_t Plan;  // the plan it was worked out for; 0: none yet
   std::int32_t Points;
   Path_Point Point[Path_Capacity];
 };
-constexpr int Uncovered_Slots = 4;
+constexpr int Uncovered_Slots = 9;
 Uncovered_Path Uncovered[Uncovered_Slots];
-int Uncovered_Used = 0;
+std::uint64_t Plan_Number = 0;
 
 // nullptr when there is no such part: the whole plan is drawn then.
 const Uncovered_Path* Path_Uncovered_By(std::int64_t DX, std::int64_t DY) {
-  for (int i = 0; i < Uncovered_Used; ++i) {
-    if (Uncovered[i].DX == DX && Uncovered[i].DY == DY) return &Uncovered[i];
-  }
-  if (!Path_Stamped || Uncovered_Used == Uncovered_Slots) return nullptr;
-  Uncovered_Path& Part = Uncovered[Uncovered_Used++];
-  Part.DX = DX;
-  Part.DY = DY;
+  if (!Path_Stamped || DX < -1 || DX > 1 || DY < -1 || DY > 1) return nullptr;
+  Uncovered_Path& Part = Uncovered[(DY + 1) * 3 + DX + 1];
+  if (Part.Plan == Plan_Number) return &Part;
+  Part.Plan = Plan_Number;
   Part.Points = 0;
   // A point is covered when its offset, less the shift's, is on the path.
+  // Each point is written and then kept or not, with no branch: whether a
+  // point is covered follows no pattern a branch could learn.
   const std::int64_t From = DY * Frame_Width + DX + Path_Low;
   const auto Span = static_cast<std::uint64_t>(Path_High - Path_Low);
   for (std::int32_t k = 0; k < Path_Points; ++k) {
-    const auto At = static_cast<std::uint64_t>(Path[k].Offset - From);
-    if (At > Span || Stamp[At] != Stamp_Now) Part.Point[Part.Points++] = Path[k];
+    const auto At = static_cast<std::uint64_t>(Offset_Of(Path[k]) - From);
+    Part.Point[Part.Points] = Path[k];
+    Part.Points += static_cast<int>(At > Span) | static_cast<int>(Stamp[std::min(At, Span)] != Stamp_Now);
   }
+  Pad(Part.Point, Part.Points);
   return &Part;
 }
 
-// Line_Copy's effect by the given points of the plan: all of them, or all
-// that later lines do not draw over. A line that does not fit the plan
+// One line drawn by the plan: the frame offset of its caller's start point,
+// its picture row and the points of the plan it draws, with their padding.
+struct Planned_Line {
+  std::int64_t Start;
+  const BYTE* Row;
+  const Path_Point* Points;
+  std::int32_t Count;  // a multiple of four
+};
+
+// The frame index y * 320 + x grows with x and with y, so the plan's least
+// and greatest offsets bound the whole line: when both land inside the
+// frame, PutPixel would drop nothing and every store can go straight in.
+bool Inside_Frame(std::int64_t Start) { return Start + Path_Low >= 0 && Start + Path_High < Frame_Bytes; }
+
+void Draw_Planned(const Planned_Line& Line) {
+  // Held apart from Line: a byte store could change Line as far as the
+  // compiler knows, which would load it again for every point.
+  BYTE* const To = Scr + Line.Start;
+  const Path_Point* const Points = Line.Points;
+  const BYTE* const Buf = Line.Row;
+  const std::int32_t Count = Line.Count;
+  // Four points a turn, all bytes fetched before any store, the stores in
+  // walk order (two points of a line wider than the frame can share an
+  // offset, and the later one shows): the stores then hold up no fetch, and
+  // the loop's own count and test are paid once for four points.
+  for (std::int32_t k = 0; k < Count; k += 4) {
+    const Path_Point P0 = Points[k], P1 = Points[k + 1], P2 = Points[k + 2], P3 = Points[k + 3];
+    const BYTE B0 = Buf[Index_Of(P0)], B1 = Buf[Index_Of(P1)], B2 = Buf[Index_Of(P2)], B3 = Buf[Index_Of(P3)];
+    To[Offset_Of(P0)] = B0;
+    To[Offset_Of(P1)] = B1;
+    To[Offset_Of(P2)] = B2;
+    To[Offset_Of(P3)] = B3;
+  }
+}
+
+// Two lines one after the other that draw the same part of the plan, the
+// part the second does not draw over: no point of the first is then a point
+// of the second, so the two can be drawn side by side, one load of the plan
+// serving both.
+void Draw_Planned_Pair(const Planned_Line& First, const Planned_Line& Second) {
+  BYTE* const To_First = Scr + First.Start;
+  BYTE* const To_Second = Scr + Second.Start;
+  const BYTE* const First_Row = First.Row;
+  const BYTE* const Second_Row = Second.Row;
+  const Path_Point* const Points = First.Points;
+  const std::int32_t Count = First.Count;
+  // Two points of the plan, four stores, a turn; the bytes fetched before
+  // the stores, which keep walk order within each line, as in Draw_Planned.
+  for (std::int32_t k = 0; k < Count; k += 2) {
+    const Path_Point P0 = Points[k], P1 = Points[k + 1];
+    const BYTE First0 = First_Row[Index_Of(P0)], Second0 = Second_Row[Index_Of(P0)];
+    const BYTE First1 = First_Row[Index_Of(P1)], Second1 = Second_Row[Index_Of(P1)];
+    To_First[Offset_Of(P0)] = First0;
+    To_Second[Offset_Of(P0)] = Second0;
+    To_First[Offset_Of(P1)] = First1;
+    To_Second[Offset_Of(P1)] = Second1;
+  }
+}
+
+// Line_Copy's effect by the whole plan. A line that does not fit the plan
 // takes Line_Copy, whole.
 void Copy_By_Plan(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                  std::int32_t y2, const Path_Point* Points, std::int32_t Count) {
-  // The frame index y * 320 + x grows with x and with y, so the plan's least
-  // and greatest offsets bound the whole line: when both land inside the
-  // frame, PutPixel would drop nothing and every store can go straight in.
+                  std::int32_t y2) {
   const std::int64_t Start = std::int64_t{y1} * Frame_Width + x1;
   if (Path_Points == 0 || W != Path_W || std::int64_t{x2} - x1 != Path_DX || std::int64_t{y2} - y1 != Path_DY ||
-      Start + Path_Low < 0 || Start + Path_High >= Frame_Bytes) {
+      !Inside_Frame(Start)) {
     Line_Copy(Buf, W, x1, y1, x2, y2);
     return;
   }
-  BYTE* const To = Scr + Start;
-  // Two points a turn, both bytes fetched before either store, the stores
-  // in walk order (two points of a line wider than the frame can share an
-  // offset, and the later one shows): the stores then hold up no fetch, and
-  // this loop is what a frame costs.
-  std::int32_t k = 0;
-  for (; k + 1 < Count; k += 2) {
-    const BYTE First = Buf[Points[k].Index];
-    const BYTE Second = Buf[Points[k + 1].Index];
-    To[Points[k].Offset] = First;
-    To[Points[k + 1].Offset] = Second;
-  }
-  if (k < Count) To[Points[k].Offset] = Buf[Points[k].Index];
+  Draw_Planned({Start, Buf, Path, Padded(Path_Points)});
 }
 
 }  // namespace
@@ -379,7 +437,7 @@ void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1
 void Plan_Lines(std::int32_t W, std::int32_t DX, std::int32_t DY) {
   Path_Points = 0;
   Path_Stamped = false;
-  Uncovered_Used = 0;
+  ++Plan_Number;
   if (W <= 0 || std::abs(std::int64_t{DX}) + std::abs(std::int64_t{DY}) >= Path_Capacity) return;
   Path_W = W;
   Path_DX = DX;
@@ -388,16 +446,17 @@ void Plan_Lines(std::int32_t W, std::int32_t DX, std::int32_t DY) {
   Path_High = 0;
   Walk_Line(W, 0, 0, DX, DY, [](std::int32_t x, std::int32_t y, std::int32_t Index) {
     const std::int32_t Offset = y * Frame_Width + x;
-    Path[Path_Points++] = {Offset, Index};
+    Path[Path_Points++] = Point_At(Offset, Index);
     Path_Low = std::min(Path_Low, Offset);
     Path_High = std::max(Path_High, Offset);
   });
+  Pad(Path, Path_Points);
   Stamp_Path();
 }
 
 void Line_Copy_Planned(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                        std::int32_t y2) {
-  Copy_By_Plan(Buf, W, x1, y1, x2, y2, Path, Path_Points);
+  Copy_By_Plan(Buf, W, x1, y1, x2, y2);
 }
 
 void Rotate(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t W, std::int32_t H,
@@ -444,6 +503,13 @@ void Rotate(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t 
   Quotient_Steps Shift_X = Start_Steps(DeltaX, H);
   Quotient_Steps Shift_Y = Start_Steps(DeltaY, H);
   Quotient_Steps Row = Start_Steps(OldH, H);
+  // A line inside the frame waits for the next drawn line, to be drawn with
+  // it when the two draw the same part of the plan.
+  Planned_Line Waiting{};
+  const auto Draw_Waiting = [&Waiting] {
+    if (Waiting.Points != nullptr) Draw_Planned(Waiting);
+    Waiting.Points = nullptr;
+  };
   for (std::int32_t TY = 0; TY < H; ++TY) {
     const std::int64_t sx = Step_Value(Shift_X);
     const std::int64_t sy = Step_Value(Shift_Y);
@@ -451,14 +517,31 @@ void Rotate(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t 
     Next_Step(Shift_Y);
     const std::int64_t Next_DX = Step_Value(Shift_X) - sx;
     const std::int64_t Next_DY = Step_Value(Shift_Y) - sy;
-    if (TY + 1 == H || Next_DX != 0 || Next_DY != 0) {
-      const Uncovered_Path* Part = TY + 1 == H ? nullptr : Path_Uncovered_By(Next_DX, Next_DY);
-      Copy_By_Plan(Buf + Step_Value(Row) * OldW, OldW, static_cast<std::int32_t>(X2 + sx),
-                   static_cast<std::int32_t>(Y2 + sy), static_cast<std::int32_t>(X1 + sx),
-                   static_cast<std::int32_t>(Y1 + sy), Part ? Part->Point : Path, Part ? Part->Points : Path_Points);
-    }
+    const BYTE* const Row_Bytes = Buf + Step_Value(Row) * OldW;
     Next_Step(Row);
+    if (TY + 1 < H && Next_DX == 0 && Next_DY == 0) continue;
+
+    const auto x1 = static_cast<std::int32_t>(X2 + sx);
+    const auto y1 = static_cast<std::int32_t>(Y2 + sy);
+    const std::int64_t Start = std::int64_t{y1} * Frame_Width + x1;
+    if (Path_Points == 0 || !Inside_Frame(Start)) {
+      Draw_Waiting();
+      Line_Copy(Row_Bytes, OldW, x1, y1, static_cast<std::int32_t>(X1 + sx), static_cast<std::int32_t>(Y1 + sy));
+      continue;
+    }
+    const Uncovered_Path* Part = TY + 1 == H ? nullptr : Path_Uncovered_By(Next_DX, Next_DY);
+    const Planned_Line Line{Start, Row_Bytes, Part ? Part->Point : Path, Padded(Part ? Part->Points : Path_Points)};
+    // Only a part left uncovered pairs: two lines drawing the whole plan
+    // may share points.
+    if (Part != nullptr && Waiting.Points == Line.Points) {
+      Draw_Planned_Pair(Waiting, Line);
+      Waiting.Points = nullptr;
+    } else {
+      Draw_Waiting();
+      Waiting = Line;
+    }
   }
+  Draw_Waiting();
 }
 
 void Next_Angle_And_Size() {
