@@ -261,6 +261,7 @@ TEST_F(FileCapture, GifCaptureTakesTheNextFreeNameAndRecordsFromItsStart) {
 class FakeCaptures : public pc::CaptureHooks {
  public:
   explicit FakeCaptures(Log& log, long fail_at = -1) : log_(log), fail_at_(fail_at) {}
+  bool fails_at_finish_ = false;
   std::string screenshot(const pc::Frame&) override { return "unused"; }
   pc::Capture start_capture() override {
     auto capture = std::make_unique<FakeOutput>("capture" + std::to_string(++started_), log_);
@@ -274,21 +275,26 @@ class FakeCaptures : public pc::CaptureHooks {
   Log& log_;
   long fail_at_;
   int started_ = 0;
-
- public:
-  bool fails_at_finish_ = false;
 };
+
+// A machine with one fake window whose user presses the capture key at the
+// given polls.
+std::unique_ptr<pc::Machine> capture_keys_at(std::vector<int> polls, Log& log, FakeCaptures& hooks) {
+  Outputs outputs;
+  outputs.push_back(std::make_unique<FakeOutput>("w", log, [polls](int poll, pc::Input& in) {
+    if (std::find(polls.begin(), polls.end(), poll) != polls.end()) {
+      in.commands.push_back(pc::Command::toggle_capture);
+    }
+  }));
+  return std::make_unique<pc::Machine>("test", headless(), std::move(outputs), nullptr, &hooks);
+}
 
 TEST(Capture, GetsThePresentsBetweenStartAndStopAndIsFinishedAtStop) {
   Log log;
   FakeCaptures hooks(log);
-  Outputs outputs;
-  outputs.push_back(std::make_unique<FakeOutput>("w", log, [](int poll, pc::Input& in) {
-    if (poll == 1 || poll == 3 || poll == 4) in.commands.push_back(pc::Command::toggle_capture);
-  }));
-  pc::Machine m("test", headless(), std::move(outputs), nullptr, &hooks);
-  for (int i = 0; i < 5; ++i) present(m);  // polls 1..5
-  m.finish(0);
+  auto m = capture_keys_at({1, 3, 4}, log, hooks);
+  for (int i = 0; i < 5; ++i) present(*m);  // polls 1..5
+  m->finish(0);
   EXPECT_EQ(log.events, (std::vector<std::string>{"w show 1", "w show 2", "capture1 show 2", "w show 3",
                                                   "capture1 show 3", "capture1 finish", "w show 4", "w show 5",
                                                   "capture2 show 5", "w finish", "capture2 finish"}));
@@ -301,13 +307,9 @@ TEST(Capture, GetsThePresentsBetweenStartAndStopAndIsFinishedAtStop) {
 TEST(Capture, OneThatCannotBeWrittenEndsAndTheRunGoesOn) {
   Log log;
   FakeCaptures hooks(log, 3);
-  Outputs outputs;
-  outputs.push_back(std::make_unique<FakeOutput>("w", log, [](int poll, pc::Input& in) {
-    if (poll == 1) in.commands.push_back(pc::Command::toggle_capture);
-  }));
-  pc::Machine m("test", headless(), std::move(outputs), nullptr, &hooks);
-  for (int i = 0; i < 4; ++i) present(m);
-  EXPECT_EQ(m.finish(0), 0);
+  auto m = capture_keys_at({1}, log, hooks);
+  for (int i = 0; i < 4; ++i) present(*m);
+  EXPECT_EQ(m->finish(0), 0);
   EXPECT_EQ(log.events, (std::vector<std::string>{"w show 1", "w show 2", "capture1 show 2", "w show 3",
                                                   "capture1 show 3", "w show 4", "w finish"}));
   ASSERT_EQ(log.states.size(), 2u);
@@ -318,13 +320,9 @@ TEST(Capture, OneStillRunningAtTheEndIsCompletedAndItsFailureIsNotTheRuns) {
   Log log;
   FakeCaptures hooks(log);
   hooks.fails_at_finish_ = true;
-  Outputs outputs;
-  outputs.push_back(std::make_unique<FakeOutput>("w", log, [](int poll, pc::Input& in) {
-    if (poll == 1) in.commands.push_back(pc::Command::toggle_capture);
-  }));
-  pc::Machine m("test", headless(), std::move(outputs), nullptr, &hooks);
-  for (int i = 0; i < 3; ++i) present(m);
-  EXPECT_EQ(m.finish(0), 0);
+  auto m = capture_keys_at({1}, log, hooks);
+  for (int i = 0; i < 3; ++i) present(*m);
+  EXPECT_EQ(m->finish(0), 0);
   EXPECT_EQ(log.events.back(), "capture1 finish");
 }
 
