@@ -26,21 +26,35 @@ const settings = {};    // VGA_* name -> value, from the query string
 
 // ---- loading -------------------------------------------------------------
 
-function loadFactory(program) {
+// Keeps a promise under key, and forgets it if it fails, so that starting
+// again tries afresh instead of meeting the same failure.
+function remember(table, key, promise) {
+  const kept = promise.catch(error => {
+    if (table[key] === kept) delete table[key];
+    throw error;
+  });
+  table[key] = kept;
+  return kept;
+}
+
+// The program's script and its compiled WebAssembly, each fetched once.
+function loadProgram(program) {
   if (!factories[program]) {
-    factories[program] = new Promise((resolve, reject) => {
+    remember(factories, program, new Promise((resolve, reject) => {
       const script = document.createElement('script');
       script.src = program + '.js';
       script.onload = () => resolve(window['start_' + program]);
       script.onerror = () => reject(new Error('cannot load ' + script.src));
       document.head.appendChild(script);
-    });
+    }));
+  }
+  if (!compiled[program]) {
     const wasm = program + '.wasm';
     // Compiled while it arrives, where the server names its type.
-    compiled[program] = WebAssembly.compileStreaming(fetch(wasm))
-      .catch(() => fetch(wasm).then(r => r.arrayBuffer()).then(bytes => WebAssembly.compile(bytes)));
+    remember(compiled, program, WebAssembly.compileStreaming(fetch(wasm))
+      .catch(() => fetch(wasm).then(r => r.arrayBuffer()).then(bytes => WebAssembly.compile(bytes))));
   }
-  return factories[program];
+  return Promise.all([factories[program], compiled[program]]);
 }
 
 function ourPicture(program) {
@@ -51,7 +65,7 @@ function ourPicture(program) {
 }
 
 function picture(program) {
-  if (!pictures[program]) pictures[program] = ourPicture(program);
+  if (!pictures[program]) remember(pictures, program, ourPicture(program));
   return pictures[program];
 }
 
@@ -124,9 +138,13 @@ async function start(program, queryProblems = []) {
   const messages = [];
   let module, pic;
   try {
-    let factory;
-    [factory, pic] = await Promise.all([loadFactory(program), picture(program)]);
-    module = await factory({
+    let factory, wasmModule;
+    [[factory, wasmModule], pic] = await Promise.all([loadProgram(program), picture(program)]);
+    // A module that cannot be made never calls receive: its failure ends
+    // the wait instead.
+    let cannotInstantiate;
+    const instantiateFailed = new Promise((_, reject) => { cannotInstantiate = reject; });
+    module = await Promise.race([instantiateFailed, factory({
       canvas: frame,
       keyQueue: [],
       noInitialRun: true,
@@ -136,10 +154,10 @@ async function start(program, queryProblems = []) {
       print: line => messages.push(line),
       printErr: line => messages.push(line),
       instantiateWasm: (imports, receive) => {
-        compiled[program].then(m => WebAssembly.instantiate(m, imports)).then(instance => receive(instance));
+        WebAssembly.instantiate(wasmModule, imports).then(instance => receive(instance), cannotInstantiate);
         return {};
       },
-    });
+    })]);
   } catch (error) {
     if (token === starts) setStatus(`${program} could not be loaded: ${error.message || error}`, true);
     return;
@@ -261,7 +279,7 @@ window.addEventListener('keyup', onKey);
 // on screen. The program then starts again on it.
 function usePicture(file) {
   const program = Object.keys(PROGRAMS).find(p => PROGRAMS[p].pattern.test(file.name)) || chosen;
-  pictures[program] = file.arrayBuffer().then(buffer => ({name: file.name, bytes: new Uint8Array(buffer)}));
+  remember(pictures, program, file.arrayBuffer().then(buffer => ({name: file.name, bytes: new Uint8Array(buffer)})));
   start(program);
 }
 

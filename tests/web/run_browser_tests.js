@@ -165,6 +165,23 @@ test('the screenshot button downloads the frame as a PNG, and start again runs t
   await page.close();
 });
 
+test('a program whose files could not be fetched is fetched afresh when started again', async () => {
+  const page = await session.browser.newPage();
+  await page.setRequestInterception(true);
+  let refusing = true;
+  page.on('request', request => {
+    const url = request.url();
+    if (refusing && (url.endsWith('.wasm') || url.includes('/pictures/'))) request.abort();
+    else request.continue();
+  });
+  await page.goto(session.site.url + '?program=rotate&frames=5&fps=0');
+  await statusMatching(page, /could not be loaded/);
+  refusing = false;
+  await page.click('#again');
+  await statusMatching(page, /exit status 0$/);
+  await page.close();
+});
+
 // The button is not on screen in fullscreen; the keys leave it.
 test('the fullscreen button, F11 and Alt+Enter toggle fullscreen', async () => {
   const page = await openPage(session, '?program=rotate');
