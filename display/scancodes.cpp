@@ -98,11 +98,12 @@ std::optional<std::uint8_t> set1_code(int usage) {
 namespace {
 
 // The letter a key stands for under Ctrl: the layout's letter when it has
-// one; on layouts whose letters are not Latin, the letter printed at that
-// position on a US board, as DOS keyboard drivers for such layouts do.
+// one; on layouts whose letters are not Latin, or that give the key no
+// character (0), the letter printed at that position on a US board, as DOS
+// keyboard drivers for such layouts do.
 std::optional<char> ctrl_letter(int usage, char32_t layout_char) {
   if (layout_char >= U'a' && layout_char <= U'z') return static_cast<char>(layout_char);
-  if (layout_char >= 0x80 && usage >= hid::kA && usage <= hid::kZ) {
+  if ((layout_char == 0 || layout_char >= 0x80) && usage >= hid::kA && usage <= hid::kZ) {
     return static_cast<char>('a' + (usage - hid::kA));
   }
   return std::nullopt;

@@ -156,6 +156,8 @@ TEST(KeydownConsoleCodes, OnlyKeysThatTypeNoTextGiveCodesHere) {
       {"Ctrl-Z", SDL_SCANCODE_Z, SDLK_z, kCtrl, {26}},
       {"Ctrl with the layout's A at the Q position", SDL_SCANCODE_Q, SDLK_a, kCtrl, {1}},
       {"Ctrl with a Cyrillic letter at the Z position", SDL_SCANCODE_Z, 0x044F, kCtrl, {26}},
+      {"Ctrl at a letter key the layout gives no character", SDL_SCANCODE_Z, SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_Z), kCtrl,
+       {26}},
       {"Ctrl with punctuation at a letter position", SDL_SCANCODE_Q, SDLK_QUOTE, kCtrl, {}},
       {"AltGr (Ctrl+Alt) with a letter: typed", SDL_SCANCODE_E, SDLK_e, kCtrlAlt, {}},
       {"Ctrl-C is the break, not a key", SDL_SCANCODE_C, SDLK_c, kCtrl, {}},
