@@ -83,12 +83,15 @@ struct Torvex_Step {
   }
 };
 
+// A frame of the floor: clear and present, nothing drawn.
+void Floor_Frame(std::vector<std::uint8_t>& frame) {
+  std::memset(frame.data(), 0, frame.size());
+  Present(frame.data());
+}
+
 void Floor(benchmark::State& state) {
   std::vector<std::uint8_t> frame(pc::kFrameBytes);
-  for (auto _ : state) {
-    std::memset(frame.data(), 0, frame.size());
-    Present(frame.data());
-  }
+  for (auto _ : state) Floor_Frame(frame);
 }
 
 // A program's cycle against the floor run right after it, as many frames:
@@ -96,20 +99,17 @@ void Floor(benchmark::State& state) {
 // holds far steadier from run to run than either time does.
 class Against_Floor {
  public:
-  Against_Floor() : start_(std::chrono::steady_clock::now()) {}
-  void Report(benchmark::State& state) const {
+  Against_Floor() : frame_(pc::kFrameBytes), start_(std::chrono::steady_clock::now()) {}
+  void Report(benchmark::State& state) {
     const auto cycle_end = std::chrono::steady_clock::now();
-    std::vector<std::uint8_t> frame(pc::kFrameBytes);
-    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
-      std::memset(frame.data(), 0, frame.size());
-      Present(frame.data());
-    }
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) Floor_Frame(frame_);
     const std::chrono::duration<double> cycle = cycle_end - start_;
     const std::chrono::duration<double> floor = std::chrono::steady_clock::now() - cycle_end;
     state.counters["x_floor"] = cycle / floor;
   }
 
  private:
+  std::vector<std::uint8_t> frame_;  // made before the cycle, so its making is timed by neither
   std::chrono::steady_clock::time_point start_;
 };
 
@@ -121,7 +121,7 @@ void Rotate_Frame(benchmark::State& state, bool plain) {
   Angle = 0;
   Size = 20;
   SizeDir = 1;
-  const Against_Floor paired;
+  Against_Floor paired;
   for (auto _ : state) {
     Next_Angle_And_Size();
     Draw_Frame();
@@ -136,7 +136,7 @@ void Torvex_Frame(benchmark::State& state, bool plain) {
   Load_Torvex_Texture();
   Plain_Texture_Lines = plain;
   Torvex_Step step;
-  const Against_Floor paired;
+  Against_Floor paired;
   for (auto _ : state) {
     Clear_Page(1);
     const std::int16_t side = step.Next();
@@ -291,41 +291,38 @@ class Summary : public benchmark::ConsoleReporter {
   // a filter, or SDL2_gfx missing). "x floor" is the least frame over the
   // least floor; "paired" the median of each cycle over its own floor.
   void Print_Table() const {
-    const double floor = Us("Floor");
+    const double floor = Found(least_us_, "Floor");
     std::printf("\n%-16s %10s %10s %10s %10s %10s\n", "frame", "us/frame", "x SDL2_gfx", "x floor", "paired", "x plain");
     for (const std::string name : {"Rotate", "Torvex"}) {
       const std::string planned = name + "_Frame/planned", plain = name + "_Frame/plain";
-      const double peer = Us(name + "_Peer");
-      Row(name + " planned", Us(planned), {peer, floor}, Paired(planned), Us(plain));
-      Row(name + " plain", Us(plain), {peer, floor}, Paired(plain), 0);
-      Row(name + " SDL2_gfx", peer, {0, 0}, 0, 0);
+      const double planned_us = Found(least_us_, planned), plain_us = Found(least_us_, plain);
+      const double peer = Found(least_us_, name + "_Peer");
+      Row(name + " planned", planned_us,
+          {Ratio(planned_us, peer), Ratio(planned_us, floor), Found(paired_, planned), Ratio(planned_us, plain_us)});
+      Row(name + " plain", plain_us, {Ratio(plain_us, peer), Ratio(plain_us, floor), Found(paired_, plain), 0});
+      Row(name + " SDL2_gfx", peer, {});
     }
-    Row("floor", floor, {0, 0}, 0, 0);
+    Row("floor", floor, {});
   }
 
  private:
-  static void Row(const std::string& name, double us, std::array<double, 2> against, double paired, double plain) {
+  // 0 where either part is missing.
+  static double Ratio(double us, double other) { return us == 0 || other == 0 ? 0 : us / other; }
+  static void Row(const std::string& name, double us, std::array<double, 4> ratios) {
     if (us == 0) return;
     std::printf("%-16s %10.2f", name.c_str(), us);
-    const auto column = [](double ratio) {
+    for (const double ratio : ratios) {
       if (ratio == 0) {
         std::printf(" %10s", "-");
       } else {
         std::printf(" %10.3f", ratio);
       }
-    };
-    for (const double other : against) column(other == 0 ? 0 : us / other);
-    column(paired);
-    column(plain == 0 ? 0 : us / plain);
+    }
     std::printf("\n");
   }
-  double Paired(const std::string& name) const {
-    const auto found = paired_.find(name);
-    return found == paired_.end() ? 0.0 : found->second;
-  }
-  double Us(const std::string& name) const {
-    const auto found = least_us_.find(name);
-    return found == least_us_.end() ? 0.0 : found->second;
+  static double Found(const std::map<std::string, double>& table, const std::string& name) {
+    const auto found = table.find(name);
+    return found == table.end() ? 0.0 : found->second;
   }
   std::map<std::string, double> least_us_;
   std::map<std::string, double> paired_;

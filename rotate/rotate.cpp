@@ -243,8 +243,9 @@ void Walk_Line(std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2
 }
 
 // The planned walk: each point's frame offset from the caller's start point
-// and the row byte it shows, in drawing order. A line inside the frame has
-// at most 320 + 200 - 1 steps; longer plans are not kept.
+// and the row byte it shows, in drawing order. The frame is told by offset,
+// so a line inside it may wrap from row to row and be longer than 320 + 200
+// points; the capacity is a cap, and longer plans are not kept.
 constexpr std::int32_t Path_Capacity = 1024;
 // A point in one word, the row byte in the low half and the offset in the
 // high half: drawing it then takes one load, and one shift parts the two.
@@ -301,11 +302,11 @@ void Next_Step(Quotient_Steps& Steps) {
 // lie inside it does.
 std::uint8_t Stamp[Frame_Bytes];
 std::uint8_t Stamp_Now = 0;
-bool Path_Stamped = false;
+
+bool Path_Stamped() { return Path_Points != 0 && Path_High - Path_Low < Frame_Bytes; }
 
 void Stamp_Path() {
-  Path_Stamped = Path_High - Path_Low < Frame_Bytes;
-  if (!Path_Stamped) return;
+  if (!Path_Stamped()) return;
   // A byte a mark keeps the table small; every 255 plans, before old marks
   // could match again, it is cleared.
   if (++Stamp_Now == 0) {
@@ -331,7 +332,7 @@ std::uint64_t Plan_Number = 0;
 
 // nullptr when there is no such part: the whole plan is drawn then.
 const Uncovered_Path* Path_Uncovered_By(std::int64_t DX, std::int64_t DY) {
-  if (!Path_Stamped || DX < -1 || DX > 1 || DY < -1 || DY > 1) return nullptr;
+  if (!Path_Stamped() || DX < -1 || DX > 1 || DY < -1 || DY > 1) return nullptr;
   Uncovered_Path& Part = Uncovered[(DY + 1) * 3 + DX + 1];
   if (Part.Plan == Plan_Number) return &Part;
   Part.Plan = Plan_Number;
@@ -409,19 +410,6 @@ void Draw_Planned_Pair(const Planned_Line& First, const Planned_Line& Second) {
   }
 }
 
-// Line_Copy's effect by the whole plan. A line that does not fit the plan
-// takes Line_Copy, whole.
-void Copy_By_Plan(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                  std::int32_t y2) {
-  const std::int64_t Start = std::int64_t{y1} * Frame_Width + x1;
-  if (Path_Points == 0 || W != Path_W || std::int64_t{x2} - x1 != Path_DX || std::int64_t{y2} - y1 != Path_DY ||
-      !Inside_Frame(Start)) {
-    Line_Copy(Buf, W, x1, y1, x2, y2);
-    return;
-  }
-  Draw_Planned({Start, Buf, Path, Padded(Path_Points)});
-}
-
 }  // namespace
 
 bool Plain_Line_Copy = false;
@@ -436,7 +424,6 @@ void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1
 
 void Plan_Lines(std::int32_t W, std::int32_t DX, std::int32_t DY) {
   Path_Points = 0;
-  Path_Stamped = false;
   ++Plan_Number;
   if (W <= 0 || std::abs(std::int64_t{DX}) + std::abs(std::int64_t{DY}) >= Path_Capacity) return;
   Path_W = W;
@@ -456,7 +443,13 @@ void Plan_Lines(std::int32_t W, std::int32_t DX, std::int32_t DY) {
 
 void Line_Copy_Planned(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                        std::int32_t y2) {
-  Copy_By_Plan(Buf, W, x1, y1, x2, y2);
+  const std::int64_t Start = std::int64_t{y1} * Frame_Width + x1;
+  if (Path_Points == 0 || W != Path_W || std::int64_t{x2} - x1 != Path_DX || std::int64_t{y2} - y1 != Path_DY ||
+      !Inside_Frame(Start)) {
+    Line_Copy(Buf, W, x1, y1, x2, y2);
+    return;
+  }
+  Draw_Planned({Start, Buf, Path, Padded(Path_Points)});
 }
 
 void Rotate(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t W, std::int32_t H,

@@ -102,7 +102,8 @@ Path_Pixel Path[Path_Capacity];
 std::int32_t Path_Pixels = 0;  // 0: no plan
 std::int32_t Path_Row_Length = 0;
 std::int32_t Path_DX = 0, Path_DY = 0;
-std::int32_t Path_Left = 0, Path_Right = 0, Path_Top = 0, Path_Bottom = 0;
+
+bool On_Page(std::int32_t X, std::int32_t Y) { return X >= 0 && X < Page_Width && Y >= 0 && Y < Page_Height; }
 
 }  // namespace
 
@@ -121,10 +122,6 @@ void Plan_Texture_Lines(std::int16_t Row_Length, std::int32_t DX, std::int32_t D
   Path_Row_Length = Row_Length;
   Path_DX = DX;
   Path_DY = DY;
-  Path_Left = std::min(DX, 0);
-  Path_Right = std::max(DX, 0);
-  Path_Top = std::min(DY, 0);
-  Path_Bottom = std::max(DY, 0);
   Walk_Texture_Line(Row_Length, 0, 0, static_cast<std::int16_t>(DX), static_cast<std::int16_t>(DY),
                     [](std::int32_t x, std::int32_t y, std::int32_t Texel) {
                       Path[Path_Pixels++] = {y * Page_Width + x, Texel};
@@ -136,8 +133,7 @@ void Texture_Line_Planned(const std::uint8_t* Row_Texels, std::int16_t Row_Lengt
   // The path runs from one end to the other without leaving the box of its
   // ends; inside the page, Plot_Pixel would drop nothing.
   if (Path_Pixels == 0 || Row_Length != Path_Row_Length || End_X - Start_X != Path_DX ||
-      End_Y - Start_Y != Path_DY || Start_X + Path_Left < 0 || Start_X + Path_Right >= Page_Width ||
-      Start_Y + Path_Top < 0 || Start_Y + Path_Bottom >= Page_Height) {
+      End_Y - Start_Y != Path_DY || !On_Page(Start_X, Start_Y) || !On_Page(End_X, End_Y)) {
     Texture_Line(Row_Texels, Row_Length, Start_X, Start_Y, End_X, End_Y);
     return;
   }
