@@ -11,7 +11,9 @@
 namespace pc {
 
 struct Capture {
-  std::unique_ptr<Output> output;  // fed every present until the capture stops
+  // Fed every frame until the capture stops, then finished; unlike the
+  // machine's own outputs it is never polled nor told the machine's state.
+  std::unique_ptr<Output> output;
   std::string path;                // the file it writes, for messages
 };
 

@@ -37,6 +37,7 @@ void ColourTable::load_default() {
   for (int i = 0; i < 16; ++i) entries_[16 + i] = Rgb6{kGreys[i], kGreys[i], kGreys[i]};
   for (int g = 0; g < 9; ++g) fill_hue_group(&entries_[32 + 24 * g], kLevels[g]);
   for (int i = 248; i < 256; ++i) entries_[i] = Rgb6{};
+  expanded_stale_ = true;
   index_ = 0;
   component_ = 0;
 }
@@ -53,19 +54,24 @@ void ColourTable::write_data(std::uint8_t value) {
     case 1: pending_.g = v; break;
     default:
       pending_.b = v;
-      entries_[index_] = pending_;
+      if (entries_[index_] != pending_) {
+        entries_[index_] = pending_;
+        expanded_stale_ = true;
+      }
       ++index_;  // wraps at 256: the index is a byte
       break;
   }
   component_ = (component_ + 1) % 3;
 }
 
-std::array<Rgb8, 256> ColourTable::expanded() const {
-  std::array<Rgb8, 256> out;
-  for (int i = 0; i < 256; ++i) {
-    out[i] = Rgb8{expand6to8(entries_[i].r), expand6to8(entries_[i].g), expand6to8(entries_[i].b)};
+const std::array<Rgb8, 256>& ColourTable::expanded() const {
+  if (expanded_stale_) {
+    for (int i = 0; i < 256; ++i) {
+      expanded_[i] = Rgb8{expand6to8(entries_[i].r), expand6to8(entries_[i].g), expand6to8(entries_[i].b)};
+    }
+    expanded_stale_ = false;
   }
-  return out;
+  return expanded_;
 }
 
 }  // namespace pc

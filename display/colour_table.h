@@ -38,10 +38,14 @@ class ColourTable {
   void write_data(std::uint8_t value);
 
   const Rgb6& entry(int index) const { return entries_[static_cast<std::uint8_t>(index)]; }
-  std::array<Rgb8, 256> expanded() const;
+  // The table shown at 8 bits. Expanded again only after an entry changed,
+  // so the reference stays good and presents of a still table cost nothing.
+  const std::array<Rgb8, 256>& expanded() const;
 
  private:
   std::array<Rgb6, 256> entries_{};
+  mutable std::array<Rgb8, 256> expanded_{};
+  mutable bool expanded_stale_ = true;
   std::uint8_t index_ = 0;
   int component_ = 0;  // 0 red, 1 green, 2 blue
   Rgb6 pending_{};

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "scancodes.h"
+#include "text.h"
 
 namespace pc {
 
@@ -32,7 +33,7 @@ void release(ScriptItem& item, std::uint8_t scan) { item.scan_codes.push_back(sc
 bool type_text(ScriptItem& item, std::string_view text) {
   for (char c : text) {
     if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-    const char name[2] = {static_cast<char>(std::tolower(static_cast<unsigned char>(c))), 0};
+    const char name[2] = {lower_case(c), 0};
     const auto scan = set1_code_for_name(name);
     if (!scan) return false;
     press(item, *scan, {static_cast<std::uint8_t>(c)});

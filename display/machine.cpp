@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <thread>
+
+#include "text.h"
 
 namespace pc {
 
@@ -38,27 +39,21 @@ int Machine::finish(int status) {
   // In list order: the window closes before the recorders complete their
   // files, so any message about those is not hidden behind it.
   for (auto& output : outputs_) {
-    // A capture is taken on the side: it ends as its key would end it, and
-    // its failure is not the run's.
-    const bool capture = output.get() == capture_;
     try {
       output->finish();
-      if (capture) say("capture saved as " + capture_path_);
     } catch (const OutputError& error) {
-      if (capture) {
-        say(std::string("capture: ") + error.what());
-        continue;
-      }
       say(error.what());
       status = 1;
     }
   }
   outputs_.clear();
-  capture_ = nullptr;
+  // A capture is taken on the side: it ends as its key would end it, and
+  // its failure is not the run's.
+  if (capture_) end_capture(nullptr);
   return status;
 }
 
-void Machine::say(const std::string& line) const { std::fprintf(stderr, "%s: %s\n", program_.c_str(), line.c_str()); }
+void Machine::say(const std::string& line) const { pc::say(program_, line); }
 
 void Machine::fail(const std::string& message) {
   say(message);
@@ -74,7 +69,6 @@ void Machine::video_bios(std::uint16_t ax) {
   if (ax == 0x0013) {
     frame_.fill(0);
     colours_.load_default();
-    colours_changed_ = true;
     graphics_mode_ = true;
     send_frame(&Output::enter_graphics);
   } else if (ax == 0x0003) {
@@ -88,7 +82,6 @@ void Machine::port_out(std::uint16_t port, std::uint8_t value) {
     colours_.write_index(value);
   } else if (port == kPortDacData) {
     colours_.write_data(value);
-    colours_changed_ = true;
   }
 }
 
@@ -129,28 +122,24 @@ void Machine::present() {
 
 void Machine::send_frame(void (Output::*call)(const Frame&)) {
   // Headless, nothing is sent, and nothing is expanded.
-  if (outputs_.empty()) return;
-  const Frame frame{frame_, shown_colours(), presents_};
-  std::string capture_failure;
+  if (outputs_.empty() && !capture_) return;
+  const Frame frame{frame_, colours_.expanded(), presents_};
   for (auto& output : outputs_) {
     try {
       (*output.*call)(frame);
     } catch (const OutputError& error) {
-      if (output.get() != capture_) fail(error.what());
-      // A capture is the user's own, taken on the side: it ends, the run
-      // goes on.
-      capture_failure = error.what();
+      fail(error.what());
     }
   }
-  if (!capture_failure.empty()) end_capture(&capture_failure);
-}
-
-const std::array<Rgb8, 256>& Machine::shown_colours() {
-  if (colours_changed_) {
-    shown_colours_ = colours_.expanded();
-    colours_changed_ = false;
+  if (!capture_) return;
+  try {
+    (*capture_.*call)(frame);
+  } catch (const OutputError& error) {
+    // A capture is the user's own, taken on the side: it ends, the run goes
+    // on.
+    const std::string failure = error.what();
+    end_capture(&failure);
   }
-  return shown_colours_;
 }
 
 // Sleeps in slices, so that Ctrl-C or closing the window ends even a long
@@ -166,6 +155,11 @@ void Machine::wait_until(FramePacer::Clock::time_point due) {
 }
 
 void Machine::poll_outputs() {
+  gather_input();
+  hold_while_paused();
+}
+
+void Machine::gather_input() {
   Input input;
   for (auto& output : outputs_) output->poll(input);
   take(input);
@@ -185,10 +179,7 @@ void Machine::take(const Input& input) {
     }
   }
   // A frozen PC takes no keys: those pressed while paused are gone.
-  if (paused_) {
-    hold_while_paused();
-    return;
-  }
+  if (paused_) return;
   if (!input.scan_codes.empty()) latest_scan_code_ = input.scan_codes.back();
   console_.insert(console_.end(), input.console_codes.begin(), input.console_codes.end());
 }
@@ -197,19 +188,12 @@ void Machine::take(const Input& input) {
 // pause ends; the outputs are still polled, so the pause can end, and so can
 // the run.
 void Machine::hold_while_paused() {
-  if (holding_) return;  // the poll below comes back through take()
-  holding_ = true;
+  if (!paused_) return;
   while (paused_) {
-    try {
-      check_break();
-      std::this_thread::sleep_for(kWaitSlice);
-      poll_outputs();
-    } catch (...) {
-      holding_ = false;
-      throw;
-    }
+    check_break();
+    std::this_thread::sleep_for(kWaitSlice);
+    gather_input();
   }
-  holding_ = false;
   // The time spent paused is not owed to the frame rate.
   pacer_.restart();
 }
@@ -217,7 +201,7 @@ void Machine::hold_while_paused() {
 void Machine::take_screenshot() {
   if (!hooks_) return;
   try {
-    say("screenshot saved as " + hooks_->screenshot(Frame{frame_, shown_colours(), presents_}));
+    say("screenshot saved as " + hooks_->screenshot(Frame{frame_, colours_.expanded(), presents_}));
   } catch (const OutputError& error) {
     say(std::string("screenshot: ") + error.what());  // the run goes on without it
   }
@@ -231,9 +215,8 @@ void Machine::toggle_capture() {
   if (!hooks_) return;
   try {
     Capture capture = hooks_->start_capture();
-    capture_ = capture.output.get();
+    capture_ = std::move(capture.output);
     capture_path_ = capture.path;
-    outputs_.push_back(std::move(capture.output));
     say("capturing to " + capture_path_);
   } catch (const OutputError& error) {
     say(std::string("capture: ") + error.what());
@@ -242,11 +225,7 @@ void Machine::toggle_capture() {
 }
 
 void Machine::end_capture(const std::string* failure) {
-  const auto it = std::find_if(outputs_.begin(), outputs_.end(),
-                               [&](const std::unique_ptr<Output>& o) { return o.get() == capture_; });
-  const std::unique_ptr<Output> capture = std::move(*it);
-  outputs_.erase(it);
-  capture_ = nullptr;
+  const std::unique_ptr<Output> capture = std::move(capture_);
   if (failure) {
     say("capture: " + *failure);
   } else {

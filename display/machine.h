@@ -62,10 +62,11 @@ class Machine {
   void present();
   // Hands the screen as it is now to every output through `call`.
   void send_frame(void (Output::*call)(const Frame&));
-  // The colour table at 8 bits, expanded again only after it changed.
-  const std::array<Rgb8, 256>& shown_colours();
   void look_at_keyboard();
+  // Polls the outputs and takes what they give, then holds while paused.
   void poll_outputs();
+  // The polls and the taking alone, for the hold to repeat.
+  void gather_input();
   void take(const Input& input);
   void hold_while_paused();
   void take_screenshot();
@@ -84,20 +85,17 @@ class Machine {
   std::vector<std::unique_ptr<Output>> outputs_;
   const volatile std::sig_atomic_t* break_signal_;
   CaptureHooks* hooks_;
-  Output* capture_ = nullptr;  // one of outputs_ while a capture runs
+  std::unique_ptr<Output> capture_;  // while a capture runs; fed frames after outputs_
   std::string capture_path_;
 
   std::array<std::uint8_t, kFrameBytes> frame_{};
   ColourTable colours_;
-  std::array<Rgb8, 256> shown_colours_{};
-  bool colours_changed_ = true;  // since shown_colours_ was expanded
   std::uint8_t latest_scan_code_ = 0;
   std::deque<std::uint8_t> console_;
   std::size_t next_script_item_ = 0;
 
   bool graphics_mode_ = false;
   bool paused_ = false;
-  bool holding_ = false;
   bool finished_ = false;
   long presents_ = 0;
   long looks_ = 0;

@@ -17,6 +17,7 @@
 #include "pc.h"
 #include "png_folder_recorder.h"
 #include "settings.h"
+#include "text.h"
 #include "window_output.h"
 
 namespace pc {
@@ -49,7 +50,7 @@ int run(const char* program, const std::function<int()>& main_function) {
   try {
     outputs = outputs_for(program, settings);
   } catch (const OutputError& refused) {
-    std::fprintf(stderr, "%s: %s\n", program, refused.what());
+    say(program, refused.what());
     return 2;
   }
   std::signal(SIGINT, on_break);

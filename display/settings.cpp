@@ -1,10 +1,10 @@
 #include "settings.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+
+#include "text.h"
 
 namespace pc {
 
@@ -30,7 +30,7 @@ bool parse_rate(const std::string& text, double& value) {
 bool names_a_gif(const std::string& path) {
   if (path.size() < 4) return false;
   std::string ending = path.substr(path.size() - 4);
-  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : ending) c = lower_case(c);
   return ending == ".gif";
 }
 
@@ -80,7 +80,7 @@ bool read_settings(const Environment& env, Settings& settings, std::string& erro
 bool read_environment_settings(const char* program, Settings& settings) {
   std::string error;
   if (read_settings([](const char* name) { return std::getenv(name); }, settings, error)) return true;
-  std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+  say(program, error);
   return false;
 }
 

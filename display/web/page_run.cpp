@@ -1,6 +1,5 @@
 // pc::run in a web page: the canvas is the machine's one output, and the
 // page, not a signal, is what stops a program.
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "machine.h"
 #include "pc.h"
 #include "settings.h"
+#include "text.h"
 
 namespace pc {
 
@@ -15,7 +15,7 @@ int run(const char* program, const std::function<int()>& main_function) {
   Settings settings;
   if (!read_environment_settings(program, settings)) return 2;
   if (!settings.record_dir.empty() || !settings.record_gif.empty()) {
-    std::fprintf(stderr, "%s: VGA_RECORD: a web page has no files to record into\n", program);
+    say(program, "VGA_RECORD: a web page has no files to record into");
     return 2;
   }
   std::vector<std::unique_ptr<Output>> outputs;

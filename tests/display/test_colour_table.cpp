@@ -67,6 +67,18 @@ TEST(ColourTable, EntryChangesOnlyWhenItsThirdByteArrives) {
   EXPECT_EQ(table.entry(3), (Rgb6{0, 42, 42}));
 }
 
+// The expanded table is kept between calls, so it must follow every change
+// to the entries.
+TEST(ColourTable, ExpandedTableFollowsEntryWritesAndTheDefaultLoad) {
+  ColourTable table;
+  EXPECT_EQ(table.expanded()[1], (pc::Rgb8{0, 0, 170}));
+  table.write_index(1);
+  for (std::uint8_t b : {std::uint8_t{63}, std::uint8_t{32}, std::uint8_t{1}}) table.write_data(b);
+  EXPECT_EQ(table.expanded()[1], (pc::Rgb8{255, 130, 4}));
+  table.load_default();
+  EXPECT_EQ(table.expanded()[1], (pc::Rgb8{0, 0, 170}));
+}
+
 TEST(ColourTable, SixBitComponentsExpandByRounding) {
   const std::pair<int, int> cases[] = {{0, 0}, {1, 4}, {21, 85}, {31, 125}, {32, 130}, {42, 170}, {63, 255}};
   for (auto [six, eight] : cases) EXPECT_EQ(pc::expand6to8(static_cast<std::uint8_t>(six)), eight) << six;

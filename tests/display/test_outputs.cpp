@@ -83,31 +83,26 @@ int status_of(const std::function<void()>& run) {
   return -1;
 }
 
+// Whether the run ends with finish() or only with the machine's end.
 TEST(Outputs, EachSeesEveryPresentAndIsFinishedOnceInListOrder) {
-  Log log;
-  {
-    Outputs outputs;
-    outputs.push_back(std::make_unique<FakeOutput>("a", log));
-    outputs.push_back(std::make_unique<FakeOutput>("b", log));
-    pc::Machine m("test", headless(), std::move(outputs));
-    present(m);
-    present(m);
-    EXPECT_EQ(m.finish(0), 0);
-    EXPECT_EQ(m.finish(0), 0);  // once only
+  for (const bool finish_called : {true, false}) {
+    Log log;
+    {
+      Outputs outputs;
+      outputs.push_back(std::make_unique<FakeOutput>("a", log));
+      outputs.push_back(std::make_unique<FakeOutput>("b", log));
+      pc::Machine m("test", headless(), std::move(outputs));
+      present(m);
+      present(m);
+      if (finish_called) {
+        EXPECT_EQ(m.finish(0), 0);
+        EXPECT_EQ(m.finish(0), 0);  // once only, and not again at the end
+      }
+    }
+    EXPECT_EQ(log.events, (std::vector<std::string>{"a show 1", "b show 1", "a show 2", "b show 2", "a finish",
+                                                    "b finish"}))
+        << finish_called;
   }
-  EXPECT_EQ(log.events, (std::vector<std::string>{"a show 1", "b show 1", "a show 2", "b show 2", "a finish",
-                                                  "b finish"}));
-}
-
-TEST(Outputs, AMachineEndedWithoutFinishStillFinishesItsOutputs) {
-  Log log;
-  {
-    Outputs outputs;
-    outputs.push_back(std::make_unique<FakeOutput>("a", log));
-    pc::Machine m("test", headless(), std::move(outputs));
-    present(m);
-  }
-  EXPECT_EQ(log.events.back(), "a finish");
 }
 
 TEST(Outputs, AnOutputThatCannotGoOnSwitchesOffWithStatusOne) {
@@ -176,16 +171,22 @@ TEST(Pause, ABreakEndsEvenAPausedRun) {
   EXPECT_EQ(status_of([&] { present(m); }), 128 + SIGTERM);
 }
 
+// A machine with one fake window, "w", whose user gives `command` at each
+// poll listed, and `hooks` for the files the PC's own keys ask for.
+std::unique_ptr<pc::Machine> commanded_machine(pc::Command command, std::vector<int> at_polls, Log& log,
+                                               pc::CaptureHooks& hooks) {
+  Outputs outputs;
+  outputs.push_back(std::make_unique<FakeOutput>("w", log, [=](int poll, pc::Input& in) {
+    if (std::count(at_polls.begin(), at_polls.end(), poll)) in.commands.push_back(command);
+  }));
+  return std::make_unique<pc::Machine>("test", headless(), std::move(outputs), nullptr, &hooks);
+}
+
 // The PC's own captures written as files, asked for by an output's polls.
 class FileCapture : public ::testing::Test {
  protected:
-  // A machine whose only output gives `command` at each poll listed.
   std::unique_ptr<pc::Machine> machine(pc::Command command, std::vector<int> at_polls) {
-    Outputs outputs;
-    outputs.push_back(std::make_unique<FakeOutput>("w", log_, [=](int poll, pc::Input& in) {
-      if (std::count(at_polls.begin(), at_polls.end(), poll)) in.commands.push_back(command);
-    }));
-    return std::make_unique<pc::Machine>("prog", headless(), std::move(outputs), nullptr, &captures_);
+    return commanded_machine(command, std::move(at_polls), log_, captures_);
   }
   std::string file(int n, const char* extension) const {
     char name[32];
@@ -277,22 +278,10 @@ class FakeCaptures : public pc::CaptureHooks {
   int started_ = 0;
 };
 
-// A machine with one fake window whose user presses the capture key at the
-// given polls.
-std::unique_ptr<pc::Machine> capture_keys_at(std::vector<int> polls, Log& log, FakeCaptures& hooks) {
-  Outputs outputs;
-  outputs.push_back(std::make_unique<FakeOutput>("w", log, [polls](int poll, pc::Input& in) {
-    if (std::find(polls.begin(), polls.end(), poll) != polls.end()) {
-      in.commands.push_back(pc::Command::toggle_capture);
-    }
-  }));
-  return std::make_unique<pc::Machine>("test", headless(), std::move(outputs), nullptr, &hooks);
-}
-
 TEST(Capture, GetsThePresentsBetweenStartAndStopAndIsFinishedAtStop) {
   Log log;
   FakeCaptures hooks(log);
-  auto m = capture_keys_at({1, 3, 4}, log, hooks);
+  auto m = commanded_machine(pc::Command::toggle_capture, {1, 3, 4}, log, hooks);
   for (int i = 0; i < 5; ++i) present(*m);  // polls 1..5
   m->finish(0);
   EXPECT_EQ(log.events, (std::vector<std::string>{"w show 1", "w show 2", "capture1 show 2", "w show 3",
@@ -304,26 +293,36 @@ TEST(Capture, GetsThePresentsBetweenStartAndStopAndIsFinishedAtStop) {
   EXPECT_TRUE(log.states[2].capturing);
 }
 
-TEST(Capture, OneThatCannotBeWrittenEndsAndTheRunGoesOn) {
-  Log log;
-  FakeCaptures hooks(log, 3);
-  auto m = capture_keys_at({1}, log, hooks);
-  for (int i = 0; i < 4; ++i) present(*m);
-  EXPECT_EQ(m->finish(0), 0);
-  EXPECT_EQ(log.events, (std::vector<std::string>{"w show 1", "w show 2", "capture1 show 2", "w show 3",
-                                                  "capture1 show 3", "w show 4", "w finish"}));
-  ASSERT_EQ(log.states.size(), 2u);
-  EXPECT_FALSE(log.states[1].capturing);
-}
-
-TEST(Capture, OneStillRunningAtTheEndIsCompletedAndItsFailureIsNotTheRuns) {
-  Log log;
-  FakeCaptures hooks(log);
-  hooks.fails_at_finish_ = true;
-  auto m = capture_keys_at({1}, log, hooks);
-  for (int i = 0; i < 3; ++i) present(*m);
-  EXPECT_EQ(m->finish(0), 0);
-  EXPECT_EQ(log.events.back(), "capture1 finish");
+// A capture that fails, at a frame or at the end of the run, ends alone: the
+// run goes on, and its status is not the capture's.
+TEST(Capture, OneThatFailsEndsAloneAndTheRunGoesOn) {
+  struct Case {
+    long fail_at;
+    bool fails_at_finish;
+    std::vector<std::string> events;
+    std::vector<bool> capturing;  // the window's states
+  };
+  const Case cases[] = {
+      {3, false,
+       {"w show 1", "w show 2", "capture1 show 2", "w show 3", "capture1 show 3", "w show 4", "w finish"},
+       {true, false}},
+      {-1, true,
+       {"w show 1", "w show 2", "capture1 show 2", "w show 3", "capture1 show 3", "w show 4", "capture1 show 4",
+        "w finish", "capture1 finish"},
+       {true}},
+  };
+  for (const Case& c : cases) {
+    Log log;
+    FakeCaptures hooks(log, c.fail_at);
+    hooks.fails_at_finish_ = c.fails_at_finish;
+    auto m = commanded_machine(pc::Command::toggle_capture, {1}, log, hooks);
+    for (int i = 0; i < 4; ++i) present(*m);
+    EXPECT_EQ(m->finish(0), 0) << c.fail_at;
+    EXPECT_EQ(log.events, c.events) << c.fail_at;
+    std::vector<bool> capturing;
+    for (const pc::MachineState& state : log.states) capturing.push_back(state.capturing);
+    EXPECT_EQ(capturing, c.capturing) << c.fail_at;
+  }
 }
 
 }  // namespace
