@@ -27,9 +27,13 @@ namespace {
 volatile std::sig_atomic_t g_break_signal = 0;
 
 // A break asks the machine to switch off at its next call, so the window
-// closes and the recordings are completed; a second one ends at once.
+// closes and the recordings are completed; a second one ends at once, and
+// takes the unfinished recordings with it.
 extern "C" void on_break(int signal_number) {
-  if (g_break_signal) _exit(128 + signal_number);
+  if (g_break_signal) {
+    remove_unfinished_recordings();
+    _exit(128 + signal_number);
+  }
   g_break_signal = signal_number;
 }
 

@@ -8,25 +8,24 @@
 namespace pc {
 
 std::optional<std::uint8_t> set1_code(int usage) {
-  const int sc = usage;
   // The letter keys run in alphabetical order but sit on the XT
   // keyboard in rows, so they go through a table of their own.
-  if (sc >= hid::kA && sc <= hid::kZ) {
+  if (usage >= hid::kA && usage <= hid::kZ) {
     static constexpr std::array<std::uint8_t, 26> kLetters = {
         0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,  // a b c d e f g h i
         0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,  // j k l m n o p q r
         0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,        // s t u v w x y z
     };
-    return kLetters[sc - hid::kA];
+    return kLetters[usage - hid::kA];
   }
   // Usages run 1..9 then 0, as the keys sit, matching codes 02h..0Bh.
-  if (sc >= hid::kDigit1 && sc <= hid::kDigit0) {
-    return static_cast<std::uint8_t>(0x02 + (sc - hid::kDigit1));
+  if (usage >= hid::kDigit1 && usage <= hid::kDigit0) {
+    return static_cast<std::uint8_t>(0x02 + (usage - hid::kDigit1));
   }
-  if (sc >= hid::kF1 && sc <= hid::kF10) {
-    return static_cast<std::uint8_t>(0x3B + (sc - hid::kF1));
+  if (usage >= hid::kF1 && usage <= hid::kF10) {
+    return static_cast<std::uint8_t>(0x3B + (usage - hid::kF1));
   }
-  switch (sc) {
+  switch (usage) {
     // Main block.
     case hid::kEscape: return 0x01;
     case hid::kMinus: return 0x0C;
@@ -111,8 +110,7 @@ std::optional<char> ctrl_letter(int usage, char32_t layout_char) {
 
 // The BIOS scan code that follows the 0 of a key without a character code.
 std::optional<std::uint8_t> extended_key_code(int usage, bool num_lock) {
-  const int sc = usage;
-  switch (sc) {
+  switch (usage) {
     case hid::kF11: return 0x85;  // the enhanced BIOS moves these two
     case hid::kF12: return 0x86;
     case hid::kKeypad0:
@@ -140,7 +138,7 @@ std::optional<std::uint8_t> extended_key_code(int usage, bool num_lock) {
     case hid::kRight:
       return set1_code(usage);
     default:
-      if (sc >= hid::kF1 && sc <= hid::kF10) return set1_code(usage);
+      if (usage >= hid::kF1 && usage <= hid::kF10) return set1_code(usage);
       return std::nullopt;
   }
 }

@@ -37,6 +37,7 @@ class GifRecorder : public Output {
     Palette colours{};
   };
 
+  void hold(const Frame& frame, int delay);
   void write_held();
   void give_up();
 
@@ -53,6 +54,15 @@ class GifRecorder : public Output {
   int held_delay_ = 0;
   bool holding_ = false;
   bool given_up_ = false;
+  // Where the claimed name and the temporary file sit in the list of
+  // remove_unfinished_recordings(); -1 when not in it.
+  int listed_path_ = -1;
+  int listed_temporary_ = -1;
 };
+
+// Removes the files of every recording not yet complete: the empty file that
+// holds its name and the picture growing beside it. For a process that must
+// end at once: safe in a signal handler.
+void remove_unfinished_recordings() noexcept;
 
 }  // namespace pc

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "output.h"
@@ -115,8 +116,10 @@ void GifWriter::put_image(int left, int top, int width, int height, const std::u
     GifFreeMapObject(gif_->Image.ColorMap);
     gif_->Image.ColorMap = nullptr;
   }
-  const ColourMap map(local ? *local : Palette{});
-  if (!map.map || EGifPutImageDesc(gif_, left, top, width, height, false, local ? map.map : nullptr) == GIF_ERROR) {
+  std::optional<ColourMap> map;  // only for a frame with colours of its own
+  if (local) map.emplace(*local);
+  if ((map && !map->map) ||
+      EGifPutImageDesc(gif_, left, top, width, height, false, map ? map->map : nullptr) == GIF_ERROR) {
     fail(GifErrorString(gif_->Error));
   }
   // giflib masks each line in place, so it gets a copy.

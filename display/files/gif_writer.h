@@ -36,6 +36,9 @@ class GifWriter {
   // leaves nothing behind then.
   void close();
 
+  // The file being written, under its temporary name, until close().
+  const std::string& temporary_path() const { return temporary_; }
+
  private:
   [[noreturn]] void fail(const std::string& what);
   void discard();

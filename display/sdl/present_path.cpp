@@ -7,6 +7,10 @@
 
 namespace pc {
 
+namespace {
+
+// True for the names software OpenGL gives in GL_RENDERER (llvmpipe,
+// softpipe, swrast, ...).
 bool is_software_gl(std::string_view gl_renderer) {
   std::string lower(gl_renderer);
   std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -16,6 +20,8 @@ bool is_software_gl(std::string_view gl_renderer) {
   return std::any_of(kSoftware.begin(), kSoftware.end(),
                      [&](std::string_view name) { return lower.find(name) != std::string::npos; });
 }
+
+}  // namespace
 
 PresentPath choose_present_path(std::string_view renderer, bool accelerated, std::string_view gl_renderer,
                                 bool forced) {

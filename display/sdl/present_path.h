@@ -15,10 +15,6 @@ enum class PresentPath {
   cpu_surface,   // the sharp scale on the CPU straight into the window's framebuffer
 };
 
-// True for the names software OpenGL gives in GL_RENDERER (llvmpipe,
-// softpipe, swrast, ...).
-bool is_software_gl(std::string_view gl_renderer);
-
 // The path for the renderer SDL made: `renderer` is its name, `accelerated`
 // its flag, `gl_renderer` the GL_RENDERER string (empty when not OpenGL).
 // `forced` says the user named the renderer (SDL_RENDER_DRIVER), which is

@@ -70,7 +70,7 @@ bool WindowPainter::start(SDL_Window* window, bool vsync, std::string& error) {
     SDL_DestroyRenderer(renderer);
     return use_framebuffer(error);
   }
-  if (use_renderer(renderer, path)) return true;
+  if (use_renderer(renderer, &info, path)) return true;
   error = SDL_GetError();
   return false;
 }
@@ -89,8 +89,10 @@ bool WindowPainter::use_framebuffer(std::string& error) {
 // a renderer draws after all, the CPU still doing the scale. SDL passes over
 // a software renderer that cannot draw there to the next that can.
 bool WindowPainter::fall_back_to_renderer() {
-  return use_renderer(SDL_CreateRenderer(window_, -1, vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0),
-                      PresentPath::cpu_texture);
+  SDL_Renderer* made = SDL_CreateRenderer(window_, -1, vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
+  SDL_RendererInfo info;
+  const bool known = made && SDL_GetRendererInfo(made, &info) == 0;
+  return use_renderer(made, known ? &info : nullptr, PresentPath::cpu_texture);
 }
 
 WindowPainter::~WindowPainter() {
@@ -274,16 +276,15 @@ bool WindowPainter::paint() {
   return true;
 }
 
-bool WindowPainter::use_renderer(SDL_Renderer* made, PresentPath chosen) {
+bool WindowPainter::use_renderer(SDL_Renderer* made, const SDL_RendererInfo* info, PresentPath chosen) {
   if (!made) return false;
   renderer_ = made;
   path_ = chosen;
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-    if (std::string_view(info.name).rfind("opengl", 0) == 0) scaled_format_ = SDL_PIXELFORMAT_ABGR8888;
-    largest_texture_width_ = info.max_texture_width;
-    largest_texture_height_ = info.max_texture_height;
-    vsync_waits_ = vsync_ && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  if (info) {
+    if (std::string_view(info->name).rfind("opengl", 0) == 0) scaled_format_ = SDL_PIXELFORMAT_ABGR8888;
+    largest_texture_width_ = info->max_texture_width;
+    largest_texture_height_ = info->max_texture_height;
+    vsync_waits_ = vsync_ && (info->flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   }
   return path_ != PresentPath::gpu_prescale || make_frame_texture();
 }

@@ -56,7 +56,8 @@ class WindowPainter {
   void paint_gpu(int width, int height, const SDL_Rect& box);
   void paint_cpu_texture(int width, int height, const SDL_Rect& box);
   bool paint_cpu_surface();
-  bool use_renderer(SDL_Renderer* made, PresentPath chosen);
+  // `info` is what SDL tells of `made`; null when it would not say.
+  bool use_renderer(SDL_Renderer* made, const SDL_RendererInfo* info, PresentPath chosen);
   bool use_framebuffer(std::string& error);
   bool fall_back_to_renderer();
 

@@ -5,7 +5,8 @@
 #include <ctime>
 
 extern "C" {
-// From canvas_library.js.
+// From canvas_library.js. Returns at the first animation frame stamped at or
+// after `due_ms` (the clock of emscripten_get_now); 0 means the next one.
 void canvas_wait_until(double due_ms);
 double canvas_last_turn();
 }
@@ -19,8 +20,6 @@ constexpr double kLongestTurnMs = 10;
 
 }  // namespace
 
-void wait_for_animation_frame(double due_ms) { canvas_wait_until(due_ms); }
-
 void let_page_breathe() {
   if (emscripten_get_now() - canvas_last_turn() >= kLongestTurnMs) canvas_wait_until(0);
 }
@@ -32,7 +31,7 @@ void let_page_breathe() {
 // here it hands the page its turns until the animation frame that is due.
 extern "C" int nanosleep(const timespec* request, timespec* remaining) {
   const double ms = static_cast<double>(request->tv_sec) * 1e3 + static_cast<double>(request->tv_nsec) / 1e6;
-  pc::wait_for_animation_frame(emscripten_get_now() + ms);
+  canvas_wait_until(emscripten_get_now() + ms);
   if (remaining) *remaining = timespec{};
   return 0;
 }

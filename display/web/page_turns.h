@@ -6,10 +6,6 @@
 
 namespace pc {
 
-// Returns at the first animation frame stamped at or after `due_ms` (the
-// clock of emscripten_get_now); 0 means the next one.
-void wait_for_animation_frame(double due_ms);
-
 // Hands the page a turn when the program has held it for more than a few
 // milliseconds, so an unlimited frame rate keeps the page responsive.
 void let_page_breathe();

@@ -1,6 +1,6 @@
 // The GIF recorder, read back with giflib: which presents go in, their
 // indices and colour tables, delays, repeated frames and changed areas, and
-// files that are always whole.
+// files that are always whole, even after a hard exit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 
 #include "gif_read.h"
 #include "gif_recorder.h"
+#include "numbered_file.h"
 #include "temp_folder.h"
 
 namespace {
@@ -155,6 +156,41 @@ TEST(GifRecorder, NothingIsLeftUntilItIsCompleteOrWhenItCannotBeWritten) {
 
   EXPECT_THROW(pc::GifRecorder((dir / "missing" / "b.gif").string()), pc::OutputError);
   EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// What a second break leaves: no trace of a recording in the making, and a
+// finished one untouched.
+TEST(GifRecorder, AHardExitRemovesOnlyWhatIsUnfinished) {
+  const Present frame{pattern(), palette(0)};
+  struct Case {
+    const char* what;
+    bool claimed;  // the name taken beforehand, as the capture key does
+    int presents;
+    bool finished;
+  };
+  const Case cases[] = {
+      {"before its first frame", false, 0, false},
+      {"with a frame begun", false, 1, false},
+      {"on a name claimed for it", true, 1, false},
+      {"once finished", false, 1, true},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    const std::string path = (dir / "a.gif").string();
+    if (c.claimed) {
+      ASSERT_EQ(pc::claim_file(path), 0);
+    }
+    pc::GifRecorder recorder(path, c.claimed);
+    for (int n = 1; n <= c.presents; ++n) recorder.show(pc::Frame{frame.pixels, frame.colours, n});
+    if (c.finished) recorder.finish();
+    pc::remove_unfinished_recordings();
+    if (c.finished) {
+      EXPECT_TRUE(read_gif(path)) << c.what;
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << c.what;
+    } else {
+      EXPECT_TRUE(fs::is_empty(dir.path())) << c.what;
+    }
+  }
 }
 
 }  // namespace
