@@ -229,17 +229,14 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
   struct Case {
     std::vector<std::string> arguments;
     int status;
-    std::string named;  // what the message must name; "" for usage errors
+    std::string named;  // what the message must name; "" for usage errors about no one file
   };
   const std::string missing = in_folder("missing.png");
   const Case cases[] = {
       {{missing, in_folder("a.cel")}, 1, missing},
       {{in_folder("text.png"), in_folder("b.cel")}, 1, in_folder("text.png")},
       {{in_folder("short.cel"), in_folder("c.png")}, 1, in_folder("short.cel")},
-      {{input, in_folder("d.bmp")}, 1, in_folder("d.bmp")},
       {{input, existing}, 1, existing},
-      {{input, in_folder("e.cel"), "--size", "65536x10"}, 1, in_folder("e.cel")},
-      {{input, in_folder("f.pcx"), "--size", "65535x1"}, 1, in_folder("f.pcx")},
       {{input, in_folder("no-folder/g.cel")}, 1, in_folder("no-folder/g.cel")},
       {{}, 2, ""},
       {{input}, 2, ""},
@@ -248,6 +245,9 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
       {{input, in_folder("j.cel"), "--background", "red"}, 2, ""},
       {{input, in_folder("k.cel"), "--tile-only"}, 2, ""},
       {{input, in_folder("l.png")}, 2, ""},
+      {{input, in_folder("d.bmp")}, 2, in_folder("d.bmp")},
+      {{input, in_folder("e.cel"), "--size", "65536x10"}, 2, in_folder("e.cel")},
+      {{input, in_folder("f.pcx"), "--size", "65535x1"}, 2, in_folder("f.pcx")},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -259,6 +259,8 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
       EXPECT_NE(run.error_output.find("usage:"), std::string::npos) << run.error_output;
     } else {
       EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
+    }
+    if (!c.named.empty()) {
       EXPECT_EQ(run.error_output.rfind("mode13-picture: " + c.named + ": ", 0), 0u) << run.error_output;
     }
   }
