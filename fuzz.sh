@@ -5,6 +5,9 @@
 # SECONDS (default 60; 0 replays only). New inputs are kept in
 # build-fuzz/corpus/, findings land in build-fuzz/findings/ and end the run
 # with status 1. FUZZ_WORKERS=N runs N processes per target.
+# The committed seeds are written by make_fuzz_seeds, built here too; after
+# changing it or a picture writer, make them afresh and commit the result:
+#   rm -r fuzz/corpus && build-fuzz/bin/make_fuzz_seeds fuzz/corpus
 set -euo pipefail
 cd "$(dirname "$0")"
 seconds=${1:-60}
@@ -20,6 +23,7 @@ CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMODE
 cmake --build build-fuzz -j "$jobs" --target fuzzers >/dev/null
 
 mkdir -p build-fuzz/findings build-fuzz/logs
+user_asan=${ASAN_OPTIONS:-}
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/system_leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 options=(-max_len=8192 -print_final_stats=1)
 for target in cel pcx settings picture gif; do
@@ -29,9 +33,9 @@ for target in cel pcx settings picture gif; do
   kept=build-fuzz/corpus/$target
   mkdir -p "$kept"
   findings=(-artifact_prefix="build-fuzz/findings/$target-")
-  export ASAN_OPTIONS=
   # An input that runs for seconds is a finding too: nothing here should.
   limit=(-timeout=10)
+  asan=""
   if [ "$target" = picture ]; then
     # The system's picture libraries have no frame pointers: only the slow
     # unwinder sees through them to the frame a suppression names. They ask
@@ -39,9 +43,11 @@ for target in cel pcx settings picture gif; do
     # memory, as they get it outside the sanitizer. A few bytes of header
     # may still claim the largest picture taken, 8192 x 8192, which costs a
     # second in a plain build and many under the sanitizers.
-    ASAN_OPTIONS=fast_unwind_on_malloc=0:allocator_may_return_null=1
+    asan=fast_unwind_on_malloc=0:allocator_may_return_null=1
     limit=(-timeout=60)
   fi
+  # The caller's own options come after ours and so win over them.
+  export ASAN_OPTIONS="$asan${user_asan:+${asan:+:}$user_asan}"
   if ! "$program" "${options[@]}" "${limit[@]}" "${findings[@]}" -runs=0 "$seeds" >"$log" 2>&1; then
     echo "fuzz_$target: replaying $seeds failed; see $log" >&2
     tail -n 30 "$log" >&2

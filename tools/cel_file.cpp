@@ -23,7 +23,7 @@ void put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value
 }  // namespace
 
 std::vector<std::uint8_t> encode_cel(const IndexedPicture& picture) {
-  check_picture(picture, 0xFFFF, "CEL");
+  check_picture(picture, kCelLargestSide, "CEL");
   for (std::size_t i = 0; i < picture.palette.size(); ++i) {
     for (std::uint8_t component : picture.palette[i]) {
       if (component > 63) {

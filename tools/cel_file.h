@@ -13,6 +13,8 @@ namespace pictures {
 inline constexpr std::uint16_t kCelTypeWord = 0x9119;
 inline constexpr std::size_t kCelHeaderBytes = 32;
 inline constexpr std::size_t kCelPixelOffset = kCelHeaderBytes + 768;
+// Each side is a 16-bit header field.
+inline constexpr int kCelLargestSide = 0xFFFF;
 
 // The whole file image. Throws std::invalid_argument for a picture that
 // does not fit 16-bit sides or has a palette component above 63.

@@ -21,8 +21,6 @@ constexpr Rgb kCelLastColour = {0, 0, 42};
 
 Size2 size_of(const RgbImage& image) { return {image.width, image.height}; }
 
-Rgb narrow(const Rgb& colour) { return {narrow8(colour[0]), narrow8(colour[1]), narrow8(colour[2])}; }
-
 int last_usable(Target target) { return target == Target::cel ? 254 : 255; }
 
 // A palette source keeps its indices when the target allows every one it
@@ -31,15 +29,15 @@ std::optional<IndexedPicture> kept_as_it_is(const SourcePicture& source, Target 
                                             const ConvertOptions& options) {
   if (!source.indexed || size.width != source.image.width || size.height != source.image.height) return std::nullopt;
   const IndexedPicture& indexed = *source.indexed;
-  const Rgb background = narrow(options.background);
+  const Rgb background = narrow8(options.background);
   std::array<bool, 256> used{};
   for (std::uint8_t index : indexed.pixels) used[index] = true;
-  if (used[0] && narrow(indexed.palette[0]) != background) return std::nullopt;
+  if (used[0] && narrow8(indexed.palette[0]) != background) return std::nullopt;
   for (int index = last_usable(target) + 1; index < 256; ++index) {
     if (used[static_cast<std::size_t>(index)]) return std::nullopt;
   }
   IndexedPicture kept = indexed;
-  for (Rgb& entry : kept.palette) entry = narrow(entry);
+  for (Rgb& entry : kept.palette) entry = narrow8(entry);
   kept.palette[0] = background;
   return kept;
 }
@@ -88,7 +86,7 @@ std::vector<std::uint8_t> encode(IndexedPicture picture, Target target) {
     picture.palette[255] = kCelLastColour;
     return encode_cel(picture);
   }
-  for (Rgb& entry : picture.palette) entry = {widen6(entry[0]), widen6(entry[1]), widen6(entry[2])};
+  for (Rgb& entry : picture.palette) entry = widen6(entry);
   return encode_pcx(picture);
 }
 
@@ -104,10 +102,7 @@ std::optional<Target> target_for(const std::filesystem::path& path) {
   return std::nullopt;
 }
 
-int largest_side(Target target) {
-  // A PCX line holds an even number of bytes in a 16-bit count.
-  return target == Target::pcx ? 0xFFFE : 0xFFFF;
-}
+int largest_side(Target target) { return target == Target::pcx ? kPcxLargestSide : kCelLargestSide; }
 
 Size2 fitted(Size2 source, Size2 box, bool stretch) {
   if (stretch) return box;
@@ -119,9 +114,9 @@ Size2 fitted(Size2 source, Size2 box, bool stretch) {
   return {side(source.width, box.width), side(source.height, box.height)};
 }
 
-Size2 planned_size(Size2 source, Target target, const ConvertOptions& options) {
+std::optional<Size2> planned_size(Size2 source, Target target, const ConvertOptions& options) {
   if (options.size) return fitted(source, *options.size, options.stretch);
-  if (target != Target::cel) return {0, 0};
+  if (target != Target::cel) return std::nullopt;
   // Stretched, the picture fills the largest square that spins on screen.
   return options.stretch ? fit_for_spin(1, 1) : fit_for_spin(source.width, source.height);
 }
@@ -131,10 +126,10 @@ std::vector<std::uint8_t> convert(const SourcePicture& source, Target target, co
     if (!source.indexed) throw std::runtime_error("only a palette picture is written back as PNG");
     return encode_png(*source.indexed);
   }
-  const Size2 size = planned_size(size_of(source.image), target, options);
-  if (size.width == 0) return encode(texture_page(source.image, options), target);
-  if (std::optional<IndexedPicture> kept = kept_as_it_is(source, target, size, options)) return encode(*kept, target);
-  const RgbImage scaled = resample(source.image, size.width, size.height);
+  const std::optional<Size2> size = planned_size(size_of(source.image), target, options);
+  if (!size) return encode(texture_page(source.image, options), target);
+  if (std::optional<IndexedPicture> kept = kept_as_it_is(source, target, *size, options)) return encode(*kept, target);
+  const RgbImage scaled = resample(source.image, size->width, size->height);
   return encode(quantise(scaled, {options.background, last_usable(target), options.dither}), target);
 }
 

@@ -36,8 +36,9 @@ int largest_side(Target target);
 Size2 fitted(Size2 source, Size2 box, bool stretch);
 
 // The size of the picture a CEL or plain PCX is made at: --size when given,
-// otherwise the spin fit (CEL) and 0 x 0 for a texture page (PCX).
-Size2 planned_size(Size2 source, Target target, const ConvertOptions& options);
+// otherwise the spin fit (CEL); nullopt when a PCX without --size is to be
+// a texture page, which has the page's size and a layout of its own.
+std::optional<Size2> planned_size(Size2 source, Target target, const ConvertOptions& options);
 
 // The whole output file. A palette source that already follows the
 // target's colour rules at the planned size keeps its indices; anything

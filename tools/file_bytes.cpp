@@ -47,11 +47,7 @@ void save_file(const std::filesystem::path& path, const std::vector<std::uint8_t
   if (written != bytes.size()) fail(path, write_error);
 }
 
-void save_file_whole(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, bool replace) {
-  std::error_code ignored;
-  if (!replace && std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found) {
-    throw std::runtime_error("already exists (--force replaces it)");
-  }
+bool save_file_whole(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, bool replace) {
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
   // Built by appending: prepending the dot to a temporary string trips g++
   // 12's overlap analysis in Release builds.
@@ -70,9 +66,9 @@ void save_file_whole(const std::filesystem::path& path, const std::vector<std::u
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::chmod(temporary.c_str(), 0666 & ~mask);
-  // Without --force, the move refuses a name that appeared meanwhile. Where
-  // the filesystem cannot be asked that, link() refuses it too (and FAT,
-  // which has no links, takes the flag).
+  // Without `replace`, the move itself refuses a taken name, so none is
+  // replaced however late it appeared. Where the filesystem cannot be asked
+  // that, link() refuses it too (and FAT, which has no links, takes the flag).
   int placed = 0;
   bool linked = false;
   if (replace) {
@@ -86,10 +82,9 @@ void save_file_whole(const std::filesystem::path& path, const std::vector<std::u
   }
   const int place_error = errno;
   if (placed != 0 || linked) ::unlink(temporary.c_str());
-  if (placed != 0) {
-    if (place_error == EEXIST) throw std::runtime_error("already exists (--force replaces it)");
-    fail_quietly(place_error);
-  }
+  if (placed == 0) return true;
+  if (place_error == EEXIST) return false;
+  fail_quietly(place_error);
 }
 
 std::vector<std::uint8_t> load_file(const std::filesystem::path& path) {

@@ -13,9 +13,10 @@ void save_file(const std::filesystem::path& path, const std::vector<std::uint8_t
 
 // Writes `bytes` under a temporary name beside `path` and renames it into
 // place, so a failure never leaves a half-written `path`. Unless `replace`,
-// an existing `path` is left alone and reported. Throws std::runtime_error
-// with a reason that does not name the path.
-void save_file_whole(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, bool replace);
+// an existing `path` is left alone and false returned. Throws
+// std::runtime_error with a reason that does not name the path.
+[[nodiscard]] bool save_file_whole(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
+                                   bool replace);
 
 // The whole file. Throws std::runtime_error with the system's reason (not
 // naming the path).

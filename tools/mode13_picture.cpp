@@ -47,7 +47,9 @@ struct Arguments {
   pictures::ConvertOptions options;
   bool force = false;
   bool help = false;
-  bool size_given = false, colours_given = false;
+  bool colours_given = false;
+
+  bool size_given() const { return options.size || options.stretch || options.tile_only; }
 };
 
 struct UsageError : std::runtime_error {
@@ -58,6 +60,10 @@ struct FileError : std::runtime_error {
   FileError(const std::filesystem::path& path, const std::string& problem)
       : std::runtime_error(path.string() + ": " + problem) {}
 };
+
+FileError already_exists(const std::filesystem::path& path) {
+  return FileError(path, "already exists (--force replaces it)");
+}
 
 int parse_number(const std::string& text, std::size_t& at) {
   const std::size_t start = at;
@@ -109,13 +115,10 @@ Arguments parse(int argc, char** argv) {
       arguments.colours_given = true;
     } else if (word == "--size") {
       arguments.options.size = parse_size(value());
-      arguments.size_given = true;
     } else if (word == "--stretch") {
       arguments.options.stretch = true;
-      arguments.size_given = true;
     } else if (word == "--tile-only") {
       arguments.options.tile_only = true;
-      arguments.size_given = true;
     } else if (word.size() > 1 && word[0] == '-') {
       throw UsageError("unknown option " + word);
     } else {
@@ -132,12 +135,12 @@ Arguments parse(int argc, char** argv) {
 // Refuses what cannot be made before any picture is read.
 Target check_plan(const Arguments& arguments) {
   const std::optional<Target> target = pictures::target_for(arguments.output);
-  if (!target) throw FileError(arguments.output, "unknown extension; use .cel, .pcx or .png");
+  if (!target) throw UsageError(arguments.output.string() + ": unknown extension; use .cel, .pcx or .png");
   const pictures::ConvertOptions& options = arguments.options;
   if (*target == Target::png) {
     const std::optional<Target> from = pictures::target_for(arguments.input);
     if (!from || *from == Target::png) throw UsageError(".png output is made from a .cel or .pcx INPUT");
-    if (arguments.size_given || arguments.colours_given) {
+    if (arguments.size_given() || arguments.colours_given) {
       throw UsageError(".png output shows the file as it is: no sizes or colour options");
     }
   }
@@ -147,9 +150,9 @@ Target check_plan(const Arguments& arguments) {
   if (options.size) {
     const int largest = pictures::largest_side(*target);
     if (options.size->width > largest || options.size->height > largest) {
-      throw FileError(arguments.output, std::to_string(options.size->width) + " x " +
-                                            std::to_string(options.size->height) + " is more than the format holds (" +
-                                            std::to_string(largest) + " pixels a side)");
+      throw UsageError(arguments.output.string() + ": " + std::to_string(options.size->width) + " x " +
+                       std::to_string(options.size->height) + " is more than the format holds (" +
+                       std::to_string(largest) + " pixels a side)");
     }
   }
   return *target;
@@ -157,10 +160,12 @@ Target check_plan(const Arguments& arguments) {
 
 int run(const Arguments& arguments) {
   const Target target = check_plan(arguments);
+  // Refused before the work of converting; save_file_whole still refuses a
+  // file that appears meanwhile.
   std::error_code ignored;
   if (!arguments.force && std::filesystem::symlink_status(arguments.output, ignored).type() !=
                               std::filesystem::file_type::not_found) {
-    throw FileError(arguments.output, "already exists (--force replaces it)");
+    throw already_exists(arguments.output);
   }
   pictures::SourcePicture source;
   try {
@@ -178,11 +183,13 @@ int run(const Arguments& arguments) {
   } catch (const std::exception& problem) {
     throw FileError(arguments.output, problem.what());
   }
+  bool placed = false;
   try {
-    pictures::save_file_whole(arguments.output, bytes, arguments.force);
+    placed = pictures::save_file_whole(arguments.output, bytes, arguments.force);
   } catch (const std::exception& problem) {
     throw FileError(arguments.output, problem.what());
   }
+  if (!placed) throw already_exists(arguments.output);
   return 0;
 }
 

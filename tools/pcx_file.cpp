@@ -58,8 +58,7 @@ void encode_line(const std::uint8_t* line, int length, std::vector<std::uint8_t>
 int pcx_bytes_per_line(int width) { return width + (width & 1); }
 
 std::vector<std::uint8_t> encode_pcx(const IndexedPicture& picture) {
-  // 65534 keeps the padded line length within 16 bits.
-  check_picture(picture, 0xFFFE, "PCX");
+  check_picture(picture, kPcxLargestSide, "PCX");
   std::vector<std::uint8_t> bytes = header(picture);
   const int line_bytes = pcx_bytes_per_line(picture.width);
   std::vector<std::uint8_t> line(static_cast<std::size_t>(line_bytes), kFiller);

@@ -12,6 +12,8 @@ namespace pictures {
 
 inline constexpr std::size_t kPcxHeaderBytes = 128;
 inline constexpr std::uint8_t kPcxPaletteMarker = 12;
+// A line holds an even number of bytes in a 16-bit count.
+inline constexpr int kPcxLargestSide = 0xFFFE;
 
 // Lines hold an even number of bytes, so an odd width gets one filler byte.
 int pcx_bytes_per_line(int width);

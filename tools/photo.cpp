@@ -4,7 +4,6 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -12,19 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "convert.h"
 #include "file_bytes.h"
 #include "picture_readers.h"
 
 namespace pictures {
 
 namespace {
-
-std::string lower_extension(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
-}
 
 IndexedPicture from_colours(int width, int height, const Bytes& pixels, const std::vector<Colour>& palette,
                             bool six_bit) {
@@ -143,14 +136,10 @@ SourcePicture load_any(const std::filesystem::path& path, Rgb background) {
     throw std::runtime_error("picture is " + std::to_string(loaded->w) + " x " + std::to_string(loaded->h) +
                              ", more pixels than 8192 x 8192");
   }
-  SourcePicture source;
-  source.indexed = own_indices(loaded.get());
-  if (source.indexed) {
-    source.image = to_rgb(*source.indexed);
-    return source;
-  }
+  if (std::optional<IndexedPicture> own = own_indices(loaded.get())) return from_indexed(std::move(*own));
   Surface rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
   if (!rgba) throw std::runtime_error(std::string("cannot convert its pixels: ") + SDL_GetError());
+  SourcePicture source;
   RgbImage& image = source.image;
   image.width = rgba->w;
   image.height = rgba->h;
@@ -181,9 +170,9 @@ RgbImage to_rgb(const IndexedPicture& picture) {
 }
 
 SourcePicture load_source(const std::filesystem::path& path, Rgb background) {
-  const std::string extension = lower_extension(path);
-  if (extension == ".cel") return load_cel(path);
-  if (extension == ".pcx") return load_pcx(path);
+  const std::optional<Target> format = target_for(path);
+  if (format == Target::cel) return load_cel(path);
+  if (format == Target::pcx) return load_pcx(path);
   return load_any(path, background);
 }
 

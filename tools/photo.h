@@ -36,5 +36,8 @@ RgbImage to_rgb(const IndexedPicture& picture);
 inline std::uint8_t widen6(std::uint8_t v) { return pc::expand6to8(v); }
 // The nearest 6-bit component to an 8-bit one.
 inline std::uint8_t narrow8(std::uint8_t v) { return static_cast<std::uint8_t>((v * 63 + 127) / 255); }
+// The same, component by component.
+inline Rgb widen6(const Rgb& colour) { return {widen6(colour[0]), widen6(colour[1]), widen6(colour[2])}; }
+inline Rgb narrow8(const Rgb& colour) { return {narrow8(colour[0]), narrow8(colour[1]), narrow8(colour[2])}; }
 
 }  // namespace pictures

@@ -1,7 +1,6 @@
 #include "picture_readers.h"
 
-#include <fstream>
-#include <iterator>
+#include <string>
 
 namespace {
 
@@ -16,11 +15,6 @@ std::vector<Colour> palette_at(const Bytes& b, std::size_t at) {
 }
 
 }  // namespace
-
-Bytes read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 CelContents read_cel(const Bytes& file) {
   CelContents cel;

@@ -7,14 +7,11 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
 using Colour = std::array<std::uint8_t, 3>;
-
-Bytes read_bytes(const std::filesystem::path& path);
 
 struct CelContents {
   std::string problem;  // empty when the file is well formed

@@ -44,8 +44,7 @@ IndexedPicture quantise(const RgbImage& image, const PaletteRules& rules, const 
   std::vector<liq_color> rgba(count);
   for (std::size_t i = 0; i < count; ++i) rgba[i] = {shown(3 * i), shown(3 * i + 1), shown(3 * i + 2), 255};
   // The background as the display will show it, so that it is matched exactly.
-  const Rgb shown_background = {widen6(narrow8(rules.background[0])), widen6(narrow8(rules.background[1])),
-                                widen6(narrow8(rules.background[2]))};
+  const Rgb shown_background = widen6(narrow8(rules.background));
 
   Liq liq;
   if (liq.attr == nullptr) throw std::runtime_error("colour reduction could not start");
@@ -82,7 +81,7 @@ IndexedPicture quantise(const RgbImage& image, const PaletteRules& rules, const 
     moved[i] = to;
     picture.palette[to] = {narrow8(c.r), narrow8(c.g), narrow8(c.b)};
   }
-  picture.palette[0] = {narrow8(rules.background[0]), narrow8(rules.background[1]), narrow8(rules.background[2])};
+  picture.palette[0] = narrow8(rules.background);
   picture.pixels.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     const bool backdrop = !is_backdrop.empty() && is_backdrop[i];

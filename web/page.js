@@ -129,6 +129,7 @@ let starts = 0;  // the latest start wins over any still loading
 
 async function start(program, queryProblems = []) {
   stopRunning();
+  window.frameCount = undefined;  // counts this run's presents, from none
   const token = ++starts;
   chosen = program;
   for (const p of Object.keys(PROGRAMS)) {

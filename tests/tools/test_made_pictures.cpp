@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "picture_readers.h"
 #include "tool_run.h"
 
@@ -75,7 +76,7 @@ std::size_t distinct(const std::vector<Colour>& palette, std::size_t entries) {
 }
 
 TEST_F(MadePictures, SpinnerPictureFitsTheSpinnerAndShowsItsOrientation) {
-  const CelContents cel = read_cel(read_bytes(make_into(scratch / "out") / "Q'Varen.Cel"));
+  const CelContents cel = read_cel(pictures::load_file(make_into(scratch / "out") / "Q'Varen.Cel"));
   ASSERT_EQ(cel.problem, "");
   EXPECT_EQ(cel.type_word, 0x9119);
   EXPECT_LE(cel.width, 129);
@@ -96,7 +97,7 @@ TEST_F(MadePictures, SpinnerPictureFitsTheSpinnerAndShowsItsOrientation) {
 }
 
 TEST_F(MadePictures, TexturePictureIsAFullScreenWithALopsidedTopLeftTile) {
-  const PcxContents pcx = read_pcx(read_bytes(make_into(scratch / "out") / "texture.PCX"));
+  const PcxContents pcx = read_pcx(pictures::load_file(make_into(scratch / "out") / "texture.PCX"));
   ASSERT_EQ(pcx.problem, "");
   EXPECT_EQ(pcx.version, 5);
   EXPECT_EQ(pcx.encoding, 1);
@@ -121,9 +122,9 @@ TEST_F(MadePictures, TexturePictureIsAFullScreenWithALopsidedTopLeftTile) {
 TEST_F(MadePictures, BuildLeftTheSamePicturesInTheDemoFolder) {
   const fs::path fresh = make_into(scratch / "out");
   for (const char* name : {"Q'Varen.Cel", "texture.PCX"}) {
-    const Bytes built = read_bytes(fs::path(DEMO_DIR) / name);
+    const Bytes built = pictures::load_file(fs::path(DEMO_DIR) / name);
     EXPECT_FALSE(built.empty()) << name;
-    EXPECT_EQ(built, read_bytes(fresh / name)) << name;
+    EXPECT_EQ(built, pictures::load_file(fresh / name)) << name;
   }
 }
 

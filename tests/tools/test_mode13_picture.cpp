@@ -40,13 +40,13 @@ struct Shown {
 Shown shown_by(const fs::path& path) {
   const std::optional<pictures::Target> format = pictures::target_for(path);
   if (format == pictures::Target::cel) {
-    const CelContents cel = read_cel(read_bytes(path));
+    const CelContents cel = read_cel(pictures::load_file(path));
     std::vector<Colour> wide;
-    for (const Colour& c : cel.palette) wide.push_back({pictures::widen6(c[0]), pictures::widen6(c[1]), pictures::widen6(c[2])});
+    for (const Colour& c : cel.palette) wide.push_back(pictures::widen6(c));
     return {cel.problem, cel.width, cel.height, cel.pixels, wide};
   }
   if (format == pictures::Target::pcx) {
-    const PcxContents pcx = read_pcx(read_bytes(path));
+    const PcxContents pcx = read_pcx(pictures::load_file(path));
     return {pcx.problem, pcx.width, pcx.height, pcx.pixels, pcx.palette};
   }
   const std::optional<IndexedImage> png = read_indexed_png(path.string());
@@ -112,7 +112,7 @@ TEST_F(Mode13Picture, RoundTripsThroughPngKeepEveryIndexAndColour) {
     EXPECT_EQ(back.palette, original.palette);
 
     const std::string again = made({png, in_folder(std::string("again-") + c.file), "--size", c.size});
-    EXPECT_EQ(read_bytes(again), read_bytes(file));
+    EXPECT_EQ(pictures::load_file(again), pictures::load_file(file));
   }
 }
 
@@ -155,9 +155,7 @@ TEST_F(Mode13Picture, ReservedIndicesHoldOnAPictureThatUsesEveryColour) {
     EXPECT_GE(indices.size(), 200u);
     const bool page = c.options.size() == 1;
     const Colour background = c.options.size() == 4 ? Colour{0x10, 0x20, 0x30} : Colour{0, 0, 0};
-    EXPECT_EQ(out.palette[0], (Colour{pictures::widen6(pictures::narrow8(background[0])),
-                                      pictures::widen6(pictures::narrow8(background[1])),
-                                      pictures::widen6(pictures::narrow8(background[2]))}));
+    EXPECT_EQ(out.palette[0], pictures::widen6(pictures::narrow8(background)));
     // Only the page's backdrop (everything outside the tile) is background.
     for (int y = 0; y < out.height; ++y) {
       for (int x = 0; x < out.width; ++x) {
@@ -231,17 +229,14 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
   struct Case {
     std::vector<std::string> arguments;
     int status;
-    std::string named;  // what the message must name; "" for usage errors
+    std::string named;  // what the message must name; "" for usage errors about no one file
   };
   const std::string missing = in_folder("missing.png");
   const Case cases[] = {
       {{missing, in_folder("a.cel")}, 1, missing},
       {{in_folder("text.png"), in_folder("b.cel")}, 1, in_folder("text.png")},
       {{in_folder("short.cel"), in_folder("c.png")}, 1, in_folder("short.cel")},
-      {{input, in_folder("d.bmp")}, 1, in_folder("d.bmp")},
       {{input, existing}, 1, existing},
-      {{input, in_folder("e.cel"), "--size", "65536x10"}, 1, in_folder("e.cel")},
-      {{input, in_folder("f.pcx"), "--size", "65535x1"}, 1, in_folder("f.pcx")},
       {{input, in_folder("no-folder/g.cel")}, 1, in_folder("no-folder/g.cel")},
       {{}, 2, ""},
       {{input}, 2, ""},
@@ -250,6 +245,9 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
       {{input, in_folder("j.cel"), "--background", "red"}, 2, ""},
       {{input, in_folder("k.cel"), "--tile-only"}, 2, ""},
       {{input, in_folder("l.png")}, 2, ""},
+      {{input, in_folder("d.bmp")}, 2, in_folder("d.bmp")},
+      {{input, in_folder("e.cel"), "--size", "65536x10"}, 2, in_folder("e.cel")},
+      {{input, in_folder("f.pcx"), "--size", "65535x1"}, 2, in_folder("f.pcx")},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -261,6 +259,8 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
       EXPECT_NE(run.error_output.find("usage:"), std::string::npos) << run.error_output;
     } else {
       EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
+    }
+    if (!c.named.empty()) {
       EXPECT_EQ(run.error_output.rfind("mode13-picture: " + c.named + ": ", 0), 0u) << run.error_output;
     }
   }
@@ -268,10 +268,10 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
   std::set<std::string> left;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder.path())) left.insert(entry.path().filename());
   EXPECT_EQ(left, (std::set<std::string>{"landscape.png", "existing.cel", "text.png", "short.cel"}));
-  EXPECT_EQ(read_bytes(existing), Bytes({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+  EXPECT_EQ(pictures::load_file(existing), Bytes({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
 
   EXPECT_EQ(convert({input, existing, "--force"}).status, 0);
-  EXPECT_EQ(read_cel(read_bytes(existing)).problem, "");
+  EXPECT_EQ(read_cel(pictures::load_file(existing)).problem, "");
   const ToolRun help = convert({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("--tile-only"), std::string::npos);

@@ -4,16 +4,15 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <fstream>
-#include <iterator>
+#include "file_bytes.h"
 
 extern char** environ;
 
 namespace {
 
 std::string text_of(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> bytes = pictures::load_file(path);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace

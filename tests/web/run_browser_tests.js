@@ -159,9 +159,15 @@ test('the screenshot button downloads the frame as a PNG, and start again runs t
   assert.strictEqual(shot.name, 'torvex-000012.png');
   assertSameFrame(Buffer.from(shot.pixels), await canvasPixels(page));
 
-  await page.evaluate(() => { window.frameCount = 0; });
+  // Every value the count takes from here: starting again begins it afresh.
+  await page.evaluate(() => {
+    let count = window.frameCount;
+    window.counted = [];
+    Object.defineProperty(window, 'frameCount', {get: () => count, set: n => window.counted.push(count = n)});
+  });
   await page.click('#again');
   await page.waitForFunction(() => window.frameCount === 12 && /exit status 0$/.test(document.getElementById('status').textContent));
+  assert.deepStrictEqual(await page.evaluate(() => window.counted.map(n => n ?? 'none')), ['none', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]);
   await page.close();
 });
 
