@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "gif_recorder.h"
-#include "machine.h"
-#include "png_folder_recorder.h"
-#include "sharp_scale.h"
+#include "display/files/gif_recorder.h"
+#include "display/core/machine.h"
+#include "display/files/png_folder_recorder.h"
+#include "display/sdl/sharp_scale.h"
 
 static std::vector<std::uint8_t> busy_frame() {
   std::vector<std::uint8_t> frame(64000);

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "frame_pacer.h"
-#include "pc.h"
-#include "window.h"
+#include "display/core/frame_pacer.h"
+#include "display/pc.h"
+#include "display/sdl/window.h"
 
 namespace {
 

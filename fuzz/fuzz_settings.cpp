@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "machine.h"
-#include "settings.h"
+#include "display/core/machine.h"
+#include "display/core/settings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "colour_table.h"
+#include "display/core/colour_table.h"
 #include "indexed_picture.h"
 
 namespace pictures {

@@ -1,8 +1,8 @@
-#include "file_captures.h"
+#include "display/files/file_captures.h"
 
-#include "gif_recorder.h"
-#include "numbered_file.h"
-#include "png_file.h"
+#include "display/files/gif_recorder.h"
+#include "display/files/numbered_file.h"
+#include "display/files/png_file.h"
 
 namespace pc {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "capture_hooks.h"
+#include "display/core/capture_hooks.h"
 
 namespace pc {
 

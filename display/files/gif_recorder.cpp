@@ -1,4 +1,4 @@
-#include "gif_recorder.h"
+#include "display/files/gif_recorder.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "numbered_file.h"
+#include "display/files/numbered_file.h"
 
 namespace pc {
 

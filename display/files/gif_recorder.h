@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "gif_writer.h"
-#include "output.h"
+#include "display/files/gif_writer.h"
+#include "display/core/output.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "gif_writer.h"
+#include "display/files/gif_writer.h"
 
 #include <gif_lib.h>
 #include <stdlib.h>
@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "output.h"
+#include "display/core/output.h"
 
 namespace pc {
 

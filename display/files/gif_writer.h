@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "colour_table.h"
+#include "display/core/colour_table.h"
 
 struct GifFileType;
 

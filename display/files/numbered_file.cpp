@@ -1,4 +1,4 @@
-#include "numbered_file.h"
+#include "display/files/numbered_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "output.h"
+#include "display/core/output.h"
 
 namespace pc {
 

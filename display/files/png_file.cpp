@@ -1,4 +1,4 @@
-#include "png_file.h"
+#include "display/files/png_file.h"
 
 #include <png.h>
 #include <sys/stat.h>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "colour_table.h"
+#include "display/core/colour_table.h"
 
 namespace pc {
 

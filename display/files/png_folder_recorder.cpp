@@ -1,10 +1,10 @@
-#include "png_folder_recorder.h"
+#include "display/files/png_folder_recorder.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
-#include "png_file.h"
+#include "display/files/png_file.h"
 
 namespace pc {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "output.h"
+#include "display/core/output.h"
 
 namespace pc {
 

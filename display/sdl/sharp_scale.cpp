@@ -1,9 +1,9 @@
-#include "sharp_scale.h"
+#include "display/sdl/sharp_scale.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "pc.h"
+#include "display/core/hardware.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "window.h"
+#include "display/sdl/window.h"
 
 #include <SDL.h>
 
@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "cp437.h"
-#include "frame_pacer.h"
-#include "pc_keys.h"
-#include "scancodes.h"
-#include "window_painter.h"
+#include "display/core/cp437.h"
+#include "display/core/frame_pacer.h"
+#include "display/core/pc_keys.h"
+#include "display/core/scancodes.h"
+#include "display/sdl/window_painter.h"
 
 namespace pc {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "colour_table.h"
-#include "output.h"
+#include "display/core/colour_table.h"
+#include "display/core/output.h"
 
 namespace pc {
 

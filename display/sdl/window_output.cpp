@@ -1,4 +1,4 @@
-#include "window_output.h"
+#include "display/sdl/window_output.h"
 
 namespace pc {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "output.h"
-#include "window.h"
+#include "display/core/output.h"
+#include "display/sdl/window.h"
 
 namespace pc {
 

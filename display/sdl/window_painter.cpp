@@ -1,4 +1,4 @@
-#include "window_painter.h"
+#include "display/sdl/window_painter.h"
 
 #include <SDL_opengl.h>
 

@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "colour_table.h"
-#include "pc.h"
-#include "present_path.h"
-#include "sharp_scale.h"
+#include "display/core/colour_table.h"
+#include "display/core/hardware.h"
+#include "display/sdl/present_path.h"
+#include "display/sdl/sharp_scale.h"
 
 namespace pc {
 

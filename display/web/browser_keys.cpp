@@ -1,9 +1,9 @@
-#include "browser_keys.h"
+#include "display/web/browser_keys.h"
 
 #include <array>
 
-#include "cp437.h"
-#include "hid_usages.h"
+#include "display/core/cp437.h"
+#include "display/core/hid_usages.h"
 
 namespace pc {
 

@@ -1,7 +1,7 @@
-#include "canvas_output.h"
+#include "display/web/canvas_output.h"
 
-#include "browser_keys.h"
-#include "page_turns.h"
+#include "display/web/browser_keys.h"
+#include "display/web/page_turns.h"
 
 namespace pc {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "output.h"
+#include "display/core/output.h"
 
 namespace pc {
 

@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "canvas_output.h"
-#include "machine.h"
-#include "pc.h"
-#include "settings.h"
-#include "text.h"
+#include "display/web/canvas_output.h"
+#include "display/core/machine.h"
+#include "display/pc.h"
+#include "display/core/settings.h"
+#include "display/core/text.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "page_turns.h"
+#include "display/web/page_turns.h"
 
 #include <emscripten.h>
 

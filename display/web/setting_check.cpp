@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "settings.h"
+#include "display/core/settings.h"
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* setting_error(const char* name, const char* value) {
   static std::string error;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "gif_read.h"
-#include "gif_recorder.h"
-#include "numbered_file.h"
+#include "display/files/gif_recorder.h"
+#include "display/files/numbered_file.h"
 #include "temp_folder.h"
 
 namespace {

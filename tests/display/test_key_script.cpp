@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "key_script.h"
+#include "display/core/key_script.h"
 
 namespace {
 

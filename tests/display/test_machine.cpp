@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "machine.h"
-#include "pc.h"
-#include "png_folder_recorder.h"
+#include "display/core/machine.h"
+#include "display/pc.h"
+#include "display/files/png_folder_recorder.h"
 #include "png_read.h"
 #include "temp_folder.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "file_captures.h"
+#include "display/files/file_captures.h"
 #include "gif_read.h"
-#include "machine.h"
+#include "display/core/machine.h"
 #include "png_read.h"
 #include "temp_folder.h"
 

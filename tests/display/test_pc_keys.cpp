@@ -1,8 +1,8 @@
 // The keys the PC keeps for itself, and the ones it leaves to the program.
 #include <gtest/gtest.h>
 
-#include "hid_usages.h"
-#include "pc_keys.h"
+#include "display/core/hid_usages.h"
+#include "display/core/pc_keys.h"
 
 namespace {
 

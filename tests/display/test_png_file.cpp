@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "png_file.h"
+#include "display/files/png_file.h"
 #include "png_read.h"
 #include "temp_folder.h"
 

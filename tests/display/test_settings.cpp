@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "settings.h"
+#include "display/core/settings.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "settings.h"
+#include "display/core/settings.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
-#include "text.h"
+#include "display/core/text.h"
 
 namespace pc {
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "capture_hooks.h"
-#include "colour_table.h"
-#include "frame_pacer.h"
-#include "output.h"
-#include "pc.h"
-#include "settings.h"
-#include "switch_off.h"
+#include "display/core/capture_hooks.h"
+#include "display/core/colour_table.h"
+#include "display/core/frame_pacer.h"
+#include "display/core/hardware.h"
+#include "display/core/output.h"
+#include "display/core/settings.h"
+#include "display/core/switch_off.h"
 
 namespace pc {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "key_script.h"
+#include "display/core/key_script.h"
 
 namespace pc {
 

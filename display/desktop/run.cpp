@@ -10,15 +10,15 @@
 
 #include <unistd.h>
 
-#include "file_captures.h"
-#include "gif_recorder.h"
-#include "help.h"
-#include "machine.h"
-#include "pc.h"
-#include "png_folder_recorder.h"
-#include "settings.h"
-#include "text.h"
-#include "window_output.h"
+#include "display/files/file_captures.h"
+#include "display/files/gif_recorder.h"
+#include "display/desktop/help.h"
+#include "display/core/machine.h"
+#include "display/pc.h"
+#include "display/files/png_folder_recorder.h"
+#include "display/core/settings.h"
+#include "display/core/text.h"
+#include "display/sdl/window_output.h"
 
 namespace pc {
 

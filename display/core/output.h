@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "colour_table.h"
-#include "pc.h"
+#include "display/core/colour_table.h"
+#include "display/core/hardware.h"
 
 namespace pc {
 

@@ -1,11 +1,11 @@
-#include "key_script.h"
+#include "display/core/key_script.h"
 
 #include <cctype>
 #include <charconv>
 #include <optional>
 
-#include "scancodes.h"
-#include "text.h"
+#include "display/core/scancodes.h"
+#include "display/core/text.h"
 
 namespace pc {
 

@@ -1,15 +1,19 @@
-#include "machine.h"
+#include "display/core/machine.h"
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
-#include "text.h"
+#include "display/core/text.h"
 
 namespace pc {
 
 namespace {
+
+Machine* g_current = nullptr;
 
 // How long a wait sleeps before it looks again for a break or a window
 // event: short enough that either ends the wait at once, long enough that
@@ -277,6 +281,29 @@ std::uint8_t Machine::read_key() {
   const std::uint8_t code = console_.front();
   console_.pop_front();
   return code;
+}
+
+CurrentMachine::CurrentMachine(Machine& machine) : previous_(g_current) { g_current = &machine; }
+
+CurrentMachine::~CurrentMachine() { g_current = previous_; }
+
+int run_on(Machine& machine, const std::function<int()>& main_function) {
+  const CurrentMachine current(machine);
+  int status = 0;
+  try {
+    status = main_function();
+  } catch (const SwitchOff& off) {
+    status = off.status;
+  }
+  return machine.finish(status);
+}
+
+Machine& current_machine() {
+  if (!g_current) {
+    std::fputs("pc: the program used the PC before switching it on (pc::run)\n", stderr);
+    std::abort();
+  }
+  return *g_current;
 }
 
 }  // namespace pc

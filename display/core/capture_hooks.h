@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "output.h"
+#include "display/core/output.h"
 
 namespace pc {
 
