@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
-
 #include "display/files/file_captures.h"
 #include "display/files/gif_recorder.h"
 #include "display/desktop/help.h"
@@ -26,23 +24,26 @@ namespace {
 
 volatile std::sig_atomic_t g_break_signal = 0;
 
-// A break asks the machine to switch off at its next call, so the window
-// closes and the recordings are completed; a second one ends at once, and
-// takes the unfinished recordings with it.
+// A break only raises the flag: the machine looks at it at every call and in
+// every wait, and switches off, so the window closes and the recordings are
+// completed. A second break finds the flag raised and changes nothing.
 extern "C" void on_break(int signal_number) {
-  if (g_break_signal) {
-    remove_unfinished_recordings();
-    _exit(128 + signal_number);
-  }
-  g_break_signal = signal_number;
+  if (!g_break_signal) g_break_signal = signal_number;
 }
 
-std::vector<std::unique_ptr<Output>> outputs_for(const char* program, const Settings& settings) {
-  std::vector<std::unique_ptr<Output>> outputs;
-  if (!settings.headless) outputs.push_back(std::make_unique<WindowOutput>(program, settings.vsync));
-  if (!settings.record_dir.empty()) outputs.push_back(std::make_unique<PngFolderRecorder>(settings.record_dir));
-  if (!settings.record_gif.empty()) outputs.push_back(std::make_unique<GifRecorder>(settings.record_gif));
-  return outputs;
+// The window is an output and the key source; the screenshot and capture
+// keys come only through it.
+Devices devices_for(const char* program, const Settings& settings) {
+  Devices devices;
+  if (!settings.headless) {
+    auto window = std::make_unique<WindowOutput>(program, settings.vsync);
+    devices.key_sources.push_back(window.get());
+    devices.outputs.push_back(std::move(window));
+    devices.captures = std::make_unique<FileCaptures>(program);
+  }
+  if (!settings.record_dir.empty()) devices.outputs.push_back(std::make_unique<PngFolderRecorder>(settings.record_dir));
+  if (!settings.record_gif.empty()) devices.outputs.push_back(std::make_unique<GifRecorder>(settings.record_gif));
+  return devices;
 }
 
 }  // namespace
@@ -50,17 +51,16 @@ std::vector<std::unique_ptr<Output>> outputs_for(const char* program, const Sett
 int run(const char* program, const std::function<int()>& main_function) {
   Settings settings;
   if (!read_environment_settings(program, settings)) return 2;
-  std::vector<std::unique_ptr<Output>> outputs;
+  Devices devices;
   try {
-    outputs = outputs_for(program, settings);
-  } catch (const OutputError& refused) {
+    devices = devices_for(program, settings);
+  } catch (const Failure& refused) {
     say(program, refused.what());
     return 2;
   }
   std::signal(SIGINT, on_break);
   std::signal(SIGTERM, on_break);
-  FileCaptures captures(program);
-  Machine machine(program, std::move(settings), std::move(outputs), &g_break_signal, &captures);
+  Machine machine(program, std::move(settings), std::move(devices), sleeping_host(), &g_break_signal);
   return run_on(machine, main_function);
 }
 

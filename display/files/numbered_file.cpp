@@ -31,9 +31,9 @@ std::string claim_numbered_file(const std::string& folder, const std::string& pr
     const std::string path = folder + program + number + extension;
     const int error = claim_file(path);
     if (error == 0) return path;
-    if (error != EEXIST) throw OutputError(path + ": " + std::strerror(error));
+    if (error != EEXIST) throw Failure(path + ": " + std::strerror(error));
   }
-  throw OutputError("every name up to " + folder + program + "-9999" + extension + " is taken");
+  throw Failure("every name up to " + folder + program + "-9999" + extension + " is taken");
 }
 
 }  // namespace pc

@@ -13,7 +13,7 @@ namespace pc {
 int claim_file(const std::string& path);
 
 // Creates the file, empty, so that no one else takes the name, and returns
-// its path (`folder` + PROGRAM-NNNN + `extension`). Throws OutputError when
+// its path (`folder` + PROGRAM-NNNN + `extension`). Throws Failure when
 // no file can be made there.
 std::string claim_numbered_file(const std::string& folder, const std::string& program, const std::string& extension);
 

@@ -31,9 +31,9 @@ PngFolderRecorder::PngFolderRecorder(std::string folder) : folder_(std::move(fol
   if (folder_.back() != '/') folder_ += '/';
   std::error_code ec;
   fs::create_directories(folder_, ec);
-  if (ec) throw OutputError("VGA_RECORD: cannot create '" + folder_ + "': " + ec.message());
+  if (ec) throw Failure("VGA_RECORD: cannot create '" + folder_ + "': " + ec.message());
   if (holds_frames(folder_)) {
-    throw OutputError("VGA_RECORD: '" + folder_ + "' already holds frames of an earlier run; empty it or name another");
+    throw Failure("VGA_RECORD: '" + folder_ + "' already holds frames of an earlier run; empty it or name another");
   }
 }
 
@@ -42,7 +42,7 @@ void PngFolderRecorder::show(const Frame& frame) {
   std::snprintf(name, sizeof name, "frame-%06ld.png", frame.number);
   std::string why;
   if (!write_indexed_png(folder_ + name, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, why)) {
-    throw OutputError("VGA_RECORD: " + why);
+    throw Failure("VGA_RECORD: " + why);
   }
 }
 

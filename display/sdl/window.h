@@ -10,7 +10,7 @@
 #include <string>
 
 #include "display/core/colour_table.h"
-#include "display/core/output.h"
+#include "display/core/key_source.h"
 
 namespace pc {
 

@@ -27,7 +27,9 @@ pc::Settings headless(const std::string& keys = "") {
 }
 
 pc::Machine make(pc::Settings s, std::vector<std::unique_ptr<pc::Output>> outputs = {}) {
-  return pc::Machine("test", std::move(s), std::move(outputs));
+  pc::Devices devices;
+  devices.outputs = std::move(outputs);
+  return pc::Machine("test", std::move(s), std::move(devices));
 }
 
 std::vector<std::unique_ptr<pc::Output>> recorder_into(const TempFolder& dir) {
