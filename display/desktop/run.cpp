@@ -49,10 +49,11 @@ Devices devices_for(const char* program, const Settings& settings) {
 }  // namespace
 
 int run(const char* program, const std::function<int()>& main_function) {
+  // A malformed setting, or a recording refused before the first frame.
   Settings settings;
-  if (!read_environment_settings(program, settings)) return 2;
   Devices devices;
   try {
+    settings = environment_settings();
     devices = devices_for(program, settings);
   } catch (const Failure& refused) {
     say(program, refused.what());

@@ -95,7 +95,13 @@ struct Window::Impl {
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
-std::unique_ptr<Window> Window::open(const std::string& title, bool vsync, std::string& error) {
+std::unique_ptr<Window> Window::open(const std::string& title, bool vsync) {
+  std::string why;
+  if (auto window = attempt(title, vsync, why)) return window;
+  throw Failure("cannot open a window (" + why + "); set VGA_HEADLESS=1 to run without one");
+}
+
+std::unique_ptr<Window> Window::attempt(const std::string& title, bool vsync, std::string& error) {
   // The machine handles Ctrl-C itself; SDL must not take the signal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A driver named in SDL_VIDEODRIVER is the user's choice; otherwise only

@@ -15,9 +15,13 @@ namespace pc {
 
 int run(const char* program, const std::function<int()>& main_function) {
   Settings settings;
-  if (!read_environment_settings(program, settings)) return 2;
-  if (!settings.record_dir.empty() || !settings.record_gif.empty()) {
-    say(program, "VGA_RECORD: a web page has no files to record into");
+  try {
+    settings = environment_settings();
+    if (!settings.record_dir.empty() || !settings.record_gif.empty()) {
+      throw Failure("VGA_RECORD: a web page has no files to record into");
+    }
+  } catch (const Failure& refused) {
+    say(program, refused.what());
     return 2;
   }
   Devices devices;

@@ -19,10 +19,7 @@ namespace fs = std::filesystem;
 pc::Settings headless(const std::string& keys = "") {
   pc::Settings s;
   s.headless = true;
-  std::string error;
-  if (!keys.empty()) {
-    EXPECT_TRUE(pc::parse_key_script(keys, s.keys, error)) << error;
-  }
+  if (!keys.empty()) s.keys = pc::parse_key_script(keys);
   return s;
 }
 
