@@ -28,7 +28,7 @@ void start_size(int& width, int& height) {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
   if (usable.w >= width && usable.h >= height) return;
-  const SDL_Rect fit = letterbox(usable.w * 9 / 10, usable.h * 9 / 10);
+  const SDL_Rect fit = letterbox_rect(usable.w * 9 / 10, usable.h * 9 / 10);
   width = std::max(fit.w, 320);
   height = std::max(fit.h, 240);
 }
