@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "cel_file.h"
+#include "tools/formats/cel_file.h"
 
 namespace {
 

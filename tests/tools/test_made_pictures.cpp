@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "file_bytes.h"
-#include "picture_readers.h"
-#include "tool_run.h"
+#include "tools/formats/file_bytes.h"
+#include "tools/formats/picture_readers.h"
+#include "tests/tools/tool_run.h"
 
 namespace {
 

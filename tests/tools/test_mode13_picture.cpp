@@ -12,18 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "convert.h"
-#include "file_bytes.h"
-#include "pcx_file.h"
-#include "photo.h"
-#include "picture_readers.h"
-#include "png_picture.h"
+#include "tools/converter/convert.h"
+#include "tools/converter/six_bit_colour.h"
+#include "tools/formats/file_bytes.h"
+#include "tools/formats/pcx_file.h"
+#include "tools/converter/photo.h"
+#include "tools/formats/picture_readers.h"
+#include "tools/formats/png_picture.h"
 #include "png_read.h"
 #include "run_program.h"
-#include "sample_photos.h"
-#include "spin_fit.h"
+#include "tools/converter/sample_photos.h"
+#include "tools/converter/spin_fit.h"
 #include "temp_folder.h"
-#include "tool_run.h"
+#include "tests/tools/tool_run.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST_F(Mode13Picture, ReservedIndicesHoldOnAPictureThatUsesEveryColour) {
     EXPECT_GE(indices.size(), 200u);
     const bool page = c.options.size() == 1;
     const Colour background = c.options.size() == 4 ? Colour{0x10, 0x20, 0x30} : Colour{0, 0, 0};
-    EXPECT_EQ(out.palette[0], pictures::widen6(pictures::narrow8(background)));
+    EXPECT_EQ(out.palette[0], pictures::shown8(background));
     // Only the page's backdrop (everything outside the tile) is background.
     for (int y = 0; y < out.height; ++y) {
       for (int x = 0; x < out.width; ++x) {

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "pcx_file.h"
-#include "picture_readers.h"
+#include "tools/formats/pcx_file.h"
+#include "tools/formats/picture_readers.h"
 
 namespace {
 
