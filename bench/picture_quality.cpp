@@ -15,12 +15,12 @@
 #include <string>
 
 #include "tools/converter/convert.h"
-#include "tools/converter/six_bit_colour.h"
-#include "tools/formats/file_bytes.h"
-#include "tools/formats/png_picture.h"
 #include "tools/converter/quantise.h"
 #include "tools/converter/resample.h"
 #include "tools/converter/sample_photos.h"
+#include "tools/converter/six_bit_colour.h"
+#include "tools/formats/file_bytes.h"
+#include "tools/formats/png_picture.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/converter/photo.h"
 #include "tools/formats/cel_file.h"
 #include "tools/formats/file_bytes.h"
 #include "tools/formats/pcx_file.h"
-#include "tools/converter/photo.h"
 #include "tools/formats/png_picture.h"
 
 namespace {

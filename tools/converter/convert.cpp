@@ -6,12 +6,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "tools/converter/quantise.h"
+#include "tools/converter/resample.h"
 #include "tools/converter/six_bit_colour.h"
 #include "tools/formats/cel_file.h"
 #include "tools/formats/pcx_file.h"
 #include "tools/formats/png_picture.h"
-#include "tools/converter/quantise.h"
-#include "tools/converter/resample.h"
 
 namespace pictures {
 

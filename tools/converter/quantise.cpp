@@ -1,11 +1,12 @@
 #include "tools/converter/quantise.h"
-#include "tools/converter/six_bit_colour.h"
 
 #include <libimagequant.h>
 
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "tools/converter/six_bit_colour.h"
 
 namespace pictures {
 

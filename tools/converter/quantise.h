@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "tools/formats/indexed_picture.h"
 #include "tools/converter/photo.h"
+#include "tools/formats/indexed_picture.h"
 
 namespace pictures {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "tools/formats/cel_file.h"
 #include "tools/designs/designs.h"
+#include "tools/formats/cel_file.h"
 #include "tools/formats/pcx_file.h"
 
 int main(int argc, char** argv) {
