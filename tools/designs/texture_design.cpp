@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "colour_ramp.h"
-#include "designs.h"
+#include "tools/designs/colour_ramp.h"
+#include "tools/designs/designs.h"
 
 namespace pictures {
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "indexed_picture.h"
-#include "photo.h"
+#include "tools/converter/photo.h"
+#include "tools/formats/indexed_picture.h"
 
 namespace pictures {
 

@@ -1,10 +1,12 @@
-#include "quantise.h"
+#include "tools/converter/quantise.h"
 
 #include <libimagequant.h>
 
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "tools/converter/six_bit_colour.h"
 
 namespace pictures {
 
@@ -40,11 +42,11 @@ IndexedPicture quantise(const RgbImage& image, const PaletteRules& rules, const 
   // Each colour is first rounded to the nearest one the display can show,
   // so that dithering spreads only the palette's error, not the display's:
   // a flat area of a colour the display lacks stays flat.
-  const auto shown = [&](std::size_t at) { return widen6(narrow8(image.rgb[at])); };
+  const auto shown = [&](std::size_t at) { return shown8(image.rgb[at]); };
   std::vector<liq_color> rgba(count);
   for (std::size_t i = 0; i < count; ++i) rgba[i] = {shown(3 * i), shown(3 * i + 1), shown(3 * i + 2), 255};
   // The background as the display will show it, so that it is matched exactly.
-  const Rgb shown_background = widen6(narrow8(rules.background));
+  const Rgb shown_background = shown8(rules.background);
 
   Liq liq;
   if (liq.attr == nullptr) throw std::runtime_error("colour reduction could not start");

@@ -1,4 +1,4 @@
-#include "indexed_picture.h"
+#include "tools/formats/indexed_picture.h"
 
 #include <stdexcept>
 #include <string>

@@ -2,7 +2,7 @@
 // deliberately lopsided so that a turn or a mirror shows at a glance.
 #pragma once
 
-#include "indexed_picture.h"
+#include "tools/formats/indexed_picture.h"
 
 namespace pictures {
 

@@ -1,10 +1,10 @@
-#include "cel_file.h"
+#include "tools/formats/cel_file.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-#include "file_bytes.h"
+#include "tools/formats/file_bytes.h"
 
 namespace pictures {
 

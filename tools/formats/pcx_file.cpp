@@ -1,8 +1,8 @@
-#include "pcx_file.h"
+#include "tools/formats/pcx_file.h"
 
 #include <algorithm>
 
-#include "file_bytes.h"
+#include "tools/formats/file_bytes.h"
 
 namespace pictures {
 

@@ -1,4 +1,4 @@
-#include "convert.h"
+#include "tools/converter/convert.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,11 +6,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "cel_file.h"
-#include "pcx_file.h"
-#include "png_picture.h"
-#include "quantise.h"
-#include "resample.h"
+#include "tools/converter/quantise.h"
+#include "tools/converter/resample.h"
+#include "tools/converter/six_bit_colour.h"
+#include "tools/formats/cel_file.h"
+#include "tools/formats/pcx_file.h"
+#include "tools/formats/png_picture.h"
 
 namespace pictures {
 

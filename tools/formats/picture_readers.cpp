@@ -1,4 +1,4 @@
-#include "picture_readers.h"
+#include "tools/formats/picture_readers.h"
 
 #include <string>
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cel_file.h"
-#include "designs.h"
-#include "pcx_file.h"
+#include "tools/designs/designs.h"
+#include "tools/formats/cel_file.h"
+#include "tools/formats/pcx_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "indexed_picture.h"
+#include "tools/formats/indexed_picture.h"
 
 namespace pictures {
 

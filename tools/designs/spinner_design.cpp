@@ -1,8 +1,8 @@
 // "Q'Varen.Cel": the picture the real-mode spinner turns.
 #include <cmath>
 
-#include "colour_ramp.h"
-#include "designs.h"
+#include "tools/designs/colour_ramp.h"
+#include "tools/designs/designs.h"
 
 namespace pictures {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "indexed_picture.h"
+#include "tools/formats/indexed_picture.h"
 
 namespace pictures {
 

@@ -1,4 +1,4 @@
-#include "file_bytes.h"
+#include "tools/formats/file_bytes.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

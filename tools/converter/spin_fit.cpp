@@ -1,10 +1,10 @@
-#include "spin_fit.h"
+#include "tools/converter/spin_fit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "rotate.h"
+#include "rotate/rotate.h"
 
 namespace pictures {
 

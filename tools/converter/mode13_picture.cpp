@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "convert.h"
-#include "file_bytes.h"
+#include "tools/converter/convert.h"
+#include "tools/formats/file_bytes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sample_photos.h"
+#include "tools/converter/sample_photos.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "photo.h"
-#include "spin_fit.h"
+#include "tools/converter/photo.h"
+#include "tools/converter/spin_fit.h"
 
 namespace pictures {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "photo.h"
+#include "tools/converter/photo.h"
 
 namespace pictures {
 

@@ -1,4 +1,4 @@
-#include "photo.h"
+#include "tools/converter/photo.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "convert.h"
-#include "file_bytes.h"
-#include "picture_readers.h"
+#include "tools/converter/convert.h"
+#include "tools/converter/six_bit_colour.h"
+#include "tools/formats/file_bytes.h"
+#include "tools/formats/picture_readers.h"
 
 namespace pictures {
 
@@ -156,18 +157,6 @@ SourcePicture load_any(const std::filesystem::path& path, Rgb background) {
 }
 
 }  // namespace
-
-RgbImage to_rgb(const IndexedPicture& picture) {
-  RgbImage image;
-  image.width = picture.width;
-  image.height = picture.height;
-  image.rgb.reserve(picture.pixels.size() * 3);
-  for (std::uint8_t index : picture.pixels) {
-    const Rgb& colour = picture.palette[index];
-    image.rgb.insert(image.rgb.end(), colour.begin(), colour.end());
-  }
-  return image;
-}
 
 SourcePicture load_source(const std::filesystem::path& path, Rgb background) {
   const std::optional<Target> format = target_for(path);

@@ -1,4 +1,4 @@
-#include "resample.h"
+#include "tools/converter/resample.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // bilinear blend of its nearest neighbours when growing.
 #pragma once
 
-#include "photo.h"
+#include "tools/converter/photo.h"
 
 namespace pictures {
 
