@@ -98,7 +98,7 @@ Window::~Window() = default;
 std::unique_ptr<Window> Window::open(const std::string& title, bool vsync) {
   std::string why;
   if (auto window = attempt(title, vsync, why)) return window;
-  throw Failure("cannot open a window (" + why + "); set VGA_HEADLESS=1 to run without one");
+  throw Failure("cannot open a window (" + why + "); to run without one, set VGA_HEADLESS=1 and VGA_FRAMES=N to end after N frames");
 }
 
 std::unique_ptr<Window> Window::attempt(const std::string& title, bool vsync, std::string& error) {
@@ -183,7 +183,7 @@ void Window::poll(Input& input) {
       case SDL_KEYDOWN: {
         const SDL_Keysym& key = event.key.keysym;
         const KeyModifiers mods{(key.mod & KMOD_CTRL) != 0, (key.mod & KMOD_ALT) != 0,
-                                (key.mod & KMOD_NUM) != 0};
+                                (key.mod & KMOD_NUM) != 0, (key.mod & KMOD_SHIFT) != 0};
         const KeyPress press = w.keys.press(key.scancode, event.key.repeat != 0, layout_char(key.sym), mods, input);
         if (press.pc_key == PcKey::fullscreen) w.toggle_fullscreen();
         break;

@@ -25,6 +25,8 @@ void WindowOutput::state_changed(const MachineState& state) {
 
 std::string WindowOutput::title() const {
   std::string title = program_;
+  if (!state_.report.empty()) title += " - " + state_.report;
+  if (!end_key_.empty()) title += " - " + end_key_ + " to end";
   if (state_.paused) title += " (paused)";
   if (state_.capturing) title += " (capturing)";
   return title;

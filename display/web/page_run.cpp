@@ -13,7 +13,7 @@
 
 namespace pc {
 
-int run(const char* program, const std::function<int()>& main_function) {
+int run(const Program& program, const std::function<int()>& main_function) {
   Settings settings;
   try {
     settings = environment_settings();
@@ -21,7 +21,7 @@ int run(const char* program, const std::function<int()>& main_function) {
       throw Failure("VGA_RECORD: a web page has no files to record into");
     }
   } catch (const Failure& refused) {
-    say(program, refused.what());
+    say(program.name, refused.what());
     return 2;
   }
   Devices devices;
@@ -33,12 +33,12 @@ int run(const char* program, const std::function<int()>& main_function) {
     devices.key_sources.push_back(keys.get());
   }
   PageTurns turns;
-  Machine machine(program, std::move(settings), std::move(devices), turns);
+  Machine machine(program.name, std::move(settings), std::move(devices), turns);
   return run_on(machine, main_function);
 }
 
 // A page starts a program with no arguments, so there is no --help to give.
-int run(const char* program, int, char**, const std::function<int()>& main_function) {
+int run(const Program& program, int, char**, const std::function<int()>& main_function) {
   return run(program, main_function);
 }
 

@@ -34,4 +34,6 @@ int probe() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return pc::run("probe", argc, argv, probe); }
+int main(int argc, char** argv) {
+  return pc::run({.name = "probe", .end_key = "release Esc", .end_scan_code = 0x81}, argc, argv, probe);
+}

@@ -184,21 +184,62 @@ TEST_F(SwitchedOn, RecordingsThatCannotBeMadeEndTheRunInOneLine) {
   EXPECT_EQ(fs::file_size(dir_ / "kept.gif"), 20u);
 }
 
-TEST_F(SwitchedOn, HelpRunsNothingAndAnyOtherArgumentGivesTheUsage) {
+TEST_F(SwitchedOn, HelpRunsNothingAndAnyOtherArgumentIsNamedInTheUsage) {
   struct Case {
     std::vector<std::string> arguments;
     int status;
-    int lines;  // on standard error
+    const char* unknown;  // the argument the usage line names; null: the help
   };
-  const Case cases[] = {{{"--help"}, 0, 0}, {{"-h"}, 2, 1}, {{"now"}, 2, 1}, {{"--help", "now"}, 2, 1}};
+  const Case cases[] = {{{"--help"}, 0, nullptr},
+                        {{"-h"}, 0, nullptr},
+                        {{"now"}, 2, "now"},
+                        {{"--help", "now"}, 2, "now"},
+                        {{"-x", "--help"}, 2, "-x"},
+                        {{"--helpme"}, 2, "--helpme"}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
     // No display and no headless setting: a run would fail with status 1.
     const ProgramRun run = run_program(
         PROBE_EXE, folder(), {{"VGA_HEADLESS", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 30, {}, c.arguments);
-    EXPECT_EQ(run.exit_status, c.status) << c.arguments[0];
-    EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), c.lines) << run.error_output;
-    if (c.lines) {
-      EXPECT_EQ(run.error_output.rfind("usage: probe", 0), 0u) << run.error_output;
+    EXPECT_EQ(run.exit_status, c.status);
+    if (c.unknown) {
+      EXPECT_EQ(run.error_output,
+                std::string("probe: unknown argument \"") + c.unknown + "\"; usage: probe [-h | --help]\n");
+    } else {
+      EXPECT_EQ(run.error_output, "");
+    }
+  }
+}
+
+// Headless, a run that nothing ends says so at the start and runs on.
+TEST_F(SwitchedOn, HeadlessRunThatNothingEndsSaysSoAndRunsOn) {
+  const std::string notice = "probe: runs until stopped: set VGA_FRAMES=N to end after N frames\n";
+  struct Case {
+    const char* frames;
+    const char* keys;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"", "", false},
+      {"", "2:press:esc,3:type:q", false},  // the probe ends on the release of Esc only
+      {"", "2:press:esc,3:release:esc", true},
+      {"5", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.frames) + " " + c.keys);
+    fs::remove_all(dir_ / "rec");
+    const ProgramRun run = run_program(
+        PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_FRAMES", c.frames}, {"VGA_KEYS", c.keys}, {"VGA_FPS", "100"},
+                              {"VGA_RECORD", record()}},
+        30, [&](pid_t pid) {
+          if (c.ends) return;
+          wait_for_frame(10);
+          kill(pid, SIGTERM);
+        });
+    EXPECT_EQ(run.exit_status, c.ends ? 0 : 143);
+    EXPECT_EQ(run.error_output, c.ends ? "" : notice);
+    if (!c.ends) {
+      EXPECT_GE(recorded(), 10);  // it ran on after the notice
     }
   }
 }
