@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "display/core/cp437.h"
 #include "display/core/frame_pacer.h"
 #include "display/core/key_events.h"
+#include "display/sdl/real_size.h"
 #include "display/sdl/window_painter.h"
 
 namespace pc {
@@ -19,6 +21,10 @@ namespace {
 
 constexpr int kStartWidth = 960;
 constexpr int kStartHeight = 720;
+
+// How long a window manager is given to carry out a fullscreen request or a
+// resize before the window's real size is compared with SDL's idea of it.
+constexpr auto kSizeSettles = std::chrono::milliseconds(500);
 
 // The window's first size: 960 x 720, or the largest 4:3 size that fits a
 // smaller desktop with room left for the window's frame.
@@ -69,6 +75,10 @@ struct Window::Impl {
 
   KeyEvents keys{true};
 
+  // When the window's size is next to be checked, after a fullscreen
+  // request or a size change.
+  std::optional<std::chrono::steady_clock::time_point> size_check;
+
   ~Impl() {
     painter.reset();
     if (window) SDL_DestroyWindow(window);
@@ -89,6 +99,26 @@ struct Window::Impl {
   void toggle_fullscreen() {
     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    check_size_soon();
+  }
+
+  void check_size_soon() { size_check = std::chrono::steady_clock::now() + kSizeSettles; }
+
+  // SDL takes a fullscreen request as done and sizes its drawing to the
+  // screen; where the request was refused (a bare X server has no window
+  // manager to carry it out) the window kept its size, and only its
+  // top-left part would show. SDL is told the truth: not fullscreen, and the
+  // size the window has. True when it had to be told.
+  bool settle_size() {
+    size_check.reset();
+    const auto real = real_window_size(window);
+    WindowSize believed;
+    SDL_GetWindowSize(window, &believed.width, &believed.height);
+    if (!real || *real == believed) return false;
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowSize(window, real->width, real->height);
+    painter->invalidate();
+    return true;
   }
 };
 
@@ -164,6 +194,8 @@ void Window::poll(Input& input) {
           // The program may be sitting in a key wait and not presenting:
           // keep the last frame on screen through resizes and uncovering.
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            w.check_size_soon();
+            [[fallthrough]];
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESTORED:
@@ -200,6 +232,7 @@ void Window::poll(Input& input) {
         break;
     }
   }
+  if (w.size_check && std::chrono::steady_clock::now() >= *w.size_check && w.settle_size()) needs_redraw = true;
   if (needs_redraw) w.painter->paint();
 }
 

@@ -9,12 +9,14 @@
 #               the frames shown meanwhile
 #   unseen      none of the PC's keys reaches the program, only the Alt, Ctrl
 #               and Shift held for them
+#   bare        no window manager: F11 is refused, and the frame still fills
+#               the window it has, after F11 again too
 #   report      PROBE is torvex, in a folder without its texture: the title
 #               names the file at once, the run goes on until q, status 1
 # Exit status 77 (skipped) when a tool is missing.
 set -euo pipefail
 case_name=$1 probe=$2 same_frame=$3 gif_of_frames=$4
-for tool in Xvfb openbox xdotool xprop; do
+for tool in Xvfb openbox xdotool xprop import /usr/bin/convert; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
@@ -43,20 +45,27 @@ Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp 3>"$work/display" >/dev/nu
 pids+=($!)
 eventually test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(head -n1 "$work/display")
-openbox >/dev/null 2>&1 &
-pids+=($!)
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-eventually wm_ready || fail "openbox did not start"
+if [ "$case_name" != bare ]; then
+  openbox >/dev/null 2>&1 &
+  pids+=($!)
+  wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+  eventually wm_ready || fail "openbox did not start"
+fi
 
 mkdir "$work/frames"
 (cd "$work" && PROBE_REPORT_KEYS=1 VGA_HEADLESS=0 VGA_RECORD="$work/frames/" exec "$probe") >"$work/out" 2>&1 &
 probe_pid=$!
 pids+=("$probe_pid")
 name=$(basename "$probe")
+name=${name#display_}  # the probe's program name is "probe"
 window=$(eventually xdotool search --onlyvisible --name "^$name" | head -n1) || fail "no window"
 [ -n "$window" ] || fail "no window"
 # Typed keys go to the focused window: wait until it is this one.
-focused() { xdotool windowactivate "$window" 2>/dev/null; [ "$(xdotool getwindowfocus)" = "$window" ]; }
+# Without a window manager there is no one to ask: the focus is set directly.
+focused() {
+  if [ "$case_name" = bare ]; then xdotool windowfocus "$window"; else xdotool windowactivate "$window" 2>/dev/null; fi
+  [ "$(xdotool getwindowfocus)" = "$window" ]
+}
 eventually focused || fail "the window never got the focus"
 press() { xdotool key --clearmodifiers "$@"; }
 size() { xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=' | tr '\n' ' '; }
@@ -116,6 +125,37 @@ case $case_name in
     done
     # The probe must still see keys: the Alt of those combinations.
     grep -qx "scan B8" "$work/out" || fail "no keys reached the probe at all"
+    ;;
+  bare)
+    eventually frames_over 4 || fail "no frames presented"
+    windowed=$(size)
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    pixel() { /usr/bin/convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info:; }
+    # The probe's frame is one colour: the window, a 4:3 one, shows it all
+    # over. Drawn as if the window were the screen, its left part would be
+    # a black bar. Looked at until a frame of a colour other than black.
+    fills_window() {
+      for _ in $(seq 50); do
+        import -window "$window" "$work/shot.png" || return 1
+        centre=$(pixel $((WIDTH / 2)) $((HEIGHT / 2)))
+        if [ "$centre" != "srgb(0,0,0)" ] && [ "$centre" != "black" ]; then
+          for at in "$((WIDTH / 10)) $((HEIGHT / 2))" "$((WIDTH * 9 / 10)) $((HEIGHT / 2))" \
+                    "$((WIDTH / 2)) $((HEIGHT / 10))" "$((WIDTH / 2)) $((HEIGHT * 9 / 10))"; do
+            [ "$(pixel $at)" = "$centre" ] || { echo "at $at: $(pixel $at), centre: $centre" >&2; return 1; }
+          done
+          return 0
+        fi
+        sleep 0.05
+      done
+      return 1
+    }
+    fills_window || fail "the frame does not fill the window before F11"
+    for round in F11 "F11 again"; do
+      press F11
+      sleep 1  # longer than a window manager is given to act on it
+      [ "$(size)" = "$windowed" ] || fail "$round: the window changed size without a window manager: $(size)"
+      fills_window || fail "$round: the frame does not fill the window"
+    done
     ;;
   report)
     expected="torvex - texture.PCX: could not be opened: No such file or directory - type q to end"
