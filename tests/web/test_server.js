@@ -229,3 +229,23 @@ test('hundreds of idle clients under a low descriptor limit lock no one out', as
     crowded.child.kill();
   }
 });
+
+test('a client that never finishes its headers is answered 408 and let go', async () => {
+  const socket = net.connect(server.port, '127.0.0.1');
+  let heard = '';
+  socket.on('data', d => { heard += d; });
+  socket.on('error', () => {});
+  socket.write('GET /data.bin HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ');
+  const dripping = setInterval(() => socket.write('.'), 500);  // bytes keep coming, the headers never end
+  try {
+    await new Promise((resolve, reject) => {
+      socket.on('close', resolve);
+      setTimeout(() => reject(new Error('still connected after 20 s')), 20000).unref();
+    });
+  } finally {
+    clearInterval(dripping);
+    socket.destroy();
+  }
+  assert.match(heard, /^HTTP\/1\.1 408 /);
+  await assertStillServing();
+});
