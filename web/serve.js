@@ -1,10 +1,10 @@
 // The static server for the built site, on 127.0.0.1 only:
 //   node web/serve.js FOLDER [PORT]     (PORT 0: any free one)
-// serve-static answers for the files (Range, conditional GET, index.html,
-// errors as statuses) and compression sends gzip to clients that take it.
-// Ours is only the policy around them: GET and HEAD alone, nothing whose
-// real path is outside the folder, slow clients timed out and idle ones
-// dropped before the process runs out of descriptors.
+// send answers for the files (Range, conditional GET, index.html, folder
+// redirects, errors as statuses) and compression sends gzip to clients that
+// take it. Ours is only the policy around them: GET and HEAD alone, nothing
+// whose real path is outside the folder, slow clients timed out and idle
+// ones dropped before the process runs out of descriptors.
 'use strict';
 const http = require('http');
 const fs = require('fs');
@@ -13,7 +13,7 @@ const compressible = require('compressible');
 const compression = require('compression');
 const finalhandler = require('finalhandler');
 const parseurl = require('parseurl');
-const serveStatic = require('serve-static');
+const send = require('send');
 
 const METHODS = 'GET, HEAD';
 
@@ -35,9 +35,10 @@ function descriptorLimit() {
 const connectionCap = limit => Math.max(8, Math.min(512, Math.floor((limit - 64) / 2)));
 
 // Whether the file send would open for this request is, links resolved,
-// a file or folder inside the folder. It mirrors send's own mapping of a path to a file;
-// a path send refuses by itself (bad escapes, NUL) passes untouched.
-async function opensInside(request, root, realRoot) {
+// a file or folder inside the folder: a clear 404 before anything is opened.
+// It mirrors send's own mapping of a path to a file; a path send refuses by
+// itself (bad escapes, NUL) passes untouched.
+async function opensInside(request, root, inside) {
   let name;
   try {
     name = decodeURIComponent(parseurl(request).pathname);
@@ -49,7 +50,7 @@ async function opensInside(request, root, realRoot) {
   if (file.endsWith(path.sep)) file = path.join(file, 'index.html');
   try {
     const real = await fs.promises.realpath(file);
-    if (real !== realRoot && !real.startsWith(realRoot + path.sep)) return false;
+    if (!inside(real)) return false;
     // A FIFO or a device would hold one of libuv's few file threads for as
     // long as it blocks: plain files and folders only.
     const stat = await fs.promises.stat(real);
@@ -105,9 +106,25 @@ function serve(folder, port) {
   const root = path.resolve(folder);
   const realRoot = fs.realpathSync(root);
   let sent = 0;
-  const files = serveStatic(root, {
-    fallthrough: false,  // every answer comes from here: 404, 403, 400, 416, ...
+  const inside = real => real === realRoot || real.startsWith(realRoot + path.sep);
+  // What was opened is checked again by its descriptor: a link swapped in
+  // after the first check is caught there, before a byte is read.
+  const checkOpened = stream => stream.once('open', fd => {
+    let real;
+    try {
+      real = fs.readlinkSync(`/proc/self/fd/${fd}`);
+    } catch {
+      return;  // no /proc: the first check stands alone
+    }
+    if (!inside(real.replace(/ \(deleted\)$/, ''))) {
+      stream.destroy(Object.assign(new Error(`${real} is outside the folder`), {code: 'ENOENT'}));
+    }
   });
+  const files = (request, response, done) =>
+    send(request, parseurl(request).pathname, {root, index: ['index.html']})
+      .on('stream', checkOpened)
+      .on('error', done)
+      .pipe(response);
   // A part of a file goes as it lies on disk, so that Content-Range counts
   // its bytes; whatever is not known to be compressed already (the
   // pictures go as octet-stream or an unlisted image type) is sent in gzip.
@@ -129,7 +146,7 @@ function serve(folder, port) {
       return;
     }
     try {
-      if (!(await opensInside(request, root, realRoot))) {
+      if (!(await opensInside(request, root, inside))) {
         response.writeHead(404, {'Content-Type': 'text/plain; charset=utf-8'});
         response.end('not found\n');
         return;
@@ -164,7 +181,13 @@ if (require.main === module) {
     console.error('usage: node serve.js FOLDER [PORT]');
     process.exit(2);
   }
-  if (!fs.statSync(folder, {throwIfNoEntry: false})?.isDirectory()) {
+  let stat;
+  try {
+    stat = fs.statSync(folder);
+  } catch {
+    // said below
+  }
+  if (!stat?.isDirectory()) {
     console.error(`serve.js: ${folder}: not a folder`);
     process.exit(2);
   }

@@ -126,6 +126,34 @@ test('links are followed only while they stay inside the folder; only files and 
   await assertStillServing();
 });
 
+test('a link swapped in while a request is under way sends nothing from outside', async () => {
+  // Another process keeps replacing a file of the folder by a link out and back.
+  const file = path.join(site, 'swapped.txt');
+  const swapper = spawn(process.execPath, ['-e', `
+    const fs = require('fs'), [file, secret, page] = process.argv.slice(1), end = Date.now() + 1500;
+    while (Date.now() < end) {
+      fs.rmSync(file + '.new', {force: true});
+      fs.symlinkSync(secret, file + '.new');
+      fs.renameSync(file + '.new', file);
+      fs.writeFileSync(file + '.new', page);
+      fs.renameSync(file + '.new', file);
+    }
+    fs.rmSync(file + '.new', {force: true});`, file, path.join(scratch, 'outside', 'secret.txt'), PAGE], {stdio: 'ignore'});
+  const swapperEnded = new Promise(resolve => swapper.on('exit', resolve));
+  let served = 0;
+  for (let round = 0; round < 300 && swapper.exitCode === null; ++round) {
+    const answers = await Promise.allSettled(Array.from({length: 8}, () => request(server.port, '/swapped.txt')));
+    for (const a of answers) {
+      if (a.status !== 'fulfilled') continue;
+      assert.ok(!a.value.body.includes(SECRET), 'the secret was sent');
+      served += a.value.status === 200;
+    }
+  }
+  await swapperEnded;
+  assert.ok(served > 0, 'the file inside was never sent');
+  await assertStillServing();
+});
+
 test('only GET and HEAD are answered; any other method gets 405 and changes nothing', async () => {
   for (const method of ['POST', 'PUT', 'DELETE', 'PATCH', 'OPTIONS', 'PROPFIND']) {
     const answer = await request(server.port, '/data.bin', {method});
