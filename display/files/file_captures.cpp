@@ -17,10 +17,7 @@ void FileCaptures::say(const std::string& line) const { pc::say(program_, line);
 void FileCaptures::shoot(const Frame& frame) {
   try {
     const std::string path = claim_numbered_file(folder_, program_, ".png");
-    std::string why;
-    if (!write_indexed_png(path, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, why, true)) {
-      throw Failure(why);
-    }
+    write_indexed_png(path, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, true);
     say("screenshot saved as " + path);
   } catch (const Failure& failure) {
     say(std::string("screenshot: ") + failure.what());  // the run goes on without it

@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "display/files/numbered_file.h"
 
@@ -46,9 +44,7 @@ GifRecorder::GifRecorder(std::string path, bool claimed) : path_(std::move(path)
     // A recording never replaces a file: runs must not overwrite each other
     // silently, as a folder of frames is not mixed either. The name is taken
     // now, so the finished file cannot land on one made during the run.
-    const int error = claim_file(path_);
-    if (error == EEXIST) throw Failure("VGA_RECORD: '" + path_ + "' already exists; remove it or name another");
-    if (error != 0) throw Failure("VGA_RECORD: cannot create '" + path_ + "': " + std::strerror(error));
+    if (!claim_file(path_)) throw Failure("VGA_RECORD: '" + path_ + "' already exists; remove it or name another");
     claimed_ = true;
   }
 }

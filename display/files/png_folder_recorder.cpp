@@ -40,10 +40,7 @@ PngFolderRecorder::PngFolderRecorder(std::string folder) : folder_(std::move(fol
 void PngFolderRecorder::show(const Frame& frame) {
   char name[32];
   std::snprintf(name, sizeof name, "frame-%06ld.png", frame.number);
-  std::string why;
-  if (!write_indexed_png(folder_ + name, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, why)) {
-    throw Failure("VGA_RECORD: " + why);
-  }
+  write_indexed_png(folder_ + name, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours);
 }
 
 }  // namespace pc

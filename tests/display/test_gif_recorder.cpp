@@ -179,7 +179,7 @@ TEST(GifRecorder, EndingUnfinishedRemovesOnlyWhatIsUnfinished) {
     TempFolder dir;
     const std::string path = (dir / "a.gif").string();
     if (c.claimed) {
-      ASSERT_EQ(pc::claim_file(path), 0);
+      ASSERT_TRUE(pc::claim_file(path));
     }
     {
       pc::GifRecorder recorder(path, c.claimed);
