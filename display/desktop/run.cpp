@@ -37,7 +37,8 @@ extern "C" void on_break(int signal_number) {
 Devices devices_for(const Program& program, const Settings& settings) {
   Devices devices;
   if (!settings.headless) {
-    auto window = std::make_unique<WindowOutput>(program.name, program.end_key ? program.end_key : "", settings.vsync);
+    auto window = std::make_unique<WindowOutput>(program.name, program.end_key ? program.end_key : "", settings.vsync,
+                                                 settings.aspect);
     devices.key_sources.push_back(window.get());
     devices.outputs.push_back(std::move(window));
     devices.captures = std::make_unique<FileCaptures>(program.name);

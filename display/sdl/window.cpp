@@ -20,23 +20,24 @@ namespace pc {
 namespace {
 
 constexpr int kStartWidth = 960;
-constexpr int kStartHeight = 720;
 
 // How long a window manager is given to carry out a fullscreen request or a
 // resize before the window's real size is compared with SDL's idea of it.
 constexpr auto kSizeSettles = std::chrono::milliseconds(500);
 
-// The window's first size: 960 x 720, or the largest 4:3 size that fits a
-// smaller desktop with room left for the window's frame.
-void start_size(int& width, int& height) {
-  width = kStartWidth;
-  height = kStartHeight;
+// The window's first size: 960 across at the aspect (960 x 720 at 4:3), or
+// the largest such size that fits a smaller desktop with room left for the
+// window's frame.
+void start_size(Aspect aspect, int& width, int& height) {
+  const SDL_Rect start = letterbox_rect(kStartWidth, kStartWidth, aspect);
+  width = start.w;
+  height = start.h;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
   if (usable.w >= width && usable.h >= height) return;
-  const SDL_Rect fit = letterbox_rect(usable.w * 9 / 10, usable.h * 9 / 10);
+  const SDL_Rect fit = letterbox_rect(usable.w * 9 / 10, usable.h * 9 / 10, aspect);
   width = std::max(fit.w, 320);
-  height = std::max(fit.h, 240);
+  height = std::max(fit.h, 200);
 }
 
 bool is_set(const char* variable) {
@@ -125,13 +126,13 @@ struct Window::Impl {
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
-std::unique_ptr<Window> Window::open(const std::string& title, bool vsync) {
+std::unique_ptr<Window> Window::open(const std::string& title, bool vsync, Aspect aspect) {
   std::string why;
-  if (auto window = attempt(title, vsync, why)) return window;
+  if (auto window = attempt(title, vsync, aspect, why)) return window;
   throw Failure("cannot open a window (" + why + "); to run without one, set VGA_HEADLESS=1 and VGA_FRAMES=N to end after N frames");
 }
 
-std::unique_ptr<Window> Window::attempt(const std::string& title, bool vsync, std::string& error) {
+std::unique_ptr<Window> Window::attempt(const std::string& title, bool vsync, Aspect aspect, std::string& error) {
   // The machine handles Ctrl-C itself; SDL must not take the signal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A driver named in SDL_VIDEODRIVER is the user's choice; otherwise only
@@ -154,7 +155,7 @@ std::unique_ptr<Window> Window::attempt(const std::string& title, bool vsync, st
   auto impl = std::make_unique<Impl>();  // from here on it cleans up after itself
   impl->vsync = vsync;
   int width = 0, height = 0;
-  start_size(width, height);
+  start_size(aspect, width, height);
   // Hidden until the renderer is settled: making one may swap the window
   // for another of a kind it can draw into.
   impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
@@ -164,7 +165,7 @@ std::unique_ptr<Window> Window::attempt(const std::string& title, bool vsync, st
     return nullptr;
   }
   SDL_SetWindowMinimumSize(impl->window, 160, 120);
-  if (!impl->painter.emplace().start(impl->window, vsync, error)) return nullptr;
+  if (!impl->painter.emplace(aspect).start(impl->window, vsync, error)) return nullptr;
   SDL_ShowWindow(impl->window);
   SDL_StartTextInput();
   impl->painter->paint();  // black until the first frame arrives

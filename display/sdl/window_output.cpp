@@ -4,7 +4,7 @@ namespace pc {
 
 void WindowOutput::enter_graphics(const Frame& cleared) {
   if (!window_) {
-    window_ = Window::open(title(), vsync_);
+    window_ = Window::open(title(), vsync_, aspect_);
   }
   // A mode set on an open window clears what it shows, too.
   window_->show(cleared.pixels.data(), cleared.colours);

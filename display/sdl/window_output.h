@@ -17,8 +17,8 @@ class WindowOutput : public Output, public KeySource {
  public:
   // `end_key` says what ends the program ("release Esc"; empty: nothing
   // to say). With `vsync` the presents keep in step with the host display.
-  WindowOutput(std::string program, std::string end_key, bool vsync)
-      : program_(std::move(program)), end_key_(std::move(end_key)), vsync_(vsync) {}
+  WindowOutput(std::string program, std::string end_key, bool vsync, Aspect aspect)
+      : program_(std::move(program)), end_key_(std::move(end_key)), vsync_(vsync), aspect_(aspect) {}
 
   void enter_graphics(const Frame& cleared) override;
   void enter_text() override { window_.reset(); }
@@ -34,6 +34,7 @@ class WindowOutput : public Output, public KeySource {
   std::string program_;
   std::string end_key_;
   bool vsync_;
+  Aspect aspect_;
   MachineState state_;
   std::unique_ptr<Window> window_;
 };

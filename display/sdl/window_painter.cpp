@@ -26,8 +26,8 @@ std::string gl_renderer_name() {
 
 }  // namespace
 
-SDL_Rect letterbox_rect(int width, int height) {
-  const ViewBox box = letterbox(width, height);
+SDL_Rect letterbox_rect(int width, int height, Aspect aspect) {
+  const ViewBox box = letterbox(width, height, aspect);
   return SDL_Rect{box.x, box.y, box.width, box.height};
 }
 
@@ -226,7 +226,7 @@ void WindowPainter::paint_cpu_texture(int width, int height, const SDL_Rect& box
 bool WindowPainter::paint_cpu_surface() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface || surface->format->BytesPerPixel != 4) return false;
-  const SDL_Rect box = letterbox_rect(surface->w, surface->h);
+  const SDL_Rect box = letterbox_rect(surface->w, surface->h, aspect_);
   const bool whole = surface != drawn_surface_ || surface->w != drawn_width_ || surface->h != drawn_height_;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return true;
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -252,7 +252,7 @@ bool WindowPainter::paint() {
   }
   int width = 0, height = 0;
   if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) return true;
-  const SDL_Rect box = letterbox_rect(width, height);
+  const SDL_Rect box = letterbox_rect(width, height, aspect_);
   if (path_ == PresentPath::gpu_prescale) {
     paint_gpu(width, height, box);
   } else {

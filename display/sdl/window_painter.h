@@ -19,7 +19,7 @@
 namespace pc {
 
 // The letterbox (display/core/view.h) as SDL draws it.
-SDL_Rect letterbox_rect(int width, int height);
+SDL_Rect letterbox_rect(int width, int height, Aspect aspect);
 
 class WindowPainter {
  public:
@@ -27,7 +27,7 @@ class WindowPainter {
   // and says why in `error`. With `vsync` a renderer that waits for the
   // display is asked for.
   bool start(SDL_Window* window, bool vsync, std::string& error);
-  WindowPainter() = default;
+  explicit WindowPainter(Aspect aspect) : aspect_(aspect) {}
   ~WindowPainter();
   WindowPainter(const WindowPainter&) = delete;
   WindowPainter& operator=(const WindowPainter&) = delete;
@@ -62,6 +62,7 @@ class WindowPainter {
   bool use_framebuffer(std::string& error);
   bool fall_back_to_renderer();
 
+  Aspect aspect_;
   SDL_Window* window_ = nullptr;
   // None on the framebuffer path.
   SDL_Renderer* renderer_ = nullptr;

@@ -11,6 +11,8 @@
 #               and Shift held for them
 #   bare        no window manager: F11 is refused, and the frame still fills
 #               the window it has, after F11 again too
+#   square      VGA_ASPECT=square, no window manager: a 16:10 window that the
+#               frame fills
 #   report      PROBE is torvex, in a folder without its texture: the title
 #               names the file at once, the run goes on until q, status 1
 # Exit status 77 (skipped) when a tool is missing.
@@ -45,7 +47,9 @@ Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp 3>"$work/display" >/dev/nu
 pids+=($!)
 eventually test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(head -n1 "$work/display")
-if [ "$case_name" != bare ]; then
+bare=no
+case $case_name in bare | square) bare=yes ;; esac
+if [ $bare = no ]; then
   openbox >/dev/null 2>&1 &
   pids+=($!)
   wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
@@ -53,7 +57,9 @@ if [ "$case_name" != bare ]; then
 fi
 
 mkdir "$work/frames"
-(cd "$work" && PROBE_REPORT_KEYS=1 VGA_HEADLESS=0 VGA_RECORD="$work/frames/" exec "$probe") >"$work/out" 2>&1 &
+aspect=
+[ "$case_name" != square ] || aspect=square
+(cd "$work" && PROBE_REPORT_KEYS=1 VGA_HEADLESS=0 VGA_ASPECT=$aspect VGA_RECORD="$work/frames/" exec "$probe") >"$work/out" 2>&1 &
 probe_pid=$!
 pids+=("$probe_pid")
 name=$(basename "$probe")
@@ -63,7 +69,7 @@ window=$(eventually xdotool search --onlyvisible --name "^$name" | head -n1) || 
 # Typed keys go to the focused window: wait until it is this one.
 # Without a window manager there is no one to ask: the focus is set directly.
 focused() {
-  if [ "$case_name" = bare ]; then xdotool windowfocus "$window"; else xdotool windowactivate "$window" 2>/dev/null; fi
+  if [ $bare = yes ]; then xdotool windowfocus "$window"; else xdotool windowactivate "$window" 2>/dev/null; fi
   [ "$(xdotool getwindowfocus)" = "$window" ]
 }
 eventually focused || fail "the window never got the focus"
@@ -126,7 +132,7 @@ case $case_name in
     # The probe must still see keys: the Alt of those combinations.
     grep -qx "scan B8" "$work/out" || fail "no keys reached the probe at all"
     ;;
-  bare)
+  bare | square)
     eventually frames_over 4 || fail "no frames presented"
     windowed=$(size)
     eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -150,12 +156,16 @@ case $case_name in
       return 1
     }
     fills_window || fail "the frame does not fill the window before F11"
-    for round in F11 "F11 again"; do
-      press F11
-      sleep 1  # longer than a window manager is given to act on it
-      [ "$(size)" = "$windowed" ] || fail "$round: the window changed size without a window manager: $(size)"
-      fills_window || fail "$round: the frame does not fill the window"
-    done
+    if [ "$case_name" = square ]; then
+      [ $((WIDTH * 5)) -eq $((HEIGHT * 8)) ] || fail "not a 16:10 window: $WIDTH x $HEIGHT"
+    else
+      for round in F11 "F11 again"; do
+        press F11
+        sleep 1  # longer than a window manager is given to act on it
+        [ "$(size)" = "$windowed" ] || fail "$round: the window changed size without a window manager: $(size)"
+        fills_window || fail "$round: the frame does not fill the window"
+      done
+    fi
     ;;
   report)
     expected="torvex - texture.PCX: could not be opened: No such file or directory - type q to end"
