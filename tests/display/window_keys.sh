@@ -145,8 +145,8 @@ case $case_name in
         import -window "$window" "$work/shot.png" || return 1
         centre=$(pixel $((WIDTH / 2)) $((HEIGHT / 2)))
         if [ "$centre" != "srgb(0,0,0)" ] && [ "$centre" != "black" ]; then
-          for at in "$((WIDTH / 10)) $((HEIGHT / 2))" "$((WIDTH * 9 / 10)) $((HEIGHT / 2))" \
-                    "$((WIDTH / 2)) $((HEIGHT / 10))" "$((WIDTH / 2)) $((HEIGHT * 9 / 10))"; do
+          for at in "3 $((HEIGHT / 2))" "$((WIDTH - 4)) $((HEIGHT / 2))" \
+                    "$((WIDTH / 2)) 3" "$((WIDTH / 2)) $((HEIGHT - 4))"; do
             [ "$(pixel $at)" = "$centre" ] || { echo "at $at: $(pixel $at), centre: $centre" >&2; return 1; }
           done
           return 0
