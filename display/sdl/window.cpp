@@ -13,6 +13,7 @@
 #include "display/core/frame_pacer.h"
 #include "display/core/key_events.h"
 #include "display/sdl/real_size.h"
+#include "display/sdl/renderer_probe.h"
 #include "display/sdl/window_painter.h"
 
 namespace pc {
@@ -146,6 +147,8 @@ std::unique_ptr<Window> Window::attempt(const std::string& title, bool vsync, As
     }
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
   }
+  // SDL's own choice of renderer is tried out in a child process first.
+  const std::optional<PresentPath> probed = is_set("SDL_RENDER_DRIVER") ? std::nullopt : probe_present_path(vsync);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = chosen_by_user ? std::string(SDL_GetError())
                            : "no display found: cannot reach the desktop (" + std::string(SDL_GetError()) + ")";
@@ -165,7 +168,7 @@ std::unique_ptr<Window> Window::attempt(const std::string& title, bool vsync, As
     return nullptr;
   }
   SDL_SetWindowMinimumSize(impl->window, 160, 120);
-  if (!impl->painter.emplace(aspect).start(impl->window, vsync, error)) return nullptr;
+  if (!impl->painter.emplace(aspect).start(impl->window, vsync, probed, error)) return nullptr;
   SDL_ShowWindow(impl->window);
   SDL_StartTextInput();
   impl->painter->paint();  // black until the first frame arrives

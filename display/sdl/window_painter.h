@@ -25,8 +25,9 @@ class WindowPainter {
  public:
   // Chooses the renderer and the path for `window`; on failure returns false
   // and says why in `error`. With `vsync` a renderer that waits for the
-  // display is asked for.
-  bool start(SDL_Window* window, bool vsync, std::string& error);
+  // display is asked for. `probed` is the path a probe found SDL's own
+  // choice leads to (renderer_probe.h), if it could tell.
+  bool start(SDL_Window* window, bool vsync, std::optional<PresentPath> probed, std::string& error);
   explicit WindowPainter(Aspect aspect) : aspect_(aspect) {}
   ~WindowPainter();
   WindowPainter(const WindowPainter&) = delete;
