@@ -1,5 +1,5 @@
 // pc::run: the power switch. Reads the settings, builds the outputs they ask
-// for, takes Ctrl-C and SIGTERM as a break, and runs the program on the
+// for, takes Ctrl-C, SIGTERM, SIGHUP and SIGQUIT as a break, and runs the program on the
 // machine until it returns or the machine switches off.
 #include <csignal>
 #include <cstdio>
@@ -27,13 +27,10 @@ namespace {
 volatile std::sig_atomic_t g_break_signal = 0;
 
 // A break asks the machine to switch off at its next call, so the window
-// closes and the recordings are completed; a second one ends at once, and
-// takes the unfinished recordings with it.
+// closes and the recordings are completed; a second one ends at once (a
+// file not yet complete has no name, so it goes with the process).
 extern "C" void on_break(int signal_number) {
-  if (g_break_signal) {
-    remove_unfinished_recordings();
-    _exit(128 + signal_number);
-  }
+  if (g_break_signal) _exit(128 + signal_number);
   g_break_signal = signal_number;
 }
 
@@ -57,8 +54,11 @@ int run(const char* program, const std::function<int()>& main_function) {
     say(program, refused.what());
     return 2;
   }
-  std::signal(SIGINT, on_break);
-  std::signal(SIGTERM, on_break);
+  // Closing the terminal (SIGHUP) and Ctrl-\ (SIGQUIT) are breaks too.
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal_number, on_break);
+  // Past a file-size limit a write fails and the recording says so, rather
+  // than the process dying of the signal.
+  std::signal(SIGXFSZ, SIG_IGN);
   FileCaptures captures(program);
   Machine machine(program, std::move(settings), std::move(outputs), &g_break_signal, &captures);
   return run_on(machine, main_function);

@@ -1,13 +1,10 @@
 #include "display/files/gif_recorder.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-
-#include "display/files/numbered_file.h"
 
 namespace pc {
 
@@ -40,68 +37,25 @@ Rectangle changed_area(const std::uint8_t* before, const std::uint8_t* after) {
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
-// The unfinished files, in fixed buffers a signal handler can read: a slot's
-// path is written while it is `filling` and read only once it is `listed`.
-// A path too long for its buffer, or one past the last slot, is not listed
-// (it stays behind after a hard exit, as it would without the list).
-enum SlotState : int { kFree, kFilling, kListed };
-struct Slot {
-  std::atomic<int> state{kFree};
-  char path[4096];
-};
-static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
-Slot g_unfinished[8];
-
-int list_unfinished(const std::string& path) {
-  if (path.size() >= sizeof g_unfinished[0].path) return -1;
-  for (int i = 0; i < static_cast<int>(std::size(g_unfinished)); ++i) {
-    Slot& slot = g_unfinished[i];
-    int expected = kFree;
-    if (!slot.state.compare_exchange_strong(expected, kFilling)) continue;
-    std::memcpy(slot.path, path.c_str(), path.size() + 1);
-    slot.state.store(kListed);
-    return i;
-  }
-  return -1;
-}
-
-void unlist(int& slot) {
-  if (slot >= 0) g_unfinished[slot].state.store(kFree);
-  slot = -1;
-}
-
 }  // namespace
 
-void remove_unfinished_recordings() noexcept {
-  for (Slot& slot : g_unfinished) {
-    if (slot.state.load() == kListed) ::unlink(slot.path);
+GifRecorder::GifRecorder(std::string path) : path_(std::move(path)) {
+  // A recording never replaces a file: runs must not overwrite each other
+  // silently, as a folder of frames is not mixed either. The name is only
+  // taken when the picture is complete (see new_file.h), so a name taken at
+  // the start is refused now, and one taken later at the end.
+  struct stat status {};
+  if (::lstat(path_.c_str(), &status) == 0) {
+    throw OutputError("VGA_RECORD: '" + path_ + "' already exists; remove it or name another");
   }
-}
-
-GifRecorder::GifRecorder(std::string path, bool claimed) : path_(std::move(path)), claimed_(claimed) {
-  if (!claimed_) {
-    // A recording never replaces a file: runs must not overwrite each other
-    // silently, as a folder of frames is not mixed either. The name is taken
-    // now, so the finished file cannot land on one made during the run.
-    const int error = claim_file(path_);
-    if (error == EEXIST) throw OutputError("VGA_RECORD: '" + path_ + "' already exists; remove it or name another");
-    if (error != 0) throw OutputError("VGA_RECORD: cannot create '" + path_ + "': " + std::strerror(error));
-    claimed_ = true;
+  if (const int error = file_.open(folder_of(path_))) {
+    throw OutputError("VGA_RECORD: cannot create '" + path_ + "': " + std::strerror(error));
   }
-  listed_path_ = list_unfinished(path_);
-}
-
-GifRecorder::~GifRecorder() {
-  // Ended without finish(): an unfinished recording leaves nothing behind.
-  if (writer_ || claimed_) give_up();
 }
 
 void GifRecorder::give_up() {
-  writer_.reset();  // removes the temporary file
-  unlist(listed_temporary_);
-  if (claimed_) ::unlink(path_.c_str());
-  unlist(listed_path_);
-  claimed_ = false;
+  writer_.reset();
+  file_.discard();
   given_up_ = true;
 }
 
@@ -127,8 +81,7 @@ void GifRecorder::show(const Frame& frame) {
 void GifRecorder::hold(const Frame& frame, int delay) {
   if (!writer_) {
     global_ = frame.colours;
-    writer_ = std::make_unique<GifWriter>(path_, kScreenWidth, kScreenHeight, global_);
-    listed_temporary_ = list_unfinished(writer_->temporary_path());
+    writer_ = std::make_unique<GifWriter>(path_, std::move(file_), kScreenWidth, kScreenHeight, global_);
   }
   if (!held_) held_ = std::make_unique<Picture>();
   held_->pixels = frame.pixels;
@@ -161,13 +114,8 @@ void GifRecorder::finish() {
       hold(Frame{black->pixels, black->colours, 0}, kDelays[0]);
     }
     if (holding_) write_held();
-    // The name is about to take the picture: a hard exit from here on must
-    // not remove it.
-    unlist(listed_path_);
     writer_->close();
     writer_.reset();
-    unlist(listed_temporary_);
-    claimed_ = false;
   } catch (const OutputError&) {
     give_up();
     throw;

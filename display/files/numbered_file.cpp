@@ -1,7 +1,6 @@
 #include "display/files/numbered_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,25 +14,36 @@ namespace {
 
 constexpr int kLargestNumber = 9999;
 
-}  // namespace
-
-int claim_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  ::close(fd);
-  return 0;
+std::string numbered(const std::string& folder, const std::string& program, int n, const std::string& extension) {
+  char number[16];
+  std::snprintf(number, sizeof number, "-%04d", n);
+  return folder + program + number + extension;
 }
 
-std::string claim_numbered_file(const std::string& folder, const std::string& program, const std::string& extension) {
+[[noreturn]] void all_taken(const std::string& folder, const std::string& program, const std::string& extension) {
+  throw OutputError("every name up to " + numbered(folder, program, kLargestNumber, extension) + " is taken");
+}
+
+}  // namespace
+
+std::string name_numbered(NewFile& file, const std::string& folder, const std::string& program,
+                          const std::string& extension) {
   for (int n = 1; n <= kLargestNumber; ++n) {
-    char number[16];
-    std::snprintf(number, sizeof number, "-%04d", n);
-    const std::string path = folder + program + number + extension;
-    const int error = claim_file(path);
+    const std::string path = numbered(folder, program, n, extension);
+    const int error = file.name(path);
     if (error == 0) return path;
     if (error != EEXIST) throw OutputError(path + ": " + std::strerror(error));
   }
-  throw OutputError("every name up to " + folder + program + "-9999" + extension + " is taken");
+  all_taken(folder, program, extension);
+}
+
+std::string free_numbered_name(const std::string& folder, const std::string& program, const std::string& extension) {
+  for (int n = 1; n <= kLargestNumber; ++n) {
+    const std::string path = numbered(folder, program, n, extension);
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return path;
+  }
+  all_taken(folder, program, extension);
 }
 
 }  // namespace pc

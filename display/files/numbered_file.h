@@ -1,20 +1,21 @@
-// New files under numbered names, PROGRAM-0001.png, PROGRAM-0002.png, ...:
-// the first number whose file does not exist yet; an existing file is never
+// Files under numbered names, PROGRAM-0001.png, PROGRAM-0002.png, ...: the
+// first number whose name is not taken yet; an existing file is never
 // replaced.
 #pragma once
 
 #include <string>
 
+#include "display/files/new_file.h"
+
 namespace pc {
 
-// Creates `path`, empty, so that no one else takes the name; an existing
-// file is left as it is. Gives 0, or the errno of the failure (EEXIST when
-// the file exists).
-int claim_file(const std::string& path);
+// Names the complete `file` `folder` + PROGRAM-NNNN + `extension`, the
+// first such name free, and returns it. Throws OutputError when it cannot.
+std::string name_numbered(NewFile& file, const std::string& folder, const std::string& program,
+                          const std::string& extension);
 
-// Creates the file, empty, so that no one else takes the name, and returns
-// its path (`folder` + PROGRAM-NNNN + `extension`). Throws OutputError when
-// no file can be made there.
-std::string claim_numbered_file(const std::string& folder, const std::string& program, const std::string& extension);
+// The first such name free now, for a file named later (a capture in the
+// making); it is not held, so naming it at the end may find it taken.
+std::string free_numbered_name(const std::string& folder, const std::string& program, const std::string& extension);
 
 }  // namespace pc

@@ -1,7 +1,6 @@
 #include "display/files/png_file.h"
 
 #include <png.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -59,33 +58,31 @@ bool encode(std::FILE* file, const std::uint8_t* pixels, int width, int height,
 
 }  // namespace
 
-bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
+bool write_indexed_png(NewFile& file, const std::uint8_t* pixels, int width, int height,
                        const std::array<Rgb8, 256>& palette, std::string& error, bool pc_pixel_aspect) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    error = path + ": " + std::strerror(errno);
+  if (!encode(file.stream(), pixels, width, height, palette, pc_pixel_aspect, error)) {
+    // libpng's own word for a failed write says less than the system's.
+    if (std::ferror(file.stream()) && errno) error = std::strerror(errno);
     return false;
   }
-  // Only a plain file is taken away after a failure; a device (say
-  // /dev/full) is no picture to begin with and must stay.
-  struct stat status {};
-  const bool plain_file = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+  return true;
+}
+
+bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
+                       const std::array<Rgb8, 256>& palette, std::string& error, bool pc_pixel_aspect) {
+  NewFile file;
   std::string why;
-  bool ok = encode(file, pixels, width, height, palette, pc_pixel_aspect, why);
-  // Buffered bytes only reach the disk here, so a full disk shows up here.
-  if (ok && (std::fflush(file) != 0 || std::ferror(file))) {
-    why = std::strerror(errno);
-    ok = false;
-  }
-  if (std::fclose(file) != 0 && ok) {
-    why = std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) {
+  int failure = file.open(folder_of(path));
+  if (failure == 0 && !write_indexed_png(file, pixels, width, height, palette, why, pc_pixel_aspect)) {
     error = path + ": " + why;
-    if (plain_file) std::remove(path.c_str());  // a part of a picture is no picture
+    return false;
   }
-  return ok;
+  if (failure == 0) failure = file.name(path);
+  if (failure != 0) {
+    error = path + ": " + (failure == EEXIST ? "already exists" : std::strerror(failure));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace pc

@@ -7,15 +7,21 @@
 #include <string>
 
 #include "display/core/colour_table.h"
+#include "display/files/new_file.h"
 
 namespace pc {
 
-// Writes `width` x `height` palette indices, row-major, replacing any file
-// at `path`. With `pc_pixel_aspect` a pHYs chunk says each pixel is 5 wide
-// to 6 tall, so viewers that honour it show 320 x 200 at 4:3. Returns false
-// and says why in `error` when the file cannot be written in full; nothing
-// is left at `path` then.
+// Writes `width` x `height` palette indices, row-major, as the new file
+// `path`: whole, or not at all (see new_file.h), and never in place of a
+// file or link already there. With `pc_pixel_aspect` a pHYs chunk says each
+// pixel is 5 wide to 6 tall, so viewers that honour it show 320 x 200 at
+// 4:3. Returns false and says why in `error` (starting with the path) when
+// the file cannot be written in full; nothing is left at `path` then.
 bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
+                       const std::array<Rgb8, 256>& palette, std::string& error, bool pc_pixel_aspect = false);
+
+// The same into `file`, which the caller names: `error` says only why.
+bool write_indexed_png(NewFile& file, const std::uint8_t* pixels, int width, int height,
                        const std::array<Rgb8, 256>& palette, std::string& error, bool pc_pixel_aspect = false);
 
 }  // namespace pc
