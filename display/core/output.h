@@ -1,15 +1,14 @@
-// The one interface between the emulated PC and whatever shows, records or
-// feeds it: a window, a file recorder, a browser canvas. The machine holds a
-// list of outputs and hands each the same frames, so a run without a window
-// is the same run, frame for frame.
+// What the emulated PC shows its frames to: a window, a file recorder, a
+// browser canvas. The machine holds a list of outputs and hands each the
+// same frames, so a run without a window is the same run, frame for frame.
+// An output takes frames only; keys come from key sources (key_source.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <stdexcept>
-#include <vector>
 
 #include "display/core/colour_table.h"
+#include "display/core/failure.h"
 #include "display/core/hardware.h"
 
 namespace pc {
@@ -21,24 +20,6 @@ struct Frame {
   long number;                                          // presents so far: 1 for the first frame
 };
 
-// Requests to the PC itself, from keys the program never sees.
-enum class Command { toggle_pause, screenshot, toggle_capture };
-
-// What one poll gathered, appended in arrival order.
-struct Input {
-  // Keyboard controller bytes: a press gives the key's set 1 code, its
-  // release the code + 80h.
-  std::vector<std::uint8_t> scan_codes;
-  // DOS console codes, one per key; a key without a character code gives
-  // two entries, 0 and its scan code.
-  std::vector<std::uint8_t> console_codes;
-  std::vector<Command> commands;
-  // The window was closed.
-  bool quit = false;
-  // Ctrl-C or Ctrl-Break: a break, as from the terminal.
-  bool interrupt = false;
-};
-
 // What the PC is doing, for a title bar.
 struct MachineState {
   bool paused = false;
@@ -46,12 +27,8 @@ struct MachineState {
 };
 
 // An output that cannot go on (a file that cannot be written, a window that
-// cannot open) throws this; the machine ends the run with its message.
-class OutputError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
+// cannot open) throws Failure (failure.h); the machine ends the run with its
+// message.
 class Output {
  public:
   virtual ~Output() = default;
@@ -62,11 +39,6 @@ class Output {
   virtual void enter_text() {}
   // Each present, in order.
   virtual void show(const Frame& frame) = 0;
-  // Takes what has happened since the last poll; only interactive outputs
-  // have anything to give.
-  virtual void poll(Input& /*input*/) {}
-  // True while keys can arrive through this output.
-  virtual bool takes_keys() const { return false; }
   virtual void state_changed(const MachineState& /*state*/) {}
   // The end of the run: files are completed, windows closed. Called once;
   // an output destroyed without it leaves nothing half-made behind.

@@ -1,14 +1,12 @@
 // pc::run: the power switch. Reads the settings, builds the outputs they ask
-// for, takes Ctrl-C, SIGTERM, SIGHUP and SIGQUIT as a break, and runs the program on the
-// machine until it returns or the machine switches off.
+// for, takes Ctrl-C, SIGTERM, SIGHUP and SIGQUIT as a break, and runs the
+// program on the machine until it returns or the machine switches off.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <vector>
-
-#include <unistd.h>
 
 #include "display/files/file_captures.h"
 #include "display/files/gif_recorder.h"
@@ -26,31 +24,38 @@ namespace {
 
 volatile std::sig_atomic_t g_break_signal = 0;
 
-// A break asks the machine to switch off at its next call, so the window
-// closes and the recordings are completed; a second one ends at once (a
-// file not yet complete has no name, so it goes with the process).
+// A break only raises the flag: the machine looks at it at every call and in
+// every wait, and switches off, so the window closes and the recordings are
+// completed. A second break finds the flag raised and changes nothing.
 extern "C" void on_break(int signal_number) {
-  if (g_break_signal) _exit(128 + signal_number);
-  g_break_signal = signal_number;
+  if (!g_break_signal) g_break_signal = signal_number;
 }
 
-std::vector<std::unique_ptr<Output>> outputs_for(const char* program, const Settings& settings) {
-  std::vector<std::unique_ptr<Output>> outputs;
-  if (!settings.headless) outputs.push_back(std::make_unique<WindowOutput>(program, settings.vsync));
-  if (!settings.record_dir.empty()) outputs.push_back(std::make_unique<PngFolderRecorder>(settings.record_dir));
-  if (!settings.record_gif.empty()) outputs.push_back(std::make_unique<GifRecorder>(settings.record_gif));
-  return outputs;
+// The window is an output and the key source; the screenshot and capture
+// keys come only through it.
+Devices devices_for(const char* program, const Settings& settings) {
+  Devices devices;
+  if (!settings.headless) {
+    auto window = std::make_unique<WindowOutput>(program, settings.vsync);
+    devices.key_sources.push_back(window.get());
+    devices.outputs.push_back(std::move(window));
+    devices.captures = std::make_unique<FileCaptures>(program);
+  }
+  if (!settings.record_dir.empty()) devices.outputs.push_back(std::make_unique<PngFolderRecorder>(settings.record_dir));
+  if (!settings.record_gif.empty()) devices.outputs.push_back(std::make_unique<GifRecorder>(settings.record_gif));
+  return devices;
 }
 
 }  // namespace
 
 int run(const char* program, const std::function<int()>& main_function) {
+  // A malformed setting, or a recording refused before the first frame.
   Settings settings;
-  if (!read_environment_settings(program, settings)) return 2;
-  std::vector<std::unique_ptr<Output>> outputs;
+  Devices devices;
   try {
-    outputs = outputs_for(program, settings);
-  } catch (const OutputError& refused) {
+    settings = environment_settings();
+    devices = devices_for(program, settings);
+  } catch (const Failure& refused) {
     say(program, refused.what());
     return 2;
   }
@@ -59,8 +64,7 @@ int run(const char* program, const std::function<int()>& main_function) {
   // Past a file-size limit a write fails and the recording says so, rather
   // than the process dying of the signal.
   std::signal(SIGXFSZ, SIG_IGN);
-  FileCaptures captures(program);
-  Machine machine(program, std::move(settings), std::move(outputs), &g_break_signal, &captures);
+  Machine machine(program, std::move(settings), std::move(devices), sleeping_host(), &g_break_signal);
   return run_on(machine, main_function);
 }
 

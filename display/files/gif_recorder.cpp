@@ -46,10 +46,10 @@ GifRecorder::GifRecorder(std::string path) : path_(std::move(path)) {
   // the start is refused now, and one taken later at the end.
   struct stat status {};
   if (::lstat(path_.c_str(), &status) == 0) {
-    throw OutputError("VGA_RECORD: '" + path_ + "' already exists; remove it or name another");
+    throw Failure("VGA_RECORD: '" + path_ + "' already exists; remove it or name another");
   }
   if (const int error = file_.open(folder_of(path_))) {
-    throw OutputError("VGA_RECORD: cannot create '" + path_ + "': " + std::strerror(error));
+    throw Failure("VGA_RECORD: cannot create '" + path_ + "': " + std::strerror(error));
   }
 }
 
@@ -70,7 +70,7 @@ void GifRecorder::show(const Frame& frame) {
     }
     if (holding_) write_held();
     hold(frame, delay);
-  } catch (const OutputError&) {
+  } catch (const Failure&) {
     give_up();
     throw;
   }
@@ -116,7 +116,7 @@ void GifRecorder::finish() {
     if (holding_) write_held();
     writer_->close();
     writer_.reset();
-  } catch (const OutputError&) {
+  } catch (const Failure&) {
     give_up();
     throw;
   }

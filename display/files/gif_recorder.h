@@ -22,12 +22,12 @@ class GifRecorder : public Output {
  public:
   // `path` is the file to write, made when the recording is complete. A
   // name already taken, or a folder where no file can be made, is refused
-  // now (OutputError); one taken during the run, at finish(). Nothing is
+  // now (Failure); one taken during the run, at finish(). Nothing is
   // left unless the recording is complete.
   explicit GifRecorder(std::string path);
 
   void show(const Frame& frame) override;
-  // Writes the last frame and the trailer. Throws OutputError.
+  // Writes the last frame and the trailer. Throws Failure.
   void finish() override;
 
  private:

@@ -67,7 +67,7 @@ void GifWriter::fail(const std::string& what) {
   // message is only "failed to write".
   const std::string why = file_.is_open() && std::ferror(file_.stream()) && errno ? std::strerror(errno) : what;
   discard();
-  throw OutputError(path_ + ": " + why);
+  throw Failure(path_ + ": " + why);
 }
 
 void GifWriter::put_image(int left, int top, int width, int height, const std::uint8_t* pixels, int pitch,

@@ -19,7 +19,7 @@ using Palette = std::array<Rgb8, 256>;
 class GifWriter {
  public:
   // Starts `file`, to be named `path`: a `width` x `height` screen with
-  // `global` as its colour table. Throws OutputError when it cannot.
+  // `global` as its colour table. Throws Failure when it cannot.
   GifWriter(std::string path, NewFile file, int width, int height, const Palette& global);
   // Without close(), the file is dropped: nothing is left.
   ~GifWriter();
@@ -29,11 +29,11 @@ class GifWriter {
   // One image of `width` x `height` palette indices (row-major, `pitch`
   // bytes from row to row) at (left, top), left in place for the next, shown
   // for `delay` hundredths of a second; `local` is its own colour table, or
-  // null for the global one. Throws OutputError.
+  // null for the global one. Throws Failure.
   void put_image(int left, int top, int width, int height, const std::uint8_t* pixels, int pitch,
                  const Palette* local, int delay);
   // Writes the trailer and gives the file its name; a name taken meanwhile
-  // is not replaced. Throws OutputError, and leaves nothing behind then.
+  // is not replaced. Throws Failure, and leaves nothing behind then.
   void close();
 
  private:

@@ -21,7 +21,7 @@ std::string numbered(const std::string& folder, const std::string& program, int 
 }
 
 [[noreturn]] void all_taken(const std::string& folder, const std::string& program, const std::string& extension) {
-  throw OutputError("every name up to " + numbered(folder, program, kLargestNumber, extension) + " is taken");
+  throw Failure("every name up to " + numbered(folder, program, kLargestNumber, extension) + " is taken");
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ std::string name_numbered(NewFile& file, const std::string& folder, const std::s
     const std::string path = numbered(folder, program, n, extension);
     const int error = file.name(path);
     if (error == 0) return path;
-    if (error != EEXIST) throw OutputError(path + ": " + std::strerror(error));
+    if (error != EEXIST) throw Failure(path + ": " + std::strerror(error));
   }
   all_taken(folder, program, extension);
 }

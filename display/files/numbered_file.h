@@ -10,7 +10,7 @@
 namespace pc {
 
 // Names the complete `file` `folder` + PROGRAM-NNNN + `extension`, the
-// first such name free, and returns it. Throws OutputError when it cannot.
+// first such name free, and returns it. Throws Failure when it cannot.
 std::string name_numbered(NewFile& file, const std::string& folder, const std::string& program,
                           const std::string& extension);
 

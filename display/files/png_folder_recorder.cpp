@@ -37,24 +37,24 @@ PngFolderRecorder::PngFolderRecorder(std::string folder) : folder_(std::move(fol
   if (folder_.back() != '/') folder_ += '/';
   std::error_code ec;
   fs::create_directories(folder_, ec);
-  if (ec) throw OutputError("VGA_RECORD: cannot create '" + folder_ + "': " + ec.message());
+  if (ec) throw Failure("VGA_RECORD: cannot create '" + folder_ + "': " + ec.message());
   // The folder is this run's until it ends: a lock on the folder itself,
   // which the system lets go however the process ends, so no lock file is
   // left to block the next run. Every frame is a new file besides (see
   // new_file.h), so even a run that takes no lock mixes nothing in.
   folder_lock_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder_lock_ < 0) throw OutputError("VGA_RECORD: cannot open '" + folder_ + "': " + std::strerror(errno));
+  if (folder_lock_ < 0) throw Failure("VGA_RECORD: cannot open '" + folder_ + "': " + std::strerror(errno));
   if (::flock(folder_lock_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     ::close(folder_lock_);
-    throw OutputError("VGA_RECORD: '" + folder_ + "' is being recorded into by another run; wait for it or name another");
+    throw Failure("VGA_RECORD: '" + folder_ + "' is being recorded into by another run; wait for it or name another");
   }
   if (const int error = check_writable(folder_)) {
     ::close(folder_lock_);
-    throw OutputError("VGA_RECORD: cannot write in '" + folder_ + "': " + std::strerror(error));
+    throw Failure("VGA_RECORD: cannot write in '" + folder_ + "': " + std::strerror(error));
   }
   if (holds_frames(folder_)) {
     ::close(folder_lock_);
-    throw OutputError("VGA_RECORD: '" + folder_ + "' already holds frames of an earlier run; empty it or name another");
+    throw Failure("VGA_RECORD: '" + folder_ + "' already holds frames of an earlier run; empty it or name another");
   }
 }
 
@@ -65,7 +65,7 @@ void PngFolderRecorder::show(const Frame& frame) {
   std::snprintf(name, sizeof name, "frame-%06ld.png", frame.number);
   std::string why;
   if (!write_indexed_png(folder_ + name, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, why)) {
-    throw OutputError("VGA_RECORD: " + why);
+    throw Failure("VGA_RECORD: " + why);
   }
 }
 

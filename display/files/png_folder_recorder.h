@@ -12,7 +12,7 @@ namespace pc {
 class PngFolderRecorder : public Output {
  public:
   // Makes the folder when it is missing, and holds it for this run. Throws
-  // OutputError when it cannot be made or written, when another run
+  // Failure when it cannot be made or written, when another run
   // records into it, or when it already holds frames of an earlier run:
   // two runs' frames must not mix.
   explicit PngFolderRecorder(std::string folder);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "display/core/output.h"
+#include "display/core/key_source.h"
 #include "display/core/scancodes.h"
 
 namespace pc {

@@ -152,8 +152,40 @@ TEST(GifRecorder, NothingIsThereUntilItIsCompleteNorWhenItCannotBeWritten) {
   }  // gone without finish()
   EXPECT_TRUE(fs::is_empty(dir.path()));
 
-  EXPECT_THROW(pc::GifRecorder((dir / "missing" / "b.gif").string()), pc::OutputError);
+  EXPECT_THROW(pc::GifRecorder((dir / "missing" / "b.gif").string()), pc::Failure);
   EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// What a recorder ended without finish() leaves, as when its run ends by a
+// failure: no trace of a recording in the making, and a finished one
+// untouched.
+TEST(GifRecorder, EndingUnfinishedRemovesOnlyWhatIsUnfinished) {
+  const Present frame{pattern(), palette(0)};
+  struct Case {
+    const char* what;
+    int presents;
+    bool finished;
+  };
+  const Case cases[] = {
+      {"before its first frame", 0, false},
+      {"with a frame begun", 1, false},
+      {"once finished", 1, true},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    const std::string path = (dir / "a.gif").string();
+    {
+      pc::GifRecorder recorder(path);
+      for (int n = 1; n <= c.presents; ++n) recorder.show(pc::Frame{frame.pixels, frame.colours, n});
+      if (c.finished) recorder.finish();
+    }
+    if (c.finished) {
+      EXPECT_TRUE(read_gif(path)) << c.what;
+      EXPECT_EQ(count_files(dir.path()), 1) << c.what;
+    } else {
+      EXPECT_TRUE(fs::is_empty(dir.path())) << c.what;
+    }
+  }
 }
 
 // A name taken before the start is refused then; one taken during the run
@@ -167,12 +199,12 @@ TEST(GifRecorder, NeverReplacesAFileNorWritesThroughALink) {
     { std::ofstream(elsewhere / "victim") << "theirs"; }
     if (before_the_start) {
       fs::create_symlink(elsewhere / "victim", path);
-      EXPECT_THROW(pc::GifRecorder(path.string()), pc::OutputError);
+      EXPECT_THROW(pc::GifRecorder(path.string()), pc::Failure);
     } else {
       pc::GifRecorder recorder(path.string());
       recorder.show(pc::Frame{frame.pixels, frame.colours, 1});
       fs::create_symlink(elsewhere / "victim", path);
-      EXPECT_THROW(recorder.finish(), pc::OutputError);
+      EXPECT_THROW(recorder.finish(), pc::Failure);
     }
     EXPECT_TRUE(fs::is_symlink(path)) << before_the_start;
     EXPECT_EQ(count_files(dir.path()), 1) << before_the_start;

@@ -104,7 +104,7 @@ TEST_F(SwitchedOn, FrameLimitEndsWithStatusZeroAndTheRecordingComplete) {
   EXPECT_EQ(last->at(0, 0), 7);
 }
 
-// Ctrl-C, SIGTERM, closing the terminal (SIGHUP) and Ctrl-\\ (SIGQUIT) all
+// Ctrl-C, SIGTERM, closing the terminal (SIGHUP) and Ctrl-\ (SIGQUIT) all
 // end the run as a break; a second break, sent before the first is done,
 // still leaves only whole frames.
 TEST_F(SwitchedOn, BreakSignalsEndTheRunCleanlyWithEveryFrameWhole) {
@@ -240,13 +240,15 @@ TEST_F(SwitchedOn, GifRecordingHoldsEveryOtherFrameAndIsCompleteOnEveryWayOut) {
   struct Case {
     const char* way_out;
     std::map<std::string, std::string> settings;
-    bool interrupt;
+    int breaks;  // Ctrl-Cs sent, back to back
     int status;
   };
   const Case cases[] = {
-      {"frame limit", {{"VGA_FRAMES", "7"}}, false, 0},
-      {"Esc released", {{"VGA_KEYS", "2:press:esc,5:release:esc"}}, false, 0},
-      {"Ctrl-C", {{"VGA_FPS", "50"}}, true, 130},
+      {"frame limit", {{"VGA_FRAMES", "7"}}, 0, 0},
+      {"Esc released", {{"VGA_KEYS", "2:press:esc,5:release:esc"}}, 0, 0},
+      {"Ctrl-C", {{"VGA_FPS", "50"}}, 1, 130},
+      // An impatient user: the second break changes nothing.
+      {"Ctrl-C twice", {{"VGA_FPS", "50"}}, 2, 130},
   };
   for (const Case& c : cases) {
     fs::remove_all(dir_ / "run.GIF");
@@ -254,11 +256,11 @@ TEST_F(SwitchedOn, GifRecordingHoldsEveryOtherFrameAndIsCompleteOnEveryWayOut) {
     settings["VGA_HEADLESS"] = "1";
     settings["VGA_RECORD"] = (dir_ / "run.GIF").string();
     const ProgramRun run = run_program(PROBE_EXE, folder(), settings, 60, [&](pid_t pid) {
-      if (!c.interrupt) return;
+      if (c.breaks == 0) return;
       // The file in the making is begun at the start; let a few frames come.
       wait_for_unnamed_file(pid);
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      kill(pid, SIGINT);
+      for (int i = 0; i < c.breaks; ++i) kill(pid, SIGINT);
     });
     EXPECT_EQ(run.exit_status, c.status) << c.way_out << ": " << run.error_output;
     EXPECT_EQ(count_files(dir_.path()), 1) << c.way_out;  // the recording alone, no leftovers
