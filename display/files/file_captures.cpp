@@ -1,8 +1,5 @@
 #include "display/files/file_captures.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "display/core/text.h"
 #include "display/files/gif_recorder.h"
 #include "display/files/numbered_file.h"
@@ -19,15 +16,9 @@ void FileCaptures::say(const std::string& line) const { pc::say(program_, line);
 
 void FileCaptures::shoot(const Frame& frame) {
   try {
-    // Written first and named after, so the shot takes the first number
-    // free when it is complete.
-    NewFile file;
-    if (const int error = file.open(folder_)) throw Failure((folder_.empty() ? "." : folder_) + ": " + std::strerror(error));
-    std::string why;
-    if (!write_indexed_png(file, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, why, true)) {
-      throw Failure(why);
-    }
-    say("screenshot saved as " + name_numbered(file, folder_, program_, ".png"));
+    const std::string path = free_numbered_name(folder_, program_, ".png");
+    write_indexed_png(path, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, true);
+    say("screenshot saved as " + path);
   } catch (const Failure& failure) {
     say(std::string("screenshot: ") + failure.what());  // the run goes on without it
   }

@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 namespace pc {
 
@@ -43,14 +41,11 @@ GifRecorder::GifRecorder(std::string path) : path_(std::move(path)) {
   // A recording never replaces a file: runs must not overwrite each other
   // silently, as a folder of frames is not mixed either. The name is only
   // taken when the picture is complete (see new_file.h), so a name taken at
-  // the start is refused now, and one taken later at the end.
+  // the start is refused now, and one taken later at the end. (Said without
+  // the setting's name: a capture is recorded here too.)
   struct stat status {};
-  if (::lstat(path_.c_str(), &status) == 0) {
-    throw Failure("VGA_RECORD: '" + path_ + "' already exists; remove it or name another");
-  }
-  if (const int error = file_.open(folder_of(path_))) {
-    throw Failure("VGA_RECORD: cannot create '" + path_ + "': " + std::strerror(error));
-  }
+  if (::lstat(path_.c_str(), &status) == 0) throw Failure("'" + path_ + "' already exists; remove it or name another");
+  file_.open(path_);
 }
 
 void GifRecorder::give_up() {

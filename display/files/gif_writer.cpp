@@ -108,9 +108,7 @@ void GifWriter::close() {
   const int closed = EGifCloseFile(gif_, &error);  // writes the trailer
   gif_ = nullptr;
   if (closed == GIF_ERROR) fail(GifErrorString(error));
-  const int error_naming = file_.name(path_);
-  if (error_naming == EEXIST) fail("already exists (made during the recording, and not replaced)");
-  if (error_naming != 0) fail(std::strerror(error_naming));
+  if (!file_.name(path_)) fail("already exists (made during the recording, and not replaced)");
 }
 
 }  // namespace pc

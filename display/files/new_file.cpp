@@ -6,12 +6,19 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <random>
 #include <utility>
 
 namespace pc {
 
 namespace {
+
+// The folder part of `path`, ending with '/', or "" for a bare name.
+std::string folder_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
 
 // A fresh hidden name in `folder`; random, so names made at once by two
 // processes do not meet (and O_EXCL settles it if they do).
@@ -99,48 +106,55 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
   return *this;
 }
 
-int NewFile::open(const std::string& folder, Way way) {
+void NewFile::open(const std::string& path, Way way) {
   discard();
-  folder_ = folder.empty() || folder.back() == '/' ? folder : folder + '/';
+  folder_ = folder_of(path);
+  const std::string& shown = path;
   int fd = -1;
 #ifdef O_TMPFILE
   if (way == Way::unnamed) {
     fd = ::open(folder_.empty() ? "." : folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     // Only a system or filesystem without unnamed files is worked round;
     // any other refusal (no such folder, no permission) is the answer.
-    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      throw Failure(shown + ": " + std::strerror(errno));
+    }
   }
 #else
   (void)way;
 #endif
   if (fd < 0) {
     hidden_ = make_hidden(folder_, -1, &fd);
-    if (hidden_.empty()) return errno;
+    if (hidden_.empty()) throw Failure(shown + ": " + std::strerror(errno));
   }
   stream_ = ::fdopen(fd, "wb");
   if (!stream_) {
     const int error = errno;
     ::close(fd);
     discard();
-    return error;
+    throw Failure(shown + ": " + std::strerror(error));
   }
-  return 0;
 }
 
-int NewFile::flush() {
-  if (!stream_) return EBADF;
-  // A write that failed before left its reason in errno, unless something
-  // since has changed it.
-  if (std::ferror(stream_)) return errno ? errno : EIO;
-  // Buffered bytes only reach the file here: a full disk, or a file-size
-  // limit, may show up only here.
-  errno = 0;
-  if (std::fflush(stream_) != 0) return errno ? errno : EIO;
-  return 0;
+void NewFile::flush(const std::string& path) {
+  int error = 0;
+  if (!stream_) {
+    error = EBADF;
+  } else if (std::ferror(stream_)) {
+    // A write that failed before left its reason in errno, unless something
+    // since has changed it.
+    error = errno ? errno : EIO;
+  } else {
+    // Buffered bytes only reach the file here: a full disk, or a file-size
+    // limit, may show up only here.
+    errno = 0;
+    if (std::fflush(stream_) != 0) error = errno ? errno : EIO;
+  }
+  if (error != 0) throw Failure(path + ": " + std::strerror(error));
 }
 
-int NewFile::name(const std::string& path) {
-  if (const int error = flush()) return error;
+bool NewFile::name(const std::string& path) {
+  flush(path);
   int error = 0;
   if (hidden_.empty()) {
 #ifdef O_TMPFILE
@@ -149,21 +163,22 @@ int NewFile::name(const std::string& path) {
   } else {
     error = move_without_replacing(hidden_, path);
   }
-  if (error == 0) close_named();
-  return error;
+  if (error == EEXIST) return false;
+  if (error != 0) throw Failure(path + ": " + std::strerror(error));
+  close_named();
+  return true;
 }
 
-int NewFile::replace(const std::string& path) {
-  if (const int error = flush()) return error;
+void NewFile::replace(const std::string& path) {
+  flush(path);
   // The unnamed file gets a hidden name first, as rename() needs one.
   if (hidden_.empty()) {
     hidden_ = make_hidden(folder_, fileno(stream_), nullptr);
-    if (hidden_.empty()) return errno;
+    if (hidden_.empty()) throw Failure(path + ": " + std::strerror(errno));
   }
-  if (std::rename(hidden_.c_str(), path.c_str()) != 0) return errno;
+  if (std::rename(hidden_.c_str(), path.c_str()) != 0) throw Failure(path + ": " + std::strerror(errno));
   hidden_.clear();
   close_named();
-  return 0;
 }
 
 void NewFile::close_named() noexcept {
@@ -177,16 +192,6 @@ void NewFile::discard() noexcept {
   stream_ = nullptr;
   if (!hidden_.empty()) ::unlink(hidden_.c_str());
   hidden_.clear();
-}
-
-std::string folder_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
-int check_writable(const std::string& folder) {
-  NewFile probe;
-  return probe.open(folder);
 }
 
 }  // namespace pc

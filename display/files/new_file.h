@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <string>
 
+#include "display/core/failure.h"
+
 namespace pc {
 
 class NewFile {
@@ -28,38 +30,32 @@ class NewFile {
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
-  // Begins a file in `folder` ("" is the current one). Gives 0, or the errno
-  // of the failure (a folder missing, or one that cannot be written).
-  [[nodiscard]] int open(const std::string& folder, Way way = Way::unnamed);
+  // Begins the file that is to be `path`, in the folder `path` names.
+  // Throws Failure ("PATH: why") when none can be made there: a folder
+  // missing, or one that cannot be written.
+  void open(const std::string& path, Way way = Way::unnamed);
   bool is_open() const { return stream_ != nullptr; }
   // Where the bytes go, buffered (libpng and giflib write to a FILE*).
   std::FILE* stream() const { return stream_; }
 
-  // Gives the complete file the name `path`, which must be in the folder it
-  // was begun in. Gives 0 once named (the file is closed then), or the
-  // errno: EEXIST when the name is taken, and the file stays unnamed for
-  // another try.
-  [[nodiscard]] int name(const std::string& path);
+  // Gives the complete file the name `path` (the one it was begun for, or
+  // another in the same folder), and closes it. False when the name is taken (by a file, a
+  // link, anything): the file stays unnamed for another try. Throws Failure
+  // ("PATH: why") when it could not be written in full or named.
+  [[nodiscard]] bool name(const std::string& path);
   // As name(), but the file takes the place of whatever `path` holds (a link
   // there is replaced, never followed): only when the user asks for it.
-  [[nodiscard]] int replace(const std::string& path);
+  void replace(const std::string& path);
   // Drops the file unnamed: nothing of it is left.
   void discard() noexcept;
 
  private:
-  [[nodiscard]] int flush();
+  void flush(const std::string& path);
   void close_named() noexcept;
 
   std::FILE* stream_ = nullptr;
   std::string folder_;  // ends with '/', or empty for the current folder
   std::string hidden_;  // the fallback's temporary, while it has one
 };
-
-// The folder part of `path`, ending with '/', or "" for a bare name.
-std::string folder_of(const std::string& path);
-
-// 0 when a file can be made in `folder`, or the errno why not; leaves
-// nothing there. For refusing a recording at the start rather than later.
-int check_writable(const std::string& folder);
 
 }  // namespace pc

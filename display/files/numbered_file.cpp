@@ -2,11 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
-#include "display/core/output.h"
+#include "display/core/failure.h"
 
 namespace pc {
 
@@ -20,22 +18,7 @@ std::string numbered(const std::string& folder, const std::string& program, int 
   return folder + program + number + extension;
 }
 
-[[noreturn]] void all_taken(const std::string& folder, const std::string& program, const std::string& extension) {
-  throw Failure("every name up to " + numbered(folder, program, kLargestNumber, extension) + " is taken");
-}
-
 }  // namespace
-
-std::string name_numbered(NewFile& file, const std::string& folder, const std::string& program,
-                          const std::string& extension) {
-  for (int n = 1; n <= kLargestNumber; ++n) {
-    const std::string path = numbered(folder, program, n, extension);
-    const int error = file.name(path);
-    if (error == 0) return path;
-    if (error != EEXIST) throw Failure(path + ": " + std::strerror(error));
-  }
-  all_taken(folder, program, extension);
-}
 
 std::string free_numbered_name(const std::string& folder, const std::string& program, const std::string& extension) {
   for (int n = 1; n <= kLargestNumber; ++n) {
@@ -43,7 +26,7 @@ std::string free_numbered_name(const std::string& folder, const std::string& pro
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) return path;
   }
-  all_taken(folder, program, extension);
+  throw Failure("every name up to " + numbered(folder, program, kLargestNumber, extension) + " is taken");
 }
 
 }  // namespace pc

@@ -1,21 +1,15 @@
 // Files under numbered names, PROGRAM-0001.png, PROGRAM-0002.png, ...: the
-// first number whose name is not taken yet; an existing file is never
-// replaced.
+// first number whose name is not taken yet.
 #pragma once
 
 #include <string>
 
-#include "display/files/new_file.h"
-
 namespace pc {
 
-// Names the complete `file` `folder` + PROGRAM-NNNN + `extension`, the
-// first such name free, and returns it. Throws Failure when it cannot.
-std::string name_numbered(NewFile& file, const std::string& folder, const std::string& program,
-                          const std::string& extension);
-
-// The first such name free now, for a file named later (a capture in the
-// making); it is not held, so naming it at the end may find it taken.
+// `folder` + PROGRAM-NNNN + `extension`, the first such name not taken now.
+// It is not held: the file is made under it when complete, and is refused
+// (never put in the place of another) should the name be taken by then.
+// Throws Failure when every number is taken.
 std::string free_numbered_name(const std::string& folder, const std::string& program, const std::string& extension);
 
 }  // namespace pc

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/files/new_file.h"
+
 namespace pc {
 
 namespace {
@@ -62,52 +64,38 @@ bool encode(std::FILE* file, const std::uint8_t* pixels, int width, int height,
 
 }  // namespace
 
-bool write_indexed_png(NewFile& file, const std::uint8_t* pixels, int width, int height,
-                       const std::array<Rgb8, 256>& palette, std::string& error, bool pc_pixel_aspect) {
-  if (!encode(file.stream(), pixels, width, height, &palette, pc_pixel_aspect, PngKind::frame, error)) {
-    // libpng's own word for a failed write says less than the system's.
-    if (std::ferror(file.stream()) && errno) error = std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
-bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
-                       const std::array<Rgb8, 256>& palette, std::string& error, bool pc_pixel_aspect) {
+void write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
+                       const std::array<Rgb8, 256>& palette, bool pc_pixel_aspect) {
   NewFile file;
+  file.open(path);
   std::string why;
-  int failure = file.open(folder_of(path));
-  if (failure == 0 && !write_indexed_png(file, pixels, width, height, palette, why, pc_pixel_aspect)) {
-    error = path + ": " + why;
-    return false;
+  if (!encode(file.stream(), pixels, width, height, &palette, pc_pixel_aspect, PngKind::frame, why)) {
+    // libpng's own word for a failed write says less than the system's.
+    if (std::ferror(file.stream()) && errno) why = std::strerror(errno);
+    throw Failure(path + ": " + why);
   }
-  if (failure == 0) failure = file.name(path);
-  if (failure != 0) {
-    error = path + ": " + (failure == EEXIST ? "already exists" : std::strerror(failure));
-    return false;
-  }
-  return true;
+  if (!file.name(path)) throw Failure(path + ": already exists");
 }
 
-bool encode_png(std::vector<std::uint8_t>& out, const std::uint8_t* pixels, int width, int height,
-                const std::array<Rgb8, 256>* palette, PngKind kind, std::string& error) {
+std::vector<std::uint8_t> encode_png(const std::uint8_t* pixels, int width, int height,
+                                     const std::array<Rgb8, 256>* palette, PngKind kind) {
   // A stream into memory, so the file and the memory image are written by
   // the same code.
   char* buffer = nullptr;
   std::size_t size = 0;
   std::FILE* stream = open_memstream(&buffer, &size);
-  if (!stream) {
-    error = std::strerror(errno);
-    return false;
-  }
+  if (!stream) throw Failure(std::strerror(errno));
+  std::string error;
   bool ok = encode(stream, pixels, width, height, palette, false, kind, error);
   if (std::fclose(stream) != 0 && ok) {
     error = std::strerror(errno);
     ok = false;
   }
+  std::vector<std::uint8_t> out;
   if (ok) out.assign(buffer, buffer + size);
   std::free(buffer);
-  return ok;
+  if (!ok) throw Failure(error);
+  return out;
 }
 
 }  // namespace pc

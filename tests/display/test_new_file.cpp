@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
+#include <functional>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -30,12 +32,21 @@ std::string contents(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A file begun in `folder` holding `text`.
-pc::NewFile begun(const fs::path& folder, Way way, const std::string& text) {
+// A file begun for `path` holding `text`.
+pc::NewFile begun(const fs::path& path, Way way, const std::string& text) {
   pc::NewFile file;
-  EXPECT_EQ(file.open(folder.string(), way), 0) << way_name(way);
+  file.open(path.string(), way);
   std::fputs(text.c_str(), file.stream());
   return file;
+}
+
+std::string failure_of(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const pc::Failure& failure) {
+    return failure.what();
+  }
+  return "";
 }
 
 TEST(NewFile, TakesOnlyAFreeNameAndNeverWritesThroughALink) {
@@ -43,12 +54,12 @@ TEST(NewFile, TakesOnlyAFreeNameAndNeverWritesThroughALink) {
   const struct {
     const char* what;
     AtName at_name;
-    int error;
+    bool named;
   } cases[] = {
-      {"a free name", AtName::nothing, 0},
-      {"a file there", AtName::file, EEXIST},
-      {"a link to someone's file", AtName::link_to_victim, EEXIST},
-      {"a link to nothing", AtName::dangling_link, EEXIST},
+      {"a free name", AtName::nothing, true},
+      {"a file there", AtName::file, false},
+      {"a link to someone's file", AtName::link_to_victim, false},
+      {"a link to nothing", AtName::dangling_link, false},
   };
   for (const Way way : kWays) {
     for (const auto& c : cases) {
@@ -60,22 +71,22 @@ TEST(NewFile, TakesOnlyAFreeNameAndNeverWritesThroughALink) {
       if (c.at_name == AtName::link_to_victim) fs::create_symlink(victim, name);
       if (c.at_name == AtName::dangling_link) fs::create_symlink(elsewhere / "none", name);
 
-      pc::NewFile file = begun(dir.path(), way, "picture");
+      pc::NewFile file = begun(name, way, "picture");
       // Not there under its name while it is written (the fallback has a
       // hidden one).
       const int hidden = way == Way::hidden ? 1 : 0;
       EXPECT_EQ(count_files(dir.path()), (c.at_name == AtName::nothing ? 0 : 1) + hidden) << c.what << ", " << way_name(way);
-      EXPECT_EQ(file.name(name.string()), c.error) << c.what << ", " << way_name(way);
-      if (c.error == 0) {
+      EXPECT_EQ(file.name(name.string()), c.named) << c.what << ", " << way_name(way);
+      if (c.named) {
         EXPECT_EQ(contents(name), "picture") << c.what << ", " << way_name(way);
       } else {
         // The file is still ours to name elsewhere.
-        EXPECT_EQ(file.name((dir / "other.png").string()), 0) << c.what << ", " << way_name(way);
+        EXPECT_TRUE(file.name((dir / "other.png").string())) << c.what << ", " << way_name(way);
         EXPECT_EQ(contents(dir / "other.png"), "picture") << c.what << ", " << way_name(way);
       }
       EXPECT_EQ(contents(victim), "theirs") << c.what << ", " << way_name(way);
       EXPECT_EQ(count_files(elsewhere.path()), 1) << c.what << ", " << way_name(way);
-      EXPECT_EQ(count_files(dir.path()), c.error == 0 ? 1 : 2) << c.what << ", " << way_name(way);
+      EXPECT_EQ(count_files(dir.path()), c.named ? 1 : 2) << c.what << ", " << way_name(way);
       if (c.at_name == AtName::file) {
         EXPECT_EQ(contents(name), "mine");
       }
@@ -90,8 +101,8 @@ TEST(NewFile, IsAnOrdinaryFileMadeAsAnyOtherWouldBe) {
   const mode_t mask = ::umask(022);
   for (const Way way : kWays) {
     TempFolder dir;
-    pc::NewFile file = begun(dir.path(), way, "x");
-    ASSERT_EQ(file.name((dir / "f").string()), 0);
+    pc::NewFile file = begun(dir / "f", way, "x");
+    ASSERT_TRUE(file.name((dir / "f").string()));
     struct stat status {};
     ASSERT_EQ(::lstat((dir / "f").c_str(), &status), 0);
     EXPECT_TRUE(S_ISREG(status.st_mode)) << way_name(way);
@@ -106,8 +117,8 @@ TEST(NewFile, ReplacesOnlyWhenAskedAndThenTheLinkNotItsTarget) {
     const fs::path victim = elsewhere / "victim";
     { std::ofstream(victim) << "theirs"; }
     fs::create_symlink(victim, dir / "out.cel");
-    pc::NewFile file = begun(dir.path(), way, "new");
-    ASSERT_EQ(file.replace((dir / "out.cel").string()), 0) << way_name(way);
+    pc::NewFile file = begun(dir / "out.cel", way, "new");
+    file.replace((dir / "out.cel").string());
     EXPECT_FALSE(fs::is_symlink(dir / "out.cel")) << way_name(way);
     EXPECT_EQ(contents(dir / "out.cel"), "new") << way_name(way);
     EXPECT_EQ(contents(victim), "theirs") << way_name(way);
@@ -120,13 +131,12 @@ TEST(NewFile, ReplacesOnlyWhenAskedAndThenTheLinkNotItsTarget) {
 TEST(NewFile, LeavesNothingWhenGivenUpOrWhenItCannotBeWritten) {
   for (const Way way : kWays) {
     TempFolder dir;
-    { pc::NewFile abandoned = begun(dir.path(), way, "half a picture"); }
+    { pc::NewFile abandoned = begun(dir / "a.png", way, "half a picture"); }
     EXPECT_TRUE(fs::is_empty(dir.path())) << way_name(way);
 
-    pc::NewFile nowhere;
-    EXPECT_EQ(nowhere.open((dir / "missing").string(), way), ENOENT) << way_name(way);
-    EXPECT_EQ(pc::check_writable((dir / "missing").string()), ENOENT);
-    EXPECT_EQ(pc::check_writable(dir.path().string()), 0);
+    const std::string nowhere = (dir / "missing" / "a.png").string();
+    pc::NewFile file;
+    EXPECT_EQ(failure_of([&] { file.open(nowhere, way); }), nowhere + ": " + std::strerror(ENOENT)) << way_name(way);
     EXPECT_TRUE(fs::is_empty(dir.path())) << way_name(way);
 
     // Past the limit a write fails with EFBIG once the signal is ignored,
@@ -137,12 +147,12 @@ TEST(NewFile, LeavesNothingWhenGivenUpOrWhenItCannotBeWritten) {
     rlimit small = saved;
     small.rlim_cur = 1000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    pc::NewFile big = begun(dir.path(), way, std::string(5000, 'x'));
-    const int error = big.name((dir / "big").string());
+    pc::NewFile big = begun(dir / "big", way, std::string(5000, 'x'));
+    const std::string failure = failure_of([&] { (void)big.name((dir / "big").string()); });
     big.discard();
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous_handler);
-    EXPECT_EQ(error, EFBIG) << way_name(way);
+    EXPECT_EQ(failure, (dir / "big").string() + ": " + std::strerror(EFBIG)) << way_name(way);
     EXPECT_TRUE(fs::is_empty(dir.path())) << way_name(way);
   }
 }

@@ -184,13 +184,8 @@ int run(const Arguments& arguments) {
   } catch (const std::exception& problem) {
     throw FileError(arguments.output, problem.what());
   }
-  bool placed = false;
-  try {
-    placed = pictures::save_file_whole(arguments.output, bytes, arguments.force);
-  } catch (const std::exception& problem) {
-    throw FileError(arguments.output, problem.what());
-  }
-  if (!placed) throw already_exists(arguments.output);
+  // A failure here names the output itself.
+  if (!pictures::save_file_whole(arguments.output, bytes, arguments.force)) throw already_exists(arguments.output);
   return 0;
 }
 

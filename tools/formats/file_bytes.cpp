@@ -14,31 +14,25 @@ namespace {
 
 [[noreturn]] void fail_quietly(int error) { throw std::runtime_error(std::strerror(error)); }
 
-// `bytes` as a new file in `path`'s folder, not yet named (see
-// display/files/new_file.h). Throws with the system's reason.
+// `bytes` as the new file that is to be `path`, not yet named (see
+// display/files/new_file.h). Throws pc::Failure naming the path.
 pc::NewFile written(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   pc::NewFile file;
-  if (const int error = file.open(pc::folder_of(path.string()))) fail_quietly(error);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size()) fail_quietly(errno ? errno : EIO);
+  file.open(path.string());
+  std::fwrite(bytes.data(), 1, bytes.size(), file.stream());  // a failed write is found when it is named
   return file;
 }
 
 }  // namespace
 
 void save_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  try {
-    pc::NewFile file = written(path, bytes);
-    if (const int error = file.replace(path.string())) fail_quietly(error);
-  } catch (const std::runtime_error& problem) {
-    throw std::runtime_error("cannot write " + path.string() + ": " + problem.what());
-  }
+  written(path, bytes).replace(path.string());
 }
 
 bool save_file_whole(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, bool replace) {
   pc::NewFile file = written(path, bytes);
-  const int error = replace ? file.replace(path.string()) : file.name(path.string());
-  if (error == EEXIST && !replace) return false;
-  if (error != 0) fail_quietly(error);
+  if (!replace) return file.name(path.string());
+  file.replace(path.string());
   return true;
 }
 
