@@ -69,8 +69,8 @@ int link_unnamed(int fd, const std::string& path) {
 
 // Moves `from` to `to` unless `to` is taken. link() refuses a taken name
 // everywhere; a filesystem without links (FAT) may still take the rename
-// flag that does the same. Neither replaces a file, so neither is tried
-// with one that does.
+// flag that does the same. Where neither can be had, the file stays
+// unnamed: a plain rename would replace.
 int move_without_replacing(const std::string& from, const std::string& to) {
   if (::link(from.c_str(), to.c_str()) == 0) {
     ::unlink(from.c_str());
