@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and starts a demo in the folder that holds its picture:
+# Builds what a demo needs (the programs, the converter and the pictures;
+# quietly, but for errors) and starts it in the folder that holds its picture:
 #   ./demo.sh                 rotate (ends when Esc is released)
 #   ./demo.sh torvex          torvex (ends when "q" is typed)
 #   ./demo.sh rotate PHOTO    either one spinning your own photo, converted
@@ -18,7 +19,7 @@ fi
 # The photo is named from where the script was started.
 photo=${2:+$(realpath -m -- "$2")}
 cd "$(dirname "$0")"
-./setup.sh build
+BUILD_TARGETS="rotate torvex mode13-picture pictures" QUIET=1 ./setup.sh build
 if [ -z "$photo" ]; then
   cd build/demo
   exec ../bin/"$program"
