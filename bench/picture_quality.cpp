@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     for (const SamplePhoto& photo : sample_photos(640, 480)) {
       for (const Layout& layout : layouts) {
         const Size2 size = layout.spin_fit ? fit_for_spin(photo.image.width, photo.image.height)
-                                           : fitted({photo.image.width, photo.image.height}, kPage, false);
+                                           : into_box({photo.image.width, photo.image.height}, kPage, Shape::keep, Scaling::smooth).size;
         const RgbImage scaled = resample(photo.image, size.width, size.height);
         const std::string stem = photo.name + "-" + std::to_string(size.width) + "x" + std::to_string(size.height);
         const fs::path source = folder / (stem + ".png");
