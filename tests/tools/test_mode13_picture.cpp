@@ -487,6 +487,22 @@ TEST(Quantise, PictureOfTheDemosSizeStartsNoThread) {
   EXPECT_EQ(threads(), before);
 }
 
+// The quality report's options: help and a wrong option run nothing, and
+// neither is taken for a photo or a folder.
+TEST(PictureQuality, HelpAndUnknownOptionsRunNothing) {
+  const TempFolder scratch;
+  const ToolRun help = run_tool(PICTURE_QUALITY_EXE, {"--help"}, scratch.path());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("usage: picture_quality"), std::string::npos) << help.output;
+  EXPECT_NE(help.output.find("dB"), std::string::npos) << help.output;
+  const ToolRun wrong = run_tool(PICTURE_QUALITY_EXE, {"--bogus"}, scratch.path());
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.output, "");
+  EXPECT_NE(wrong.error_output.find("--bogus"), std::string::npos) << wrong.error_output;
+  EXPECT_FALSE(fs::exists("--help"));
+  EXPECT_FALSE(fs::exists("--bogus"));
+}
+
 // The default CEL size is the largest of its shape that spins on screen:
 // one pixel more along the longer side (the shorter following the shape)
 // leaves the screen, unless the longer side is already at 129.
