@@ -57,9 +57,14 @@ std::optional<IndexedPicture> own_indices_at(const SourcePicture& source, const 
 
 RgbImage scaled(const RgbImage& source, const Fit& fit) {
   const Region& from = fit.from;
-  const RgbImage part = cropped(source, from.left, from.top, from.size.width, from.size.height);
-  return fit.nearest ? repeat_pixels(part, fit.size.width, fit.size.height)
-                     : resample(part, fit.size.width, fit.size.height);
+  // A photo is copied only to be cropped.
+  std::optional<RgbImage> part;
+  if (from.size.width != source.width || from.size.height != source.height) {
+    part = cropped(source, from.left, from.top, from.size.width, from.size.height);
+  }
+  const RgbImage& taken = part ? *part : source;
+  return fit.nearest ? repeat_pixels(taken, fit.size.width, fit.size.height)
+                     : resample(taken, fit.size.width, fit.size.height);
 }
 
 // Places `picture` at (left, top) of `canvas`, clearing its backdrop flags.

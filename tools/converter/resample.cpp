@@ -100,7 +100,6 @@ IndexedPicture repeat_pixels(const IndexedPicture& source, int width, int height
 }
 
 RgbImage cropped(const RgbImage& source, int left, int top, int width, int height) {
-  if (left == 0 && top == 0 && width == source.width && height == source.height) return source;
   RgbImage part{width, height, {}};
   part.rgb.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
   for (int y = top; y < top + height; ++y) {
