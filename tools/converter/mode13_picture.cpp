@@ -20,7 +20,8 @@ using pictures::Target;
 
 constexpr const char* kUsage =
     "usage: mode13-picture INPUT OUTPUT [--force] [--no-dither] [--background RRGGBB]\n"
-    "                      [--size WxH] [--stretch | --fill] [--nearest | --smooth] [--tile-only]\n";
+    "                      [--size WxH] [--stretch | --fill] [--nearest | --smooth]\n"
+    "                      [--tile-only]\n";
 
 constexpr const char* kHelp =
     "Writes OUTPUT by its extension, any case:\n"
