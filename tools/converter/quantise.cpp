@@ -34,15 +34,15 @@ void check(liq_error error, const char* step) {
 
 // libimagequant is built with OpenMP, whose default is a thread per core,
 // each spinning between the library's many short parallel steps. Measured
-// on a 15-core machine, one thread is faster in wall time up to about
-// 64000 pixels and cheaper in CPU time at every size (two threads: 1.6 x
-// the CPU at 8680 pixels, 1.15 x at a megapixel for 0.75 x the wall time),
-// and the colours chosen are the same whatever the count. So: one thread
-// for what the demos take (a page is 64000 pixels), a few from a megapixel
-// on, never more than the runtime would use (OMP_NUM_THREADS holds).
-// The runtime is asked through its own symbols, found at run time, so the
-// library's runtime is the one set, whichever compiler built ours, and a
-// library built without OpenMP needs nothing.
+// on a 15-core machine shared with other builds, two threads save 12 % of
+// the wall time at 64000 pixels for 1.6 x the CPU time, 24 % at a megapixel
+// for 1.15 x; a thread per core costs 4 to 20 x the CPU time and, on a busy
+// machine, wall time too. The colours chosen are the same whatever the
+// count. So: one thread for what the demos take (a page is 64000 pixels),
+// a few from a megapixel on, never more than the runtime would use
+// (OMP_NUM_THREADS holds). The runtime is asked through its own symbols,
+// found at run time: the library's runtime is the one set, whichever
+// compiler built ours, and a library built without OpenMP needs nothing.
 class QuantiserThreads {
  public:
   static void use_for(std::size_t pixels) {
