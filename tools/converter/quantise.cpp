@@ -36,7 +36,7 @@ void check(liq_error error, const char* step) {
 // each spinning between the library's many short parallel steps. Measured
 // on a 15-core machine shared with other builds, two threads save 12 % of
 // the wall time at 64000 pixels for 1.6 x the CPU time, 24 % at a megapixel
-// for 1.15 x; a thread per core costs 4 to 20 x the CPU time and, on a busy
+// for 1.15 x; a thread per core costs 4 to 15 x the CPU time and, on a busy
 // machine, wall time too. The colours chosen are the same whatever the
 // count. So: one thread for what the demos take (a page is 64000 pixels),
 // a few from a megapixel on, never more than the runtime would use
