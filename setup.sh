@@ -6,6 +6,8 @@
 # With QUIET=1 what the package manager and the build print is kept in a log
 # and shown only when they fail, and one line says what is under way.
 set -euo pipefail
+case "${1:-}" in -h|--help) sed -n '2,/^set /s/^# \{0,1\}//p' "$0" | grep -v '^set '; exit 0 ;; esac
+case "${1:-}" in -*) echo "usage: ./setup.sh [BUILD_DIR [CMAKE_ARGS...]]  (unknown option $1)" >&2; exit 2 ;; esac
 cd "$(dirname "$0")"
 
 quiet=${QUIET:-0}
