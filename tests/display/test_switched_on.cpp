@@ -68,7 +68,7 @@ TEST_F(SwitchedOn, MalformedSettingIsNamedAndNothingRuns) {
   EXPECT_FALSE(fs::exists(dir_ / "rec"));
 }
 
-TEST_F(SwitchedOn, WithoutADisplayItSaysSoInOneLineAndSuggestsHeadless) {
+TEST_F(SwitchedOn, WithoutADisplayItSaysSoInOneLineAndSuggestsHeadlessWithAFrameLimit) {
   // No desktop at all, and one named that is not there (no server uses a
   // display number this large): only the desktop's own driver is tried, so no
   // other library gets to print complaints of its own.
@@ -79,6 +79,7 @@ TEST_F(SwitchedOn, WithoutADisplayItSaysSoInOneLineAndSuggestsHeadless) {
                                         {"LSAN_OPTIONS", "print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS}});
     EXPECT_EQ(run.exit_status, 1) << display;
     EXPECT_NE(run.error_output.find("VGA_HEADLESS=1"), std::string::npos) << run.error_output;
+    EXPECT_NE(run.error_output.find("VGA_FRAMES=N"), std::string::npos) << run.error_output;
     EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
   }
 }
