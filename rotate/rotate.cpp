@@ -1,5 +1,7 @@
 // rotate: the picture spinner. One unit: the driver, the CEL loading, the
-// tables, the rotated rectangle scan and the textured line copy.
+// tables, the rotated rectangle scan and the textured line copy, in their
+// plain form; then, in a section of its own, the planned drawing Rotate uses
+// for speed.
 //
 // The named values keep their 16-bit widths where that costs nothing, but
 // coordinates, sizes and every product, sum and quotient are formed at 32 or
@@ -242,6 +244,121 @@ void Walk_Line(std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2
   }
 }
 
+}  // namespace
+
+void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+               std::int32_t y2) {
+  if (W <= 0) return;  // an empty row has nothing to show
+  Walk_Line(W, x1, y1, x2, y2, [&](std::int32_t x, std::int32_t y, std::int32_t Index) {
+    PutPixel(x, y, Buf[Index]);
+  });
+}
+
+namespace {
+// Rotate's lines, drawn from one plan of their shared walk; in the planned
+// drawing section at the end.
+void Rotate_Planned(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t H, std::int32_t X1,
+                    std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t DeltaX, std::int32_t DeltaY);
+}  // namespace
+
+void Rotate(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t W, std::int32_t H,
+            std::int32_t X, std::int32_t Y, std::int16_t Degrees) {
+  // With no lines to draw, or no picture rows to lay along them, there is
+  // nothing to show (and no row inside the picture to fetch from).
+  if (H <= 0 || OldH <= 0) return;
+  // An angle outside the tables would read past them.
+  if (Degrees < 0 || Degrees >= 360) return;
+  const std::int32_t HalfW = W / 2;
+  const std::int32_t HalfH = H / 2;
+  const std::int32_t c = Cosine[Degrees];
+  const std::int32_t s = Sine[Degrees];
+
+  // Three corners of the W x H rectangle centred on the origin, turned and
+  // moved to (X, Y); the lines run from corner 2 to corner 1 and step toward
+  // corner 3, so the fourth corner is never needed.
+  const std::int32_t X1 = X + (-HalfW * c - HalfH * s) / 128;
+  const std::int32_t Y1 = Y + (-HalfW * s + HalfH * c) / 128;
+  const std::int32_t X2 = X + (HalfW * c - HalfH * s) / 128;
+  const std::int32_t Y2 = Y + (HalfW * s + HalfH * c) / 128;
+  const std::int32_t X3 = X + (-HalfW * c + HalfH * s) / 128;
+  const std::int32_t Y3 = Y + (-HalfW * s - HalfH * c) / 128;
+  const std::int32_t DeltaX = X3 - X1;
+  const std::int32_t DeltaY = Y3 - Y1;
+
+  if (!Plain_Line_Copy) {
+    Rotate_Planned(Buf, OldW, OldH, H, X1, Y1, X2, Y2, DeltaX, DeltaY);
+    return;
+  }
+  for (std::int32_t TY = 0; TY < H; ++TY) {
+    const auto sx = static_cast<std::int32_t>(std::int64_t{DeltaX} * TY / H);
+    const auto sy = static_cast<std::int32_t>(std::int64_t{DeltaY} * TY / H);
+    // TY < H keeps the row inside 0..OldH - 1.
+    const std::int64_t r = std::int64_t{TY} * OldH / H;
+    Line_Copy(Buf + r * OldW, OldW, X2 + sx, Y2 + sy, X1 + sx, Y1 + sy);
+  }
+}
+
+void Next_Angle_And_Size() {
+  Angle = static_cast<std::int16_t>((Angle + 4) % 360);
+  Size = static_cast<std::int16_t>(Size + SizeDir);
+  // The turn happens after the step, so 141 and 19 are drawn too.
+  if (Size > 140 || Size < 20) SizeDir = static_cast<std::int16_t>(-SizeDir);
+}
+
+void Draw_Frame() {
+  std::memset(Scr, 0, static_cast<std::size_t>(Frame_Bytes));
+  Rotate(BitMap, BitMap_Width, BitMap_Heigth, std::int32_t{BitMap_Width} * Size / 100,
+         std::int32_t{BitMap_Heigth} * Size / 100, 160, 100, Angle);
+}
+
+int Rotate_Main() {
+  pc::int10(0x0013);
+  const std::string Problem = Load_Picture(Picture_Name);
+  if (!Problem.empty()) {
+    // Said in text mode, where it can be read.
+    pc::int10(0x0003);
+    std::fprintf(stderr, "rotate: %s: %s\n", Picture_Name, Problem.c_str());
+    return 1;
+  }
+  SETRGBBLOCK(0, 256, RGB);
+  Make_Sine_Cosine_Table();
+  Scr = new (std::nothrow) BYTE[Frame_Bytes];
+  if (Scr == nullptr) {
+    pc::int10(0x0003);
+    std::fprintf(stderr, "rotate: not enough memory for the off-screen frame\n");
+    return 1;
+  }
+  Angle = 0;
+  Size = 20;
+  SizeDir = 1;
+
+  // One frame is always shown before the keyboard is looked at; only the
+  // release of Esc ends the loop, so holding any key keeps it running.
+  do {
+    Next_Angle_And_Size();
+    Draw_Frame();
+    pc::block_copy(pc::frame_memory(), Scr, static_cast<std::size_t>(Frame_Bytes));
+  } while (pc::inp(Port_Keyboard) != Esc_Release);
+
+  delete[] Scr;
+  Scr = nullptr;
+  pc::int10(0x0003);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Planned drawing. Every line of one Rotate call has the same end-to-end
+// difference and row width, so Line_Copy's walk is made once a call: each
+// point's frame offset from the line's start and the row byte it shows.
+// Rotate then draws its lines from that plan, with exactly Line_Copy's
+// effect; Plain_Line_Copy switches back to the plain form above, which the
+// tests compare it with frame by frame.
+// ---------------------------------------------------------------------------
+
+bool Plain_Line_Copy = false;
+
+namespace {
+
 // The planned walk: each point's frame offset from the caller's start point
 // and the row byte it shows, in drawing order. The frame is told by offset,
 // so a line inside it may wrap from row to row and be longer than 320 + 200
@@ -265,9 +382,6 @@ void Pad(Path_Point* Points, std::int32_t Count) {
 }
 Path_Point Path[Path_Capacity];
 std::int32_t Path_Points = 0;  // 0: no plan
-std::int32_t Path_W = 0;
-std::int64_t Path_DX = 0;
-std::int64_t Path_DY = 0;
 std::int32_t Path_Low = 0;   // the least Offset
 std::int32_t Path_High = 0;  // the greatest
 
@@ -410,25 +524,12 @@ void Draw_Planned_Pair(const Planned_Line& First, const Planned_Line& Second) {
   }
 }
 
-}  // namespace
-
-bool Plain_Line_Copy = false;
-
-void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-               std::int32_t y2) {
-  if (W <= 0) return;  // an empty row has nothing to show
-  Walk_Line(W, x1, y1, x2, y2, [&](std::int32_t x, std::int32_t y, std::int32_t Index) {
-    PutPixel(x, y, Buf[Index]);
-  });
-}
-
+// Line_Copy's points and bytes for a line of row width W from (0, 0) to
+// (DX, DY), planned once for all lines of one Rotate call.
 void Plan_Lines(std::int32_t W, std::int32_t DX, std::int32_t DY) {
   Path_Points = 0;
   ++Plan_Number;
   if (W <= 0 || std::abs(std::int64_t{DX}) + std::abs(std::int64_t{DY}) >= Path_Capacity) return;
-  Path_W = W;
-  Path_DX = DX;
-  Path_DY = DY;
   Path_Low = 0;
   Path_High = 0;
   Walk_Line(W, 0, 0, DX, DY, [](std::int32_t x, std::int32_t y, std::int32_t Index) {
@@ -441,52 +542,8 @@ void Plan_Lines(std::int32_t W, std::int32_t DX, std::int32_t DY) {
   Stamp_Path();
 }
 
-void Line_Copy_Planned(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                       std::int32_t y2) {
-  const std::int64_t Start = std::int64_t{y1} * Frame_Width + x1;
-  if (Path_Points == 0 || W != Path_W || std::int64_t{x2} - x1 != Path_DX || std::int64_t{y2} - y1 != Path_DY ||
-      !Inside_Frame(Start)) {
-    Line_Copy(Buf, W, x1, y1, x2, y2);
-    return;
-  }
-  Draw_Planned({Start, Buf, Path, Padded(Path_Points)});
-}
-
-void Rotate(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t W, std::int32_t H,
-            std::int32_t X, std::int32_t Y, std::int16_t Degrees) {
-  // With no lines to draw, or no picture rows to lay along them, there is
-  // nothing to show (and no row inside the picture to fetch from).
-  if (H <= 0 || OldH <= 0) return;
-  // An angle outside the tables would read past them.
-  if (Degrees < 0 || Degrees >= 360) return;
-  const std::int32_t HalfW = W / 2;
-  const std::int32_t HalfH = H / 2;
-  const std::int32_t c = Cosine[Degrees];
-  const std::int32_t s = Sine[Degrees];
-
-  // Three corners of the W x H rectangle centred on the origin, turned and
-  // moved to (X, Y); the lines run from corner 2 to corner 1 and step toward
-  // corner 3, so the fourth corner is never needed.
-  const std::int32_t X1 = X + (-HalfW * c - HalfH * s) / 128;
-  const std::int32_t Y1 = Y + (-HalfW * s + HalfH * c) / 128;
-  const std::int32_t X2 = X + (HalfW * c - HalfH * s) / 128;
-  const std::int32_t Y2 = Y + (HalfW * s + HalfH * c) / 128;
-  const std::int32_t X3 = X + (-HalfW * c + HalfH * s) / 128;
-  const std::int32_t Y3 = Y + (-HalfW * s - HalfH * c) / 128;
-  const std::int32_t DeltaX = X3 - X1;
-  const std::int32_t DeltaY = Y3 - Y1;
-
-  if (Plain_Line_Copy) {
-    for (std::int32_t TY = 0; TY < H; ++TY) {
-      const auto sx = static_cast<std::int32_t>(std::int64_t{DeltaX} * TY / H);
-      const auto sy = static_cast<std::int32_t>(std::int64_t{DeltaY} * TY / H);
-      // TY < H keeps the row inside 0..OldH - 1.
-      const std::int64_t r = std::int64_t{TY} * OldH / H;
-      Line_Copy(Buf + r * OldW, OldW, X2 + sx, Y2 + sy, X1 + sx, Y1 + sy);
-    }
-    return;
-  }
-
+void Rotate_Planned(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t H, std::int32_t X1,
+                    std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t DeltaX, std::int32_t DeltaY) {
   // The same lines, the shifts and rows stepped instead of divided. Every
   // line runs from corner 2's side to corner 1's, so all share one walk.
   // What the next line draws over (it comes later, so its bytes stay) is
@@ -537,50 +594,4 @@ void Rotate(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t 
   Draw_Waiting();
 }
 
-void Next_Angle_And_Size() {
-  Angle = static_cast<std::int16_t>((Angle + 4) % 360);
-  Size = static_cast<std::int16_t>(Size + SizeDir);
-  // The turn happens after the step, so 141 and 19 are drawn too.
-  if (Size > 140 || Size < 20) SizeDir = static_cast<std::int16_t>(-SizeDir);
-}
-
-void Draw_Frame() {
-  std::memset(Scr, 0, static_cast<std::size_t>(Frame_Bytes));
-  Rotate(BitMap, BitMap_Width, BitMap_Heigth, std::int32_t{BitMap_Width} * Size / 100,
-         std::int32_t{BitMap_Heigth} * Size / 100, 160, 100, Angle);
-}
-
-int Rotate_Main() {
-  pc::int10(0x0013);
-  const std::string Problem = Load_Picture(Picture_Name);
-  if (!Problem.empty()) {
-    // Said in text mode, where it can be read.
-    pc::int10(0x0003);
-    std::fprintf(stderr, "rotate: %s: %s\n", Picture_Name, Problem.c_str());
-    return 1;
-  }
-  SETRGBBLOCK(0, 256, RGB);
-  Make_Sine_Cosine_Table();
-  Scr = new (std::nothrow) BYTE[Frame_Bytes];
-  if (Scr == nullptr) {
-    pc::int10(0x0003);
-    std::fprintf(stderr, "rotate: not enough memory for the off-screen frame\n");
-    return 1;
-  }
-  Angle = 0;
-  Size = 20;
-  SizeDir = 1;
-
-  // One frame is always shown before the keyboard is looked at; only the
-  // release of Esc ends the loop, so holding any key keeps it running.
-  do {
-    Next_Angle_And_Size();
-    Draw_Frame();
-    pc::block_copy(pc::frame_memory(), Scr, static_cast<std::size_t>(Frame_Bytes));
-  } while (pc::inp(Port_Keyboard) != Esc_Release);
-
-  delete[] Scr;
-  Scr = nullptr;
-  pc::int10(0x0003);
-  return 0;
-}
+}  // namespace
