@@ -73,9 +73,13 @@ TEST_P(PlannedRotate, SameFramesAsThePlainFormOverTheWholeCycle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PictureSizes, PlannedRotate,
-                         testing::Values(PictureSize{10, 5, 1}, PictureSize{100, 80, 1}, PictureSize{100, 100, 1},
-                                         PictureSize{128, 128, 1}, PictureSize{129, 129, 1},
-                                         PictureSize{300, 160, 20}, PictureSize{300, 200, 20}),
+                         testing::Values(PictureSize{10, 5, 1}, PictureSize{64, 64, 1}, PictureSize{100, 80, 1},
+                                         PictureSize{100, 100, 1}, PictureSize{128, 128, 1}, PictureSize{129, 129, 1},
+                                         PictureSize{256, 256, 5}, PictureSize{300, 160, 20},
+                                         PictureSize{300, 200, 20}, PictureSize{512, 512, 11},
+                                         // Odd sizes, and one too wide for a plan at the larger zooms.
+                                         PictureSize{257, 131, 7}, PictureSize{131, 257, 7},
+                                         PictureSize{511, 383, 13}, PictureSize{801, 41, 17}),
                          [](const testing::TestParamInfo<PictureSize>& picture) {
                            return std::to_string(picture.param.width) + "x" + std::to_string(picture.param.height);
                          });
