@@ -12,12 +12,27 @@ case "$command" in
   *) echo "usage: ./web.sh [serve|build] [CMAKE_ARGS...]" >&2; exit 2 ;;
 esac
 
-# The native build makes the demo pictures the page carries.
-EXTRA_PACKAGES="emscripten ${EXTRA_PACKAGES:-}" ./setup.sh build
+# The native build makes the demo pictures the page carries; the server runs
+# on node with packages from npm (a machine may have a node of its own).
+# dpkg-dev: apt-get source, for the C libraries built for the page.
+packages="emscripten dpkg-dev"
+command -v node >/dev/null 2>&1 || packages+=" nodejs"
+command -v npm >/dev/null 2>&1 || packages+=" npm"
+EXTRA_PACKAGES="$packages ${EXTRA_PACKAGES:-}" ./setup.sh build
+# The server's packages, as web/package-lock.json pins them, installed
+# again only when the lock file changes.
+if ! cmp -s web/package-lock.json web/node_modules/.installed-lock.json; then
+  (cd web && npm ci --no-audit --no-fund --loglevel=error)
+  cp web/package-lock.json web/node_modules/.installed-lock.json
+fi
 # Emscripten's JavaScript optimiser needs Debian's acorn module.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+# libimagequant and giflib, built from Debian's sources once, into build-web-deps/.
+web/deps.sh build-web-deps
 # The site alone goes to build-web/; Emscripten's build tree sits in build/.
-emcmake cmake -S web -B build/web -DMODE13_PICTURES="$PWD/build/demo" -DMODE13_SITE="$PWD/build-web" "$@" >/dev/null
+emcmake cmake -S web -B build/web -DMODE13_PICTURES="$PWD/build/demo" -DMODE13_SITE="$PWD/build-web" \
+  -DMODE13_WEB_DEPS="$PWD/build-web-deps/prefix" \
+  -DMODE13_NATIVE_LIBRARIES_CHECK="$( [ -x build/bin/libraries_check ] && echo "$PWD/build/bin/libraries_check")" "$@" >/dev/null
 cmake --build build/web -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))"
 
 if [ "$command" = serve ]; then
