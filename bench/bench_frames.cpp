@@ -462,7 +462,8 @@ class Summary : public benchmark::ConsoleReporter {
           {Ratio(planned_us, peer), Ratio(planned_us, loop), Ratio(planned_us, floor),
            Found(paired_, planned + " x_floor"), Ratio(planned_us, plain_us)});
       Row(name + " plain", plain_us,
-          {Ratio(plain_us, peer), Ratio(plain_us, loop), Ratio(plain_us, floor), Found(paired_, plain + " x_floor"), 0});
+          {Ratio(plain_us, peer), Ratio(plain_us, loop), Ratio(plain_us, floor), Found(paired_, plain + " x_floor"),
+           0});
       Row(name + " SDL2_gfx", peer, {});
       Row(name + " loop", loop, {});
     }

@@ -438,12 +438,12 @@ Quotient_Steps Start_Steps(std::int64_t N, std::int64_t H) {
 std::int64_t Step_Value(const Quotient_Steps& Steps) { return Steps.Quotient; }
 
 void Next_Step(Quotient_Steps& Steps) {
-  // The carry as a mask, not a branch: when it comes follows the slope,
-  // which a branch predictor guesses wrong a good part of the time.
   Steps.Remainder += Steps.Part;
-  const std::int64_t Carry = -static_cast<std::int64_t>(Steps.Remainder >= Steps.H);
-  Steps.Remainder -= Steps.H & Carry;
-  Steps.Quotient += Steps.Whole + (Steps.Sign & Carry);
+  Steps.Quotient += Steps.Whole;
+  if (Steps.Remainder >= Steps.H) {
+    Steps.Remainder -= Steps.H;
+    Steps.Quotient += Steps.Sign;
+  }
 }
 
 // Which offsets the plan holds, for telling what the next line covers:
@@ -490,39 +490,23 @@ const Uncovered_Path* Path_Uncovered_By(std::int64_t DX, std::int64_t DY) {
   Part.Plan = Plan_Number;
   Part.Points = 0;
   // A point is covered when its offset, less the shift's, is on the path.
-  // Each point is written and then kept or not, with no branch: whether a
-  // point is covered follows no pattern a branch could learn. The part
-  // keeps the plan's order of offsets.
+  // The part keeps the plan's order of offsets.
   const std::uint8_t* const Marks = Stamp + Stamp_Margin - Path_Low - (DY * Frame_Width + DX);
   for (std::int32_t k = 0; k < Path_Points; ++k) {
-    Part.Point[Part.Points] = Path[k];
-    Part.Points += static_cast<int>(Marks[Offset_Of(Path[k])] != Stamp_Now);
+    if (Marks[Offset_Of(Path[k])] != Stamp_Now) Part.Point[Part.Points++] = Path[k];
   }
   return &Part;
 }
 
-// One line drawn by the plan: the frame offset of its caller's start point,
-// its picture row, and the run of a list of points (the plan, or a part of
-// it) that it draws.
-struct Planned_Line {
-  std::int64_t Start;
-  const BYTE* Row;
-  const Path_Point* List;  // nullptr: no line
-  std::int32_t First, Last;
-};
-
-// The points First..Last - 1 of Line's list. Four points a turn, all bytes
-// fetched before any store: the stores then hold up no fetch, and the
-// loop's own count and test are paid once for four points. The last four
-// are drawn again instead of a tail (whose varying length a branch
-// predictor keeps missing): no two points of a list share an offset, so a
-// point drawn twice shows the same byte.
-void Draw_Run(const Planned_Line& Line, std::int32_t First, std::int32_t Last) {
-  // Held apart from Line: a byte store could change Line as far as the
-  // compiler knows, which would load it again for every point.
-  BYTE* const To = Scr + Line.Start;
-  const BYTE* const Buf = Line.Row;
-  const Path_Point* const Points = Line.List;
+// The points First..Last - 1 of a list of the plan's points, for the line
+// whose start point lies at frame offset Start and which shows picture row
+// Buf. Four points a turn, all bytes fetched before any store: the stores
+// then hold up no fetch, and the loop's own count and test are paid once
+// for four points. The last four are drawn again instead of a tail (whose
+// varying length a branch predictor keeps missing): no two points of a
+// list share an offset, so a point drawn twice shows the same byte.
+void Draw_Run(std::int64_t Start, const BYTE* Buf, const Path_Point* Points, std::int32_t First, std::int32_t Last) {
+  BYTE* const To = Scr + Start;
   const auto Four = [To, Buf, Points](std::int32_t k) {
     const Path_Point P0 = Points[k], P1 = Points[k + 1], P2 = Points[k + 2], P3 = Points[k + 3];
     const BYTE B0 = Buf[Index_Of(P0)], B1 = Buf[Index_Of(P1)], B2 = Buf[Index_Of(P2)], B3 = Buf[Index_Of(P3)];
@@ -537,36 +521,6 @@ void Draw_Run(const Planned_Line& Line, std::int32_t First, std::int32_t Last) {
   }
   for (std::int32_t k = First; k < Last - 4; k += 4) Four(k);
   Four(Last - 4);
-}
-
-// Two lines one after the other, the first drawing a part of the plan the
-// second does not draw over, both from that part: no point of the first is
-// then a point of the second, so the two can be drawn side by side where
-// their runs meet, one load of a point serving both. Two points of the
-// list, four stores, a turn; the last two again instead of a tail.
-void Draw_Pair(const Planned_Line& First_Line, const Planned_Line& Second_Line, std::int32_t First,
-               std::int32_t Last) {
-  BYTE* const To_First = Scr + First_Line.Start;
-  BYTE* const To_Second = Scr + Second_Line.Start;
-  const BYTE* const First_Row = First_Line.Row;
-  const BYTE* const Second_Row = Second_Line.Row;
-  const Path_Point* const Points = First_Line.List;
-  const auto Two = [=](std::int32_t k) {
-    const Path_Point P0 = Points[k], P1 = Points[k + 1];
-    const BYTE First0 = First_Row[Index_Of(P0)], Second0 = Second_Row[Index_Of(P0)];
-    const BYTE First1 = First_Row[Index_Of(P1)], Second1 = Second_Row[Index_Of(P1)];
-    To_First[Offset_Of(P0)] = First0;
-    To_Second[Offset_Of(P0)] = Second0;
-    To_First[Offset_Of(P1)] = First1;
-    To_Second[Offset_Of(P1)] = Second1;
-  };
-  if (Last - First < 2) {
-    Draw_Run(First_Line, First, Last);
-    Draw_Run(Second_Line, First, Last);
-    return;
-  }
-  for (std::int32_t k = First; k < Last - 2; k += 2) Two(k);
-  Two(Last - 2);
 }
 
 // The first of Count points in order of offset whose offset is Bound or
@@ -619,13 +573,6 @@ void Rotate_Planned(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::
   Quotient_Steps Shift_X = Start_Steps(DeltaX, H);
   Quotient_Steps Shift_Y = Start_Steps(DeltaY, H);
   Quotient_Steps Row = Start_Steps(OldH, H);
-  // A line waits for the next drawn line, to be drawn with it when the two
-  // draw from the same part of the plan.
-  Planned_Line Waiting{};
-  const auto Draw_Waiting = [&Waiting] {
-    if (Waiting.List != nullptr) Draw_Run(Waiting, Waiting.First, Waiting.Last);
-    Waiting.List = nullptr;
-  };
   for (std::int32_t TY = 0; TY < H; ++TY) {
     const std::int64_t sx = Step_Value(Shift_X);
     const std::int64_t sy = Step_Value(Shift_Y);
@@ -649,40 +596,14 @@ void Rotate_Planned(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::
     const std::int32_t Count = Part ? Part->Points : Path_Points;
     // PutPixel drops exactly the points outside the frame's bytes: in order
     // of offset, those before the run that lands in it and those after.
-    Planned_Line Line{Start, Row_Bytes, List, 0, Count};
-    if (Count > 0 && Start + Offset_Of(List[0]) < 0) Line.First = First_From(List, Count, -Start);
+    std::int32_t First = 0;
+    std::int32_t Last = Count;
+    if (Count > 0 && Start + Offset_Of(List[0]) < 0) First = First_From(List, Count, -Start);
     if (Count > 0 && Start + Offset_Of(List[Count - 1]) >= Frame_Bytes) {
-      Line.Last = First_From(List, Count, Frame_Bytes - Start);
+      Last = First_From(List, Count, Frame_Bytes - Start);
     }
-    if (Line.First >= Line.Last) {
-      // The waiting line's part left out only what this one covers: it
-      // cannot pair with the line after.
-      Draw_Waiting();
-      continue;
-    }
-    // Only a part left uncovered pairs: two lines drawing the whole plan
-    // may share points.
-    if (Part == nullptr || Waiting.List != List) {
-      Draw_Waiting();
-      Waiting = Line;
-      continue;
-    }
-    // Side by side where the two runs meet, each alone elsewhere.
-    const std::int32_t First = std::max(Waiting.First, Line.First);
-    const std::int32_t Last = std::min(Waiting.Last, Line.Last);
-    if (First < Last) {
-      Draw_Pair(Waiting, Line, First, Last);
-      Draw_Run(Waiting, Waiting.First, First);
-      Draw_Run(Waiting, Last, Waiting.Last);
-      Draw_Run(Line, Line.First, First);
-      Draw_Run(Line, Last, Line.Last);
-    } else {
-      Draw_Run(Waiting, Waiting.First, Waiting.Last);
-      Draw_Run(Line, Line.First, Line.Last);
-    }
-    Waiting.List = nullptr;
+    Draw_Run(Start, Row_Bytes, List, First, Last);
   }
-  Draw_Waiting();
 }
 
 }  // namespace
