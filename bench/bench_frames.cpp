@@ -476,11 +476,17 @@ class Summary : public benchmark::ConsoleReporter {
     std::printf("\n%-16s %10s %10s %10s %10s %10s %10s\n", "picture", "us/frame", "loop", "SDL2_gfx", "x loop", "paired",
                 "x SDL2_gfx");
     for (const int side : Curve_Sides) {
-      const std::string arg = "/" + std::to_string(side);
-      const double planned = Found(least_us_, "Rotate_Size" + arg);
-      const double loop = Found(least_us_, "Loop_Size" + arg), peer = Found(least_us_, "Gfx_Size" + arg);
-      Row(std::to_string(side) + " x " + std::to_string(side), planned,
-          {loop, peer, Ratio(planned, loop), Found(paired_, "Rotate_Size" + arg + " x_loop"), Ratio(planned, peer)});
+      // Formatted, not joined: g++ 12 warns falsely (-Wrestrict) on a
+      // literal joined to a std::string temporary here in a Release build.
+      char arg[16], picture[32];
+      std::snprintf(arg, sizeof arg, "/%d", side);
+      std::snprintf(picture, sizeof picture, "%d x %d", side, side);
+      const double planned = Found(least_us_, std::string("Rotate_Size") + arg);
+      const double loop = Found(least_us_, std::string("Loop_Size") + arg);
+      const double peer = Found(least_us_, std::string("Gfx_Size") + arg);
+      Row(picture, planned,
+          {loop, peer, Ratio(planned, loop), Found(paired_, std::string("Rotate_Size") + arg + " x_loop"),
+           Ratio(planned, peer)});
     }
   }
 

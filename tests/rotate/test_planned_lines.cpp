@@ -26,8 +26,10 @@ class GuardedFrame {
   std::vector<std::uint8_t> memory_;
 };
 
-// Every frame the program draws, at every angle and every size, for
-// pictures of the sizes the tests use and the demo's, drawn both ways.
+// Every frame the program draws, at every angle and every size, drawn both
+// ways: for pictures of the sizes the tests use and the demo's, square ones
+// from 64 to 512 pixels (the larger ones overhang the frame, and each line
+// is cut to it), and odd sizes.
 struct PictureSize {
   int width, height;
   int size_step;  // every size, or every n-th for the large pictures
