@@ -109,20 +109,20 @@ fs::path own_folder() {
   return self.parent_path();
 }
 
-fs::path find_picture(const fs::path& bin, const Program& program) {
-  // Installed, then as a build tree lays them out.
-  for (const char* relative : {MODE13_DATA_FROM_BIN, MODE13_BUILD_DATA_FROM_BIN}) {
-    const fs::path candidate = (bin / relative / program.picture).lexically_normal();
+// The picture as installed, else as a build tree lays it out.
+fs::path find_picture(const fs::path& own, const Program& program) {
+  for (const char* relative : {MODE13_DATA_FROM_GAMES, MODE13_BUILD_DATA_FROM_BIN}) {
+    const fs::path candidate = (own / relative / program.picture).lexically_normal();
     std::error_code error;
     if (fs::is_regular_file(candidate, error)) return candidate;
   }
   throw std::runtime_error(std::string("cannot find ") + program.picture + " in " +
-                           (bin / MODE13_DATA_FROM_BIN).lexically_normal().string());
+                           (own / MODE13_DATA_FROM_GAMES).lexically_normal().string());
 }
 
 // Runs mode13-picture, which names what it could not do itself.
-void convert_photo(const fs::path& bin, const std::string& photo, const fs::path& picture) {
-  const std::string converter = (bin / "mode13-picture").string();
+void convert_photo(const fs::path& own, const std::string& photo, const fs::path& picture) {
+  const std::string converter = (own / "mode13-picture").string();
   std::vector<std::string> words = {converter, photo, picture.string()};
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -155,20 +155,20 @@ void settings_for_the_program(const fs::path& start, const Request& request) {
 
 [[noreturn]] void run(const Request& request) {
   const Program& program = *request.program;
-  const fs::path bin = own_folder();
-  const fs::path executable = bin / program.name;
+  const fs::path own = own_folder();
+  const fs::path executable = own / program.name;
   if (access(executable.c_str(), X_OK) != 0) {
     throw std::runtime_error("cannot run " + executable.string() + ": " + std::strerror(errno));
   }
   std::error_code error;
   const fs::path start = fs::current_path(error);
   if (error) throw std::runtime_error("cannot tell the current folder: " + error.message());
-  const std::optional<fs::path> ours = request.photo ? std::nullopt : std::optional(find_picture(bin, program));
+  const std::optional<fs::path> ours = request.photo ? std::nullopt : std::optional(find_picture(own, program));
 
   launcher::PrivateFolder folder(program.name);
   const fs::path picture = folder.path() / program.picture;
   if (request.photo) {
-    convert_photo(bin, launcher::from_start(start, *request.photo), picture);
+    convert_photo(own, launcher::from_start(start, *request.photo), picture);
   } else {
     fs::copy_file(*ours, picture, error);
     if (error) throw std::runtime_error("cannot copy " + ours->string() + ": " + error.message());

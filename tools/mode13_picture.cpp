@@ -13,6 +13,7 @@
 
 #include "convert.h"
 #include "file_bytes.h"
+#include "mode13_version.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ using pictures::Target;
 
 constexpr const char* kUsage =
     "usage: mode13-picture INPUT OUTPUT [--force] [--no-dither] [--background RRGGBB]\n"
-    "                      [--size WxH] [--stretch] [--tile-only]\n";
+    "                      [--size WxH] [--stretch] [--tile-only]\n"
+    "       mode13-picture --help | --version\n";
 
 constexpr const char* kHelp =
     "Writes OUTPUT by its extension, any case:\n"
@@ -40,6 +42,7 @@ constexpr const char* kHelp =
     "  --stretch            fill the size (or the tile and backdrop) exactly\n"
     "  --tile-only          .pcx page: leave all but the tile background\n"
     "  --help               this text\n"
+    "  --version            the version\n"
     "Status: 0 done, 1 a file could not be read or written, 2 wrong arguments.\n";
 
 struct Arguments {
@@ -47,6 +50,7 @@ struct Arguments {
   pictures::ConvertOptions options;
   bool force = false;
   bool help = false;
+  bool version = false;
   bool colours_given = false;
 
   bool size_given() const { return options.size || options.stretch || options.tile_only; }
@@ -105,6 +109,8 @@ Arguments parse(int argc, char** argv) {
     };
     if (word == "--help" || word == "-h") {
       arguments.help = true;
+    } else if (word == "--version") {
+      arguments.version = true;
     } else if (word == "--force") {
       arguments.force = true;
     } else if (word == "--no-dither") {
@@ -125,7 +131,7 @@ Arguments parse(int argc, char** argv) {
       names.push_back(word);
     }
   }
-  if (arguments.help) return arguments;
+  if (arguments.help || arguments.version) return arguments;
   if (names.size() != 2) throw UsageError("give one INPUT and one OUTPUT");
   arguments.input = names[0];
   arguments.output = names[1];
@@ -201,6 +207,10 @@ int main(int argc, char** argv) {
     if (arguments.help) {
       std::fputs(kUsage, stdout);
       std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (arguments.version) {
+      std::printf("mode13-picture (mode13) %s\n", MODE13_VERSION);
       return 0;
     }
     return run(arguments);
