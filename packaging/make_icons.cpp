@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "colour_table.h"
-#include "file_bytes.h"
-#include "picture_readers.h"
+#include "display/colour_table.h"
+#include "tools/formats/file_bytes.h"
+#include "tools/formats/picture_readers.h"
 
 namespace {
 
@@ -133,6 +133,8 @@ std::vector<std::uint8_t> draw(const LinearPicture& picture, int size) {
   return rgba;
 }
 
+// Icons need an alpha channel, which the display's PNG writer (indexed
+// frames, true-colour pictures) has no use for: libpng's simple API does it.
 std::vector<std::uint8_t> encode_rgba_png(const std::vector<std::uint8_t>& rgba, int size) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
