@@ -15,9 +15,11 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/colour_table.h"
+#include "mode13_version.h"
 #include "tools/formats/file_bytes.h"
 #include "tools/formats/picture_readers.h"
 
@@ -163,6 +165,10 @@ int parse_size(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("make_icons (mode13) %s\n", MODE13_VERSION);
+    return 0;
+  }
   if (argc < 5) {
     std::fprintf(stderr, "usage: make_icons PICTURE NAME OUTDIR SIZE...\n");
     return 2;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "gif_read.h"
@@ -199,14 +200,23 @@ TEST_F(InstalledLauncher, ListNamesTheProgramsItRuns) {
   EXPECT_EQ(names, (std::vector<std::string>{"rotate", "torvex"}));
 }
 
-// One version, from the top CMakeLists.txt, on everything installed.
-TEST_F(InstalledLauncher, EveryInstalledProgramSaysTheOneVersion) {
+// One version, from the top CMakeLists.txt, on everything installed and
+// on the build's own tools.
+TEST_F(InstalledLauncher, EveryProgramAndToolSaysTheOneVersion) {
   TempFolder out;
-  for (const char* program : {"mode13", "rotate", "torvex", "mode13-picture"}) {
+  const std::pair<const char*, fs::path> programs[] = {
+      {"mode13", kGames / "mode13"},
+      {"rotate", kGames / "rotate"},
+      {"torvex", kGames / "torvex"},
+      {"mode13-picture", kGames / "mode13-picture"},
+      {"make_pictures", MAKE_PICTURES_EXE},
+      {"make_icons", MAKE_ICONS_EXE},
+  };
+  for (const auto& [program, path] : programs) {
     SCOPED_TRACE(program);
     const std::string said = (out / program).string();
     const ProgramRun run = run_program("/bin/sh", start.path().string(), {}, 30, {},
-                                       {"-c", "\"$0\" --version > \"$1\"", (kGames / program).string(), said});
+                                       {"-c", "\"$0\" --version > \"$1\"", path.string(), said});
     ASSERT_EQ(run.exit_status, 0) << run.error_output;
     std::ifstream text(said);
     std::string line;

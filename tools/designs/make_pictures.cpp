@@ -3,13 +3,20 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+
+#include "mode13_version.h"
 
 #include "tools/designs/designs.h"
 #include "tools/formats/cel_file.h"
 #include "tools/formats/pcx_file.h"
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("make_pictures (mode13) %s\n", MODE13_VERSION);
+    return 0;
+  }
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_pictures OUTDIR\n");
     return 2;
