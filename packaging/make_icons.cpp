@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "display/colour_table.h"
+#include "display/core/colour_table.h"
 #include "mode13_version.h"
 #include "tools/formats/file_bytes.h"
 #include "tools/formats/picture_readers.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "key_script.h"
+#include "display/core/key_script.h"
 
 namespace pc {
 
@@ -19,6 +19,7 @@ struct Settings {
   std::vector<ScriptItem> keys;         // VGA_KEYS=SCRIPT
   std::optional<double> fps;            // VGA_FPS=R; unset: the default for the output
   bool vsync = false;                   // VGA_VSYNC=1: presents in step with the host display
+  std::string captures_dir;             // VGA_CAPTURES=DIR: screenshots and GIF captures; empty: here
 
   // 70.086 presents a second with a window (the refresh rate of mode 13h),
   // unlimited headless or when the host display sets the pace; 0 means
@@ -29,12 +30,11 @@ struct Settings {
 // Looks a variable up; null when it is not set.
 using Environment = std::function<const char*(const char*)>;
 
-// Reads every VGA_* setting. On a malformed value returns false with one
-// line in `error` that names the setting.
-bool read_settings(const Environment& env, Settings& settings, std::string& error);
+// Reads every VGA_* setting. A malformed value throws Failure, one line that
+// names the setting.
+Settings read_settings(const Environment& env);
 
-// Reads them from the process's environment; a malformed one is named in
-// one line on standard error, after the program's name.
-bool read_environment_settings(const char* program, Settings& settings);
+// Reads them from the process's environment.
+Settings environment_settings();
 
 }  // namespace pc
