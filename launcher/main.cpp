@@ -57,8 +57,8 @@ constexpr const char* kHelp =
     "  --help                  this text\n"
     "  --version               the version\n"
     "Exit status: the program's own (0 ended, 1 a failure, 2 a malformed setting,\n"
-    "130 Ctrl+C, 143 SIGTERM); 1 when its picture cannot be made, 2 for wrong\n"
-    "arguments.\n";
+    "130 Ctrl+C, 129 SIGHUP, 131 SIGQUIT, 143 SIGTERM); 1 when its picture cannot\n"
+    "be made, 2 for wrong arguments.\n";
 
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;

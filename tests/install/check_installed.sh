@@ -48,7 +48,7 @@ for page in "$prefix"/share/man/man6/{rotate,torvex,mode13}.6.gz "$prefix"/share
   program=$(basename "$page"); program=${program%.*.gz}
   text=$(page_text "$page")
   help=$("$games/$program" --help)
-  for word in $(grep -oE 'VGA_[A-Z]+|--[a-z-]+|Ctrl\+[A-Za-z0-9+]+|Alt\+[A-Za-z]+|\b(130|143)\b' <<<"$help" | sort -u); do
+  for word in $(grep -oE 'VGA_[A-Z]+|--[a-z-]+|Ctrl\+[A-Za-z0-9+]+|Alt\+[A-Za-z]+|\b(129|130|131|143)\b' <<<"$help" | sort -u); do
     grep -qF -- "$word" <<<"$text" || fail "$page does not mention $word from $program --help"
   done
 done
