@@ -64,6 +64,9 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// mode13-picture failed and has said why itself.
+struct ConversionFailed {};
+
 struct Request {
   const Program* program = &kPrograms[0];
   std::optional<std::string> photo;
@@ -133,7 +136,7 @@ void convert_photo(const fs::path& own, const std::string& photo, const fs::path
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw ConversionFailed{};
 }
 
 void set(const char* name, const std::string& value) {
@@ -205,9 +208,10 @@ int main(int argc, char** argv) {
   } catch (const UsageError& wrong) {
     std::fprintf(stderr, "mode13: %s\n%s", wrong.what(), kUsage);
     return 2;
+  } catch (const ConversionFailed&) {
+    return 1;
   } catch (const std::exception& failure) {
-    // The converter has spoken for itself already.
-    if (failure.what()[0] != '\0') std::fprintf(stderr, "mode13: %s\n", failure.what());
+    std::fprintf(stderr, "mode13: %s\n", failure.what());
     return 1;
   }
 }

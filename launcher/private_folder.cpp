@@ -29,12 +29,14 @@ std::runtime_error failure(const std::string& what) {
 [[noreturn]] void remove_when_closed(const std::filesystem::path& folder, int read_end) {
   setsid();
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) std::signal(signal_number, SIG_IGN);
-  // Keep no terminal, pipe or folder of the caller's busy.
+  // The pipe at 3 first (a launcher started with a standard stream closed
+  // got the pipe there), then keep no terminal, pipe or folder of the
+  // caller's busy.
+  if (read_end != 3 && dup2(read_end, 3) < 0) _exit(1);
   const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
   for (int fd = 0; fd <= 2; ++fd) {
-    if (null >= 0) dup2(null, fd);
+    if (null >= 0 && null != fd) dup2(null, fd);
   }
-  if (dup2(read_end, 3) < 0) _exit(1);
   close_range(4, ~0U, 0);
   if (chdir("/") != 0) _exit(1);
   char byte;

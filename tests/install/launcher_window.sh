@@ -70,5 +70,7 @@ grep -qF "$shot" "$work/out" || fail "the screenshot was not named on standard e
 
 xdotool key --clearmodifiers "$end_key"
 wait "$program_pid" || fail "$program ended with status $?"
-eventually test -z "$(ls -A "$TMPDIR")" || fail "left behind: $(ls -A "$TMPDIR")"
+# The private folder goes just after the program: look again each time.
+nothing_left() { [ -z "$(ls -A "$TMPDIR")" ]; }
+eventually nothing_left || fail "left behind: $(ls -A "$TMPDIR")"
 [ "$(ls -A "$expected")" = "$program-0001.png" ] || fail "in $expected: $(ls -A "$expected")"
