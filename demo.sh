@@ -5,6 +5,7 @@
 #   ./demo.sh torvex          torvex (ends when "q" is typed)
 #   ./demo.sh rotate PHOTO    either one spinning your own photo
 set -euo pipefail
+case "${1:-}" in -h|--help) sed -n '2,/^set /s/^# \{0,1\}//p' "$0" | grep -v '^set '; exit 0 ;; esac
 here=$(dirname "$0")
 (cd "$here" && ./setup.sh build)
 exec "$here/build/bin/mode13" "$@"
