@@ -308,13 +308,27 @@ TEST_F(SwitchedOn, RecordingsThatCannotBeMadeEndTheRunInOneLine) {
   EXPECT_EQ(fs::file_size(dir_ / "kept.gif"), 20u);
 }
 
+// Refused like a recording, before anything runs, with or without a window.
+TEST_F(SwitchedOn, CapturesFolderThatIsNotThereIsRefused) {
+  { std::ofstream(dir_ / "a-file") << "not a folder"; }
+  for (const fs::path& captures : {dir_ / "missing", dir_ / "a-file"}) {
+    const ProgramRun run =
+        run_program(PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_FRAMES", "3"}, {"VGA_CAPTURES", captures.string()}});
+    EXPECT_EQ(run.exit_status, 2) << captures;
+    EXPECT_EQ(run.error_output, "probe: VGA_CAPTURES: " + captures.string() + " is not a folder\n");
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+}
+
 TEST_F(SwitchedOn, HelpRunsNothingAndAnyOtherArgumentGivesTheUsage) {
   struct Case {
     std::vector<std::string> arguments;
     int status;
     int lines;  // on standard error
   };
-  const Case cases[] = {{{"--help"}, 0, 0}, {{"-h"}, 2, 1}, {{"now"}, 2, 1}, {{"--help", "now"}, 2, 1}};
+  const Case cases[] = {{{"--help"}, 0, 0},          {{"--version"}, 0, 0}, {{"-h"}, 2, 1},
+                        {{"now"}, 2, 1},             {{"--help", "now"}, 2, 1},
+                        {{"--version", "now"}, 2, 1}};
   for (const Case& c : cases) {
     // No display and no headless setting: a run would fail with status 1.
     const ProgramRun run = run_program(
