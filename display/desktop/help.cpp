@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <string_view>
 
+#include "mode13_version.h"
+
 namespace pc {
 
 namespace {
 
-// The options a program takes, each alone on the line.
+// The options a program takes, each alone on the line; an empty short name
+// is none.
 struct Option {
   std::string_view short_name, long_name;
   void (*answer)(const Program& program);
@@ -15,13 +18,18 @@ struct Option {
 
 void print_help(const Program& program) { std::fputs(help_text(program).c_str(), stdout); }
 
+void print_version(const Program& program) { std::printf("%s (mode13) %s\n", program.name, MODE13_VERSION); }
+
 constexpr Option kOptions[] = {
     {"-h", "--help", print_help},
+    {"", "--version", print_version},
 };
 
 const Option* option_named(std::string_view argument) {
   for (const Option& option : kOptions) {
-    if (argument == option.short_name || argument == option.long_name) return &option;
+    if (argument == option.long_name || (!option.short_name.empty() && argument == option.short_name)) {
+      return &option;
+    }
   }
   return nullptr;
 }
@@ -29,7 +37,7 @@ const Option* option_named(std::string_view argument) {
 }  // namespace
 
 std::string usage_line(const Program& program) {
-  std::string line = "usage: " + std::string(program.name) + " [-h | --help]";
+  std::string line = "usage: " + std::string(program.name) + " [-h | --help | --version]";
   if (program.picture) line += "  (run it in the folder that holds \"" + std::string(program.picture) + "\")";
   return line;
 }
@@ -46,7 +54,7 @@ std::string help_text(const Program& program) {
          "Keys of the PC itself (the program never sees them):\n"
          "  Alt+Enter, F11       fullscreen on / off\n"
          "  Pause, Alt+Pause     freeze the PC / go on\n"
-         "  Ctrl+F5              screenshot to " + name + "-0001.png, -0002, ... in the current folder\n"
+         "  Ctrl+F5              screenshot to " + name + "-0001.png, -0002, ... in the captures folder\n"
          "  Ctrl+Shift+F5        start / stop a GIF capture to " + name + "-0001.gif, ... (Ctrl+Alt+F5 too,\n"
          "                       where the desktop does not take it)\n"
          "  Ctrl+C, Ctrl+Break   stop the program\n"
@@ -57,6 +65,7 @@ std::string help_text(const Program& program) {
          "  VGA_FRAMES=N         switch off right after the N-th frame\n"
          "  VGA_RECORD=DIR/      each frame also to DIR/frame-000001.png, ...\n"
          "  VGA_RECORD=FILE.gif  every other frame into one animated GIF, at 35 frames a second\n"
+         "  VGA_CAPTURES=DIR     screenshots and GIF captures into DIR (default: the current folder)\n"
          "  VGA_KEYS=SCRIPT      scripted keys: N:press|release|type:KEY items, comma-separated\n"
          "  VGA_FPS=R            at most R frames a second (default 70.086 in a window; 0: unlimited)\n"
          "  VGA_VSYNC=1          present in step with the display instead\n"

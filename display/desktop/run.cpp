@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -32,16 +33,28 @@ extern "C" void on_break(int signal_number) {
   if (!g_break_signal) g_break_signal = signal_number;
 }
 
+// The folder the screenshots and captures go to, ending with '/'; empty
+// for the current folder. One that is not there is refused at the start,
+// not at the first screenshot, and headless too, where no key can take one.
+std::string captures_folder(const Settings& settings) {
+  const std::string& folder = settings.captures_dir;
+  if (folder.empty()) return folder;
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) throw Failure("VGA_CAPTURES: " + folder + " is not a folder");
+  return folder.back() == '/' ? folder : folder + "/";
+}
+
 // The window is an output and the key source; the screenshot and capture
 // keys come only through it.
 Devices devices_for(const Program& program, const Settings& settings) {
   Devices devices;
+  const std::string captures = captures_folder(settings);
   if (!settings.headless) {
     auto window = std::make_unique<WindowOutput>(program.name, program.end_key ? program.end_key : "", settings.vsync,
                                                  settings.aspect);
     devices.key_sources.push_back(window.get());
     devices.outputs.push_back(std::move(window));
-    devices.captures = std::make_unique<FileCaptures>(program.name);
+    devices.captures = std::make_unique<FileCaptures>(program.name, captures);
   }
   if (!settings.record_dir.empty()) devices.outputs.push_back(std::make_unique<PngFolderRecorder>(settings.record_dir));
   if (!settings.record_gif.empty()) devices.outputs.push_back(std::make_unique<GifRecorder>(settings.record_gif));
