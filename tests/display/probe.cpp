@@ -3,7 +3,7 @@
 // keyboard reports the release of Esc. With PROBE_REPORT_KEYS set it also
 // prints, one a line, each new byte port 60h shows ("scan 1C") and each
 // console code it reads ("key 27"), so a test can see what reached it. With
-// PROBE_REPORT_DRIVERS set it names, after its first frame, each OpenGL
+// PROBE_REPORT_DRIVERS set (not empty) it names, after its first frame, each OpenGL
 // driver or LLVM library mapped into the process ("mapped: PATH"), then says
 // "looked at the maps".
 #include <cstdio>
@@ -36,7 +36,8 @@ void report_drivers() {
 
 int probe() {
   const bool report_keys = std::getenv("PROBE_REPORT_KEYS") != nullptr;
-  const bool report_maps = std::getenv("PROBE_REPORT_DRIVERS") != nullptr;
+  const char* drivers = std::getenv("PROBE_REPORT_DRIVERS");
+  const bool report_maps = drivers && *drivers;
   pc::int10(0x0013);
   std::vector<std::uint8_t> scr(pc::kFrameBytes);
   std::uint8_t last_scan = 0;

@@ -13,6 +13,9 @@
 #               the window it has, after F11 again too
 #   square      VGA_ASPECT=square, no window manager: a 16:10 window that the
 #               frame fills
+#   drivers     no GPU there: the software rasteriser SDL's choice would load
+#               is tried out in a child process, and none of it is left mapped
+#               in the window's
 #   report      PROBE is torvex, in a folder without its texture: the title
 #               names the file at once, the run goes on until q, status 1
 # Exit status 77 (skipped) when a tool is missing.
@@ -48,7 +51,7 @@ pids+=($!)
 eventually test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(head -n1 "$work/display")
 bare=no
-case $case_name in bare | square) bare=yes ;; esac
+case $case_name in bare | square | drivers) bare=yes ;; esac
 if [ $bare = no ]; then
   openbox >/dev/null 2>&1 &
   pids+=($!)
@@ -59,7 +62,9 @@ fi
 mkdir "$work/frames"
 aspect=
 [ "$case_name" != square ] || aspect=square
-(cd "$work" && PROBE_REPORT_KEYS=1 VGA_HEADLESS=0 VGA_ASPECT=$aspect VGA_RECORD="$work/frames/" exec "$probe") >"$work/out" 2>&1 &
+drivers=
+[ "$case_name" != drivers ] || drivers=1
+(cd "$work" && unset SDL_RENDER_DRIVER && PROBE_REPORT_KEYS=1 PROBE_REPORT_DRIVERS=$drivers VGA_HEADLESS=0 VGA_ASPECT=$aspect VGA_RECORD="$work/frames/" exec "$probe") >"$work/out" 2>&1 &
 probe_pid=$!
 pids+=("$probe_pid")
 name=$(basename "$probe")
@@ -166,6 +171,10 @@ case $case_name in
         fills_window || fail "$round: the frame does not fill the window"
       done
     fi
+    ;;
+  drivers)
+    eventually grep -q "^looked at the maps" "$work/out" || fail "the probe did not look at its maps"
+    if grep "^mapped: " "$work/out" >&2; then fail "a driver is left mapped in the window's process"; fi
     ;;
   report)
     expected="torvex - texture.PCX: could not be opened: No such file or directory - type q to end"
