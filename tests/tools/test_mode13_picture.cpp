@@ -258,6 +258,7 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
       {{input, existing}, 1, existing},
       {{input, linked}, 1, linked},
       {{input, in_folder("no-folder/g.cel")}, 1, in_folder("no-folder/g.cel")},
+      {{"/dev/zero", in_folder("zero.cel")}, 1, "/dev/zero"},  // endless: read only as far as a picture can go
       {{}, 2, ""},
       {{input}, 2, ""},
       {{input, in_folder("h.cel"), "--sharpen"}, 2, ""},
