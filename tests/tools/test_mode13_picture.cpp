@@ -3,13 +3,17 @@
 // load and draw them headless.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "png_read.h"
@@ -254,6 +258,7 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
       {{input, existing}, 1, existing},
       {{input, linked}, 1, linked},
       {{input, in_folder("no-folder/g.cel")}, 1, in_folder("no-folder/g.cel")},
+      {{"/dev/zero", in_folder("zero.cel")}, 1, "/dev/zero"},  // endless: read only as far as a picture can go
       {{}, 2, ""},
       {{input}, 2, ""},
       {{input, in_folder("h.cel"), "--sharpen"}, 2, ""},
@@ -512,8 +517,36 @@ TEST(PictureQuality, HelpAndUnknownOptionsRunNothing) {
   EXPECT_EQ(wrong.status, 2);
   EXPECT_EQ(wrong.output, "");
   EXPECT_NE(wrong.error_output.find("--bogus"), std::string::npos) << wrong.error_output;
-  EXPECT_FALSE(fs::exists("--help"));
-  EXPECT_FALSE(fs::exists("--bogus"));
+  // Only the two runs' caught outputs are there: no folder, no picture.
+  for (const fs::directory_entry& entry : fs::directory_iterator(scratch.path())) {
+    EXPECT_TRUE(entry.is_regular_file()) << entry.path();
+    EXPECT_NE(entry.path().filename().string().rfind("--", 0), 0u) << entry.path();
+  }
+}
+
+// Stopped while it runs the tools, the report takes its temporary folder
+// and every picture in it along.
+TEST(PictureQuality, ABreakLeavesNothingBehind) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const TempFolder scratch;
+    const auto running_a_tool = [&] {
+      std::error_code ec;
+      for (fs::recursive_directory_iterator it(scratch.path(), ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename() == "log.txt") return true;
+      }
+      return false;
+    };
+    const ProgramRun run = run_program(PICTURE_QUALITY_EXE, scratch.path().string(),
+                                       {{"TMPDIR", scratch.path().string()}}, 120, [&](pid_t pid) {
+                                         for (int i = 0; i < 3000 && !running_a_tool(); ++i) {
+                                           std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                         }
+                                         kill(pid, signal);
+                                       });
+    EXPECT_EQ(run.exit_status, 128 + signal) << run.error_output;
+    EXPECT_EQ(count_files(scratch.path()), 0);
+  }
 }
 
 // The default CEL size is the largest of its shape that spins on screen:
