@@ -1,0 +1,28 @@
+// What the converter takes in at most, whatever a file claims. Every
+// reader checks a picture's size against these before it decodes or
+// allocates anything for its pixels.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace readers {
+
+inline constexpr int kMostSide = 8192;
+inline constexpr std::int64_t kMostPixels = std::int64_t{kMostSide} * kMostSide;
+
+// The largest picture taken, stored uncompressed at 4 bytes a pixel (BMP,
+// TGA, TIFF), is 256 MiB; one more MiB covers their headers and palettes.
+// No file of a picture we take is larger, so reading further would only
+// hold memory (a /dev/zero or a runaway download never ends).
+inline constexpr std::size_t kMostFileBytes = std::size_t{kMostSide} * kMostSide * 4 + (std::size_t{1} << 20);
+
+// The child that runs a reader we cannot harden (see sandbox.h) gets this
+// much address space and processor time (and twice that in wall-clock
+// time). The address space covers its libraries, the file and two copies
+// of the largest picture at 4 bytes a pixel; the time, ten times what the
+// slowest of them takes for that picture here.
+inline constexpr std::size_t kChildAddressSpace = std::size_t{1} << 30;
+inline constexpr int kChildSeconds = 5;
+
+}  // namespace readers
