@@ -13,11 +13,16 @@ case "$command" in
 esac
 
 # The native build makes the demo pictures the page carries.
-EXTRA_PACKAGES="emscripten ${EXTRA_PACKAGES:-}" ./setup.sh build
+# dpkg-dev: apt-get source, for the C libraries built for the page.
+EXTRA_PACKAGES="emscripten dpkg-dev ${EXTRA_PACKAGES:-}" ./setup.sh build
 # Emscripten's JavaScript optimiser needs Debian's acorn module.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+# libimagequant and giflib, built from Debian's sources once, into build-web-deps/.
+web/deps.sh build-web-deps
 # The site alone goes to build-web/; Emscripten's build tree sits in build/.
-emcmake cmake -S web -B build/web -DMODE13_PICTURES="$PWD/build/demo" -DMODE13_SITE="$PWD/build-web" "$@" >/dev/null
+emcmake cmake -S web -B build/web -DMODE13_PICTURES="$PWD/build/demo" -DMODE13_SITE="$PWD/build-web" \
+  -DMODE13_WEB_DEPS="$PWD/build-web-deps/prefix" \
+  -DMODE13_NATIVE_LIBRARIES_CHECK="$( [ -x build/bin/libraries_check ] && echo "$PWD/build/bin/libraries_check")" "$@" >/dev/null
 cmake --build build/web -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))"
 
 if [ "$command" = serve ]; then

@@ -14,12 +14,13 @@
 #include <filesystem>
 #include <string>
 
-#include "convert.h"
-#include "file_bytes.h"
-#include "png_picture.h"
-#include "quantise.h"
-#include "resample.h"
-#include "sample_photos.h"
+#include "tools/converter/convert.h"
+#include "tools/converter/quantise.h"
+#include "tools/converter/resample.h"
+#include "tools/converter/sample_photos.h"
+#include "tools/converter/six_bit_colour.h"
+#include "tools/formats/file_bytes.h"
+#include "tools/formats/png_picture.h"
 
 namespace {
 
@@ -39,12 +40,12 @@ double psnr(const RgbImage& reference, const RgbImage& candidate) {
 }
 
 RgbImage shown(IndexedPicture picture) {
-  for (Rgb& entry : picture.palette) entry = {widen6(entry[0]), widen6(entry[1]), widen6(entry[2])};
+  for (Rgb& entry : picture.palette) entry = widen6(entry);
   return to_rgb(picture);
 }
 
 RgbImage at_six_bits(RgbImage image) {
-  for (std::uint8_t& c : image.rgb) c = widen6(narrow8(c));
+  for (std::uint8_t& c : image.rgb) c = shown8(c);
   return image;
 }
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "photo.h"
 #include "scratch_file.h"
+#include "tools/converter/photo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzz::ScratchFile files[] = {fuzz::ScratchFile(".cel"), fuzz::ScratchFile(".pcx"),

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "cel_file.h"
-#include "file_bytes.h"
-#include "pcx_file.h"
-#include "photo.h"
-#include "png_picture.h"
+#include "tools/converter/photo.h"
+#include "tools/formats/cel_file.h"
+#include "tools/formats/file_bytes.h"
+#include "tools/formats/pcx_file.h"
+#include "tools/formats/png_picture.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace pc {
@@ -23,9 +24,11 @@ void on_png_warning(png_structp, png_const_charp) {}
 // The libpng part on its own: libpng reports errors by longjmp back into
 // this function, which is only safe while nothing on the way has a
 // destructor to run. So it holds nothing but plain values, and its caller
-// keeps the file and the strings.
+// keeps the file and the strings. Without a palette the pixels are true
+// colour, three bytes each.
 bool encode(std::FILE* file, const std::uint8_t* pixels, int width, int height,
-            const std::array<Rgb8, 256>& palette, bool pc_pixel_aspect, std::string& error) {
+            const std::array<Rgb8, 256>* palette, bool pc_pixel_aspect, PngKind kind,
+            std::string& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
@@ -38,20 +41,21 @@ bool encode(std::FILE* file, const std::uint8_t* pixels, int width, int height,
     return false;
   }
   png_init_io(png, file);
-  // Recording runs beside the animation: fast compression keeps it cheap.
-  png_set_compression_level(png, 1);
+  if (kind == PngKind::frame) png_set_compression_level(png, 1);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_color plte[256];
-  for (int i = 0; i < 256; ++i) plte[i] = png_color{palette[i].r, palette[i].g, palette[i].b};
-  png_set_PLTE(png, info, plte, 256);
+               palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (palette) {
+    png_color plte[256];
+    for (int i = 0; i < 256; ++i) plte[i] = png_color{(*palette)[i].r, (*palette)[i].g, (*palette)[i].b};
+    png_set_PLTE(png, info, plte, 256);
+  }
+  if (kind == PngKind::picture) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
   // 6 pixels a unit across, 5 down: each pixel 5 wide to 6 tall.
   if (pc_pixel_aspect) png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    png_write_row(png, pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
-  }
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * (palette ? 1 : 3);
+  for (int y = 0; y < height; ++y) png_write_row(png, pixels + static_cast<std::size_t>(y) * row_bytes);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -71,7 +75,7 @@ bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int 
   struct stat status {};
   const bool plain_file = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
   std::string why;
-  bool ok = encode(file, pixels, width, height, palette, pc_pixel_aspect, why);
+  bool ok = encode(file, pixels, width, height, &palette, pc_pixel_aspect, PngKind::frame, why);
   // Buffered bytes only reach the disk here, so a full disk shows up here.
   if (ok && (std::fflush(file) != 0 || std::ferror(file))) {
     why = std::strerror(errno);
@@ -85,6 +89,27 @@ bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int 
     error = path + ": " + why;
     if (plain_file) std::remove(path.c_str());  // a part of a picture is no picture
   }
+  return ok;
+}
+
+bool encode_png(std::vector<std::uint8_t>& out, const std::uint8_t* pixels, int width, int height,
+                const std::array<Rgb8, 256>* palette, PngKind kind, std::string& error) {
+  // A stream into memory, so the file and the memory image are written by
+  // the same code.
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = open_memstream(&buffer, &size);
+  if (!stream) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bool ok = encode(stream, pixels, width, height, palette, false, kind, error);
+  if (std::fclose(stream) != 0 && ok) {
+    error = std::strerror(errno);
+    ok = false;
+  }
+  if (ok) out.assign(buffer, buffer + size);
+  std::free(buffer);
   return ok;
 }
 

@@ -1,10 +1,12 @@
-// Writing one frame as an 8-bit indexed PNG (colour type 3) whose palette is
-// the colour table of that moment.
+// The one PNG writer: frames as 8-bit indexed PNGs (colour type 3) whose
+// palette is the colour table of that moment, for the recorders and the
+// screenshots; the picture tools take the same file image in memory.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "colour_table.h"
 
@@ -17,5 +19,17 @@ namespace pc {
 // is left at `path` then.
 bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
                        const std::array<Rgb8, 256>& palette, std::string& error, bool pc_pixel_aspect = false);
+
+// What a file is for. A frame is recorded beside the animation, so it is
+// compressed fast; a picture is written once and kept, so it is compressed
+// smaller and says its colours are sRGB, as the picture tools' files always
+// have.
+enum class PngKind { frame, picture };
+
+// The whole file image in `out`: indexed with `palette`, or true colour
+// (colour type 2, three bytes a pixel) without one. Returns false and says
+// why in `error` when libpng refuses the picture.
+bool encode_png(std::vector<std::uint8_t>& out, const std::uint8_t* pixels, int width, int height,
+                const std::array<Rgb8, 256>* palette, PngKind kind, std::string& error);
 
 }  // namespace pc

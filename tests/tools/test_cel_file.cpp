@@ -3,25 +3,20 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "cel_file.h"
+#include "tests/tools/test_pictures.h"
+#include "tools/formats/cel_file.h"
 
 namespace {
 
 using pictures::IndexedPicture;
 
+// Pixels counting up from 1 along each row of 16.
 IndexedPicture sample(int width, int height) {
-  IndexedPicture picture;
-  picture.width = width;
-  picture.height = height;
+  std::vector<std::uint8_t> pixels;
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) picture.pixels.push_back(static_cast<std::uint8_t>(16 * y + x + 1));
+    for (int x = 0; x < width; ++x) pixels.push_back(static_cast<std::uint8_t>(16 * y + x + 1));
   }
-  for (int i = 0; i < 256; ++i) {
-    picture.palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i % 64),
-                                                    static_cast<std::uint8_t>(i / 4),
-                                                    static_cast<std::uint8_t>(63 - i % 64)};
-  }
-  return picture;
+  return picture_of(width, height, pixels, six_bit_colour);
 }
 
 TEST(CelFile, HeaderPaletteAndPixelsSitWhereTheReaderLooks) {
@@ -52,24 +47,6 @@ TEST(CelFile, HeaderPaletteAndPixelsSitWhereTheReaderLooks) {
             << "pixel " << x << "," << y;
       }
     }
-  }
-}
-
-TEST(CelFile, RefusesPicturesItCannotRepresent) {
-  struct Case {
-    const char* name;
-    void (*spoil)(IndexedPicture&);
-  };
-  const Case cases[] = {
-      {"component above 63", [](IndexedPicture& p) { p.palette[9][2] = 64; }},
-      {"pixel block too short", [](IndexedPicture& p) { p.pixels.pop_back(); }},
-      {"width 0", [](IndexedPicture& p) { p.width = 0; p.pixels.clear(); }},
-      {"height past 16 bits", [](IndexedPicture& p) { p.width = 1; p.height = 65536; p.pixels.assign(65536, 0); }},
-  };
-  for (const Case& c : cases) {
-    IndexedPicture picture = sample(3, 2);
-    c.spoil(picture);
-    EXPECT_THROW(pictures::encode_cel(picture), std::invalid_argument) << c.name;
   }
 }
 

@@ -2,7 +2,6 @@
 // spinners need of them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "file_bytes.h"
-#include "picture_readers.h"
-#include "tool_run.h"
+#include "temp_folder.h"
+#include "tests/tools/tool_run.h"
+#include "tools/formats/file_bytes.h"
+#include "tools/formats/picture_readers.h"
 
 namespace {
 
@@ -24,20 +24,13 @@ ToolRun run_tool(const std::vector<std::string>& arguments, const fs::path& scra
 
 class MadePictures : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::path(testing::TempDir()) / "made-pictures-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    scratch = pattern;
-  }
-  void TearDown() override { fs::remove_all(scratch); }
-
   fs::path make_into(const fs::path& folder) {
-    const ToolRun run = run_tool({folder.string()}, scratch);
+    const ToolRun run = run_tool({folder.string()}, scratch.path());
     EXPECT_EQ(run.status, 0) << run.error_output;
     return folder;
   }
 
-  fs::path scratch;
+  TempFolder scratch;
 };
 
 // Pixels that differ between a picture and each of its turns and mirror
@@ -132,7 +125,7 @@ TEST_F(MadePictures, FolderThatCannotBeMadeGivesAMessageAndStatus1) {
   const fs::path plain_file = scratch / "plain-file";
   std::ofstream(plain_file) << "not a folder";
   const fs::path blocked = plain_file / "out";
-  const ToolRun run = run_tool({blocked.string()}, scratch);
+  const ToolRun run = run_tool({blocked.string()}, scratch.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.error_output.find(blocked.string()), std::string::npos) << run.error_output;
 }
@@ -140,7 +133,7 @@ TEST_F(MadePictures, FolderThatCannotBeMadeGivesAMessageAndStatus1) {
 TEST_F(MadePictures, WrongArgumentsGiveUsage) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, std::vector<std::string>{"a", "b"}}) {
-    const ToolRun run = run_tool(arguments, scratch);
+    const ToolRun run = run_tool(arguments, scratch.path());
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.error_output.find("usage"), std::string::npos) << run.error_output;
   }

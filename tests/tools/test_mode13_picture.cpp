@@ -12,18 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "convert.h"
-#include "file_bytes.h"
-#include "pcx_file.h"
-#include "photo.h"
-#include "picture_readers.h"
-#include "png_picture.h"
 #include "png_read.h"
 #include "run_program.h"
-#include "sample_photos.h"
-#include "spin_fit.h"
 #include "temp_folder.h"
-#include "tool_run.h"
+#include "tests/tools/test_pictures.h"
+#include "tests/tools/tool_run.h"
+#include "tools/converter/convert.h"
+#include "tools/converter/photo.h"
+#include "tools/converter/sample_photos.h"
+#include "tools/converter/six_bit_colour.h"
+#include "tools/converter/spin_fit.h"
+#include "tools/formats/file_bytes.h"
+#include "tools/formats/pcx_file.h"
+#include "tools/formats/picture_readers.h"
+#include "tools/formats/png_picture.h"
 
 namespace {
 
@@ -81,6 +83,19 @@ class Mode13Picture : public testing::Test {
 
   std::string in_folder(const std::string& name) const { return (folder / name).string(); }
 
+  // Runs `program` headless in `demo` for `frames` frames, recording them into demo/rec/.
+  static void record(const std::string& program, const fs::path& demo, int frames) {
+    fs::create_directories(demo / "rec");
+    const ProgramRun run = run_program(program, demo.string(),
+                                       {{"VGA_HEADLESS", "1"},
+                                        {"VGA_FRAMES", std::to_string(frames)},
+                                        {"VGA_RECORD", (demo / "rec/").string()}});
+    ASSERT_EQ(run.exit_status, 0) << run.error_output;
+  }
+  static std::optional<IndexedImage> recorded(const fs::path& demo, int n) {
+    return read_indexed_png((demo / "rec" / frame_file_name(n)).string());
+  }
+
   TempFolder folder;
   TempFolder scratch;
 };
@@ -120,15 +135,12 @@ TEST_F(Mode13Picture, RoundTripsThroughPngKeepEveryIndexAndColour) {
 // converted, entry 0 holds the background and no pixel; a CEL leaves entry
 // 255 to the program. Both at the picture's own size and enlarged.
 TEST_F(Mode13Picture, ReservedIndicesHoldOnAPictureThatUsesEveryColour) {
-  pictures::IndexedPicture every;
-  every.width = 16;
-  every.height = 16;
-  for (int i = 0; i < 256; ++i) {
-    every.pixels.push_back(static_cast<std::uint8_t>(i));
-    every.palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(64 + (i * 37) % 192),
-                                                  static_cast<std::uint8_t>(255 - i / 2),
-                                                  static_cast<std::uint8_t>(i)};
-  }
+  std::vector<std::uint8_t> all(256);
+  for (int i = 0; i < 256; ++i) all[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+  const pictures::IndexedPicture every = picture_of(16, 16, all, [](int i) {
+    return pictures::Rgb{static_cast<std::uint8_t>(64 + (i * 37) % 192), static_cast<std::uint8_t>(255 - i / 2),
+                         static_cast<std::uint8_t>(i)};
+  });
   const std::string input = in_folder("every.pcx");
   pictures::write_pcx(input, every);
 
@@ -155,7 +167,7 @@ TEST_F(Mode13Picture, ReservedIndicesHoldOnAPictureThatUsesEveryColour) {
     EXPECT_GE(indices.size(), 200u);
     const bool page = c.options.size() == 1;
     const Colour background = c.options.size() == 4 ? Colour{0x10, 0x20, 0x30} : Colour{0, 0, 0};
-    EXPECT_EQ(out.palette[0], pictures::widen6(pictures::narrow8(background)));
+    EXPECT_EQ(out.palette[0], pictures::shown8(background));
     // Only the page's backdrop (everything outside the tile) is background.
     for (int y = 0; y < out.height; ++y) {
       for (int x = 0; x < out.width; ++x) {
@@ -168,17 +180,15 @@ TEST_F(Mode13Picture, ReservedIndicesHoldOnAPictureThatUsesEveryColour) {
 
 TEST_F(Mode13Picture, RotateSpinsAConvertedPhotoWithinTheScreen) {
   const fs::path demo = folder / "rotate";
-  fs::create_directories(demo / "rec");
+  fs::create_directories(demo);
   const Shown cel = shown_by(made({photo(), (demo / "Q'Varen.Cel").string()}));
   ASSERT_EQ(cel.problem, "");
-  const ProgramRun run = run_program(ROTATE_EXE, demo.string(),
-                                     {{"VGA_HEADLESS", "1"}, {"VGA_FRAMES", "121"}, {"VGA_RECORD", (demo / "rec/").string()}});
-  ASSERT_EQ(run.exit_status, 0) << run.error_output;
+  ASSERT_NO_FATAL_FAILURE(record(ROTATE_EXE, demo, 121));
 
   const std::set<std::uint8_t> picture = used(cel.pixels);
   // Up to frame 121, the largest zoom; the picture's diagonal is nearly upright then.
   for (int n = 1; n <= 121; ++n) {
-    const std::optional<IndexedImage> frame = read_indexed_png((demo / "rec" / frame_file_name(n)).string());
+    const std::optional<IndexedImage> frame = recorded(demo, n);
     ASSERT_TRUE(frame.has_value()) << n;
     int top = 200, bottom = -1;
     for (int y = 0; y < 200; ++y) {
@@ -202,16 +212,14 @@ TEST_F(Mode13Picture, RotateSpinsAConvertedPhotoWithinTheScreen) {
 
 TEST_F(Mode13Picture, TorvexSpinsTheTileOfAConvertedPhoto) {
   const fs::path demo = folder / "torvex";
-  fs::create_directories(demo / "rec");
+  fs::create_directories(demo);
   const Shown pcx = shown_by(made({photo("skin"), (demo / "texture.PCX").string()}));
   ASSERT_EQ(pcx.problem, "");
-  const ProgramRun run = run_program(TORVEX_EXE, demo.string(),
-                                     {{"VGA_HEADLESS", "1"}, {"VGA_FRAMES", "40"}, {"VGA_RECORD", (demo / "rec/").string()}});
-  ASSERT_EQ(run.exit_status, 0) << run.error_output;
+  ASSERT_NO_FATAL_FAILURE(record(TORVEX_EXE, demo, 40));
 
   std::set<std::uint8_t> tile;
   for (int y = 0; y < 64; ++y) tile.insert(pcx.pixels.begin() + y * 320, pcx.pixels.begin() + y * 320 + 64);
-  const std::optional<IndexedImage> frame = read_indexed_png((demo / "rec" / frame_file_name(40)).string());
+  const std::optional<IndexedImage> frame = recorded(demo, 40);
   ASSERT_TRUE(frame.has_value());
   EXPECT_EQ(frame->palette, pcx.palette);
   std::set<std::uint8_t> drawn = used(frame->pixels);
@@ -277,17 +285,15 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
   EXPECT_NE(help.output.find("--tile-only"), std::string::npos);
 }
 
-// PNG files whose chunks do not lie whole in the file, up to IEND, and
-// pictures claiming more than 8192 x 8192 pixels are refused in one line.
-// The first case, a short ancillary chunk claiming 1025 bytes, kept the
-// system's PNG reader rereading it for ever; the last, a bare PCX header
-// with empty lines in a file named .png, was made up into 72 million pixels.
+// PNG files whose chunks do not lie whole in the file, and pictures
+// claiming more than 8192 x 8192 pixels, are refused in one line; a file
+// that holds the whole picture but ends before its last chunk is converted
+// with a one-line warning. The first case, a short ancillary chunk claiming
+// 1025 bytes, kept the system's PNG reader rereading it for ever; the
+// last, a bare PCX header with empty lines in a file named .png, was made
+// up into 72 million pixels.
 TEST_F(Mode13Picture, DamagedOrOversizedPictureIsRefusedInOneLine) {
-  pictures::IndexedPicture picture;
-  picture.width = 9;
-  picture.height = 7;
-  picture.pixels.assign(63, 5);
-  const Bytes whole = pictures::encode_png(picture);
+  const Bytes whole = pictures::encode_png(picture_of(9, 7, Bytes(63, 5), eight_bit_colour));
   const Bytes past_end_chunk = {0, 0, 0x04, 0x01, 's', 'R', 'G', 'B', 0, 0xAE, 0xCE, 0x1C, 0xE9};
   Bytes claims_too_much = whole;
   claims_too_much.insert(claims_too_much.begin() + 33, past_end_chunk.begin(), past_end_chunk.end());
@@ -309,8 +315,8 @@ TEST_F(Mode13Picture, DamagedOrOversizedPictureIsRefusedInOneLine) {
   } cases[] = {
       {"claims-too-much.png", claims_too_much},
       {"cut-short.png", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2))},
-      {"no-end.png", Bytes(whole.begin(), whole.end() - 12)},
       {"huge.png", huge_pcx},
+      {"huge.pcx", huge_pcx},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -320,8 +326,16 @@ TEST_F(Mode13Picture, DamagedOrOversizedPictureIsRefusedInOneLine) {
     EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
     EXPECT_EQ(run.error_output.rfind("mode13-picture: " + in_folder(c.name) + ": ", 0), 0u) << run.error_output;
   }
+  EXPECT_FALSE(fs::exists(folder / "out.cel"));
+  pictures::save_file(folder / "no-end.png", Bytes(whole.begin(), whole.end() - 12));
+  const ToolRun no_end = convert({in_folder("no-end.png"), in_folder("no-end.cel")});
+  EXPECT_EQ(no_end.status, 0);
+  EXPECT_EQ(no_end.error_output, "mode13-picture: " + in_folder("no-end.png") +
+                                     ": the file ends early, after the whole picture\n");
   pictures::save_file(folder / "whole.png", whole);
-  EXPECT_EQ(convert({in_folder("whole.png"), in_folder("out.cel")}).status, 0);
+  const ToolRun run = convert({in_folder("whole.png"), in_folder("out.cel")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.error_output, "");
 }
 
 // The default CEL size is the largest of its shape that spins on screen:

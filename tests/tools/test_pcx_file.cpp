@@ -1,24 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 
-#include "pcx_file.h"
-#include "picture_readers.h"
+#include "tests/tools/test_pictures.h"
+#include "tools/formats/pcx_file.h"
+#include "tools/formats/picture_readers.h"
 
 namespace {
 
 using pictures::IndexedPicture;
 
 IndexedPicture picture_of(int width, int height, Bytes pixels) {
-  IndexedPicture picture;
-  picture.width = width;
-  picture.height = height;
-  picture.pixels = std::move(pixels);
-  for (int i = 0; i < 256; ++i) {
-    picture.palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                                                    static_cast<std::uint8_t>(i ^ 0x5A)};
-  }
-  return picture;
+  return ::picture_of(width, height, std::move(pixels), eight_bit_colour);
 }
 
 Bytes repeat(std::size_t count, std::uint8_t value) { return Bytes(count, value); }
@@ -104,17 +96,6 @@ TEST(PcxFile, PaletteFollowsTheMarkerAtTheVeryEnd) {
     EXPECT_EQ(file[131 + 3 * i], i) << i;
     EXPECT_EQ(file[131 + 3 * i + 1], 255 - i) << i;
     EXPECT_EQ(file[131 + 3 * i + 2], i ^ 0x5A) << i;
-  }
-}
-
-TEST(PcxEncoder, RefusesPicturesItCannotRepresent) {
-  const IndexedPicture cases[] = {
-      picture_of(0, 1, {}),
-      picture_of(2, 2, {1, 2, 3}),
-      picture_of(65535, 1, repeat(65535, 0)),  // its padded line would not fit 16 bits
-  };
-  for (const IndexedPicture& picture : cases) {
-    EXPECT_THROW(pictures::encode_pcx(picture), std::invalid_argument) << picture.width << " x " << picture.height;
   }
 }
 

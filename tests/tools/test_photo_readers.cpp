@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "decoded_photo.h"
-#include "file_bytes.h"
-#include "read_photo.h"
-#include "sample_files.h"
-#include "sandbox.h"
+#include "tools/converter/readers/decoded_photo.h"
+#include "tools/formats/file_bytes.h"
+#include "tools/converter/readers/read_photo.h"
+#include "tools/converter/readers/sample_files.h"
+#include "tools/converter/readers/sandbox.h"
 #include "temp_folder.h"
-#include "tool_run.h"
+#include "tests/tools/tool_run.h"
 
 namespace {
 

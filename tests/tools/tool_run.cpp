@@ -1,10 +1,10 @@
-#include "tool_run.h"
+#include "tests/tools/tool_run.h"
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "file_bytes.h"
+#include "tools/formats/file_bytes.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "bounded_read.h"
+#include "tools/converter/readers/bounded_read.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "decoded_photo.h"
+#include "tools/converter/readers/decoded_photo.h"
 
 namespace readers {
 

@@ -9,10 +9,10 @@
 #include <new>
 #include <string>
 
-#include "bounded_read.h"
-#include "format_readers.h"
-#include "photo_limits.h"
-#include "sandbox.h"
+#include "tools/converter/readers/bounded_read.h"
+#include "tools/converter/readers/format_readers.h"
+#include "tools/converter/readers/photo_limits.h"
+#include "tools/converter/readers/sandbox.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "decoded_photo.h"
+#include "tools/converter/readers/decoded_photo.h"
 
 #include <algorithm>
 
-#include "photo_limits.h"
+#include "tools/converter/readers/photo_limits.h"
 
 namespace readers {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "decoded_photo.h"
+#include "tools/converter/readers/decoded_photo.h"
 
 namespace readers {
 

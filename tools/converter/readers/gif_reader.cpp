@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "format_readers.h"
+#include "tools/converter/readers/format_readers.h"
 
 namespace readers {
 

@@ -1,6 +1,6 @@
 // The sizes in BMP and TGA headers, checked before SDL2_image, which would
 // allocate for them whatever they claim.
-#include "format_readers.h"
+#include "tools/converter/readers/format_readers.h"
 
 namespace readers {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "format_readers.h"
-#include "photo_limits.h"
+#include "tools/converter/readers/format_readers.h"
+#include "tools/converter/readers/photo_limits.h"
 
 namespace readers {
 

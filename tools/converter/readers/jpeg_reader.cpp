@@ -8,8 +8,8 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "format_readers.h"
-#include "orientation.h"
+#include "tools/converter/readers/format_readers.h"
+#include "tools/converter/readers/orientation.h"
 
 namespace readers {
 

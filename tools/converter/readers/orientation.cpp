@@ -1,4 +1,4 @@
-#include "orientation.h"
+#include "tools/converter/readers/orientation.h"
 
 #include <libexif/exif-data.h>
 

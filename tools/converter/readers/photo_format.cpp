@@ -1,4 +1,4 @@
-#include "photo_format.h"
+#include "tools/converter/readers/photo_format.h"
 
 #include <algorithm>
 #include <array>

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "format_readers.h"
-#include "orientation.h"
+#include "tools/converter/readers/format_readers.h"
+#include "tools/converter/readers/orientation.h"
 
 namespace readers {
 

@@ -1,10 +1,10 @@
-#include "read_photo.h"
+#include "tools/converter/readers/read_photo.h"
 
-#include "bounded_read.h"
-#include "format_readers.h"
-#include "photo_format.h"
-#include "photo_limits.h"
-#include "sandbox.h"
+#include "tools/converter/readers/bounded_read.h"
+#include "tools/converter/readers/format_readers.h"
+#include "tools/converter/readers/photo_format.h"
+#include "tools/converter/readers/photo_limits.h"
+#include "tools/converter/readers/sandbox.h"
 
 namespace readers {
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "decoded_photo.h"
+#include "tools/converter/readers/decoded_photo.h"
 
 namespace readers {
 

@@ -1,4 +1,4 @@
-#include "sample_files.h"
+#include "tools/converter/readers/sample_files.h"
 
 #include <cstdio>
 // jpeglib.h needs FILE and size_t declared first.

@@ -1,4 +1,4 @@
-#include "sandbox.h"
+#include "tools/converter/readers/sandbox.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,7 +15,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "photo_limits.h"
+#include "tools/converter/readers/photo_limits.h"
 
 extern char** environ;
 

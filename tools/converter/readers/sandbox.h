@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "decoded_photo.h"
+#include "tools/converter/readers/decoded_photo.h"
 
 namespace readers {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "format_readers.h"
+#include "tools/converter/readers/format_readers.h"
 
 namespace readers {
 

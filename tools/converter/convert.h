@@ -1,0 +1,49 @@
+// From a loaded picture to the bytes of a CEL, PCX or PNG file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "tools/converter/photo.h"
+#include "tools/converter/spin_fit.h"
+
+namespace pictures {
+
+enum class Target { cel, pcx, png };
+
+// By the file name's extension, any case; nullopt for any other.
+std::optional<Target> target_for(const std::filesystem::path& path);
+
+struct ConvertOptions {
+  Rgb background{};             // 8-bit; what colour 0 shows
+  bool dither = true;
+  std::optional<Size2> size;    // a plain picture fitted into this box
+  bool stretch = false;         // fill the box instead of keeping the shape
+  bool tile_only = false;       // a texture page without the backdrop
+};
+
+// The texture rotate's sibling cuts from the page's top-left corner.
+inline constexpr int kTileSide = 64;
+inline constexpr Size2 kPage = {320, 200};
+
+// The largest side each format's header can hold.
+int largest_side(Target target);
+
+// The size a picture of `source` shape takes inside `box`: the shape kept
+// (at least 1 pixel a side) or, with `stretch`, the box itself.
+Size2 fitted(Size2 source, Size2 box, bool stretch);
+
+// The size of the picture a CEL or plain PCX is made at: --size when given,
+// otherwise the spin fit (CEL); nullopt when a PCX without --size is to be
+// a texture page, which has the page's size and a layout of its own.
+std::optional<Size2> planned_size(Size2 source, Target target, const ConvertOptions& options);
+
+// The whole output file. A palette source that already follows the
+// target's colour rules at the planned size keeps its indices; anything
+// else is scaled and its colours reduced. Throws std::runtime_error with
+// a one-line reason.
+std::vector<std::uint8_t> convert(const SourcePicture& source, Target target, const ConvertOptions& options);
+
+}  // namespace pictures

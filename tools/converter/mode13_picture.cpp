@@ -1,0 +1,220 @@
+// mode13-picture INPUT OUTPUT [options]: turns a photo into a picture the
+// demos can spin (.cel for rotate, .pcx for torvex), or shows what a CEL or
+// PCX file holds as an indexed PNG.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/converter/convert.h"
+#include "tools/formats/file_bytes.h"
+
+namespace {
+
+using pictures::Target;
+
+constexpr const char* kUsage =
+    "usage: mode13-picture INPUT OUTPUT [--force] [--no-dither] [--background RRGGBB]\n"
+    "                      [--size WxH] [--stretch] [--tile-only]\n";
+
+constexpr const char* kHelp =
+    "Writes OUTPUT by its extension, any case:\n"
+    "  .cel  for rotate: sized so the whole spin stays on the screen (a square\n"
+    "        picture 102 x 102), palette entry 255 left to the program\n"
+    "  .pcx  for torvex: a 320 x 200 page, the picture fitted into its 64 x 64\n"
+    "        top-left tile (the texture) and again, whole, right of it\n"
+    "  .png  from a .cel or .pcx INPUT: an indexed PNG of what the file holds\n"
+    "INPUT may be PNG, JPEG, GIF (first frame), WebP, HEIC, AVIF, BMP, TGA,\n"
+    "TIFF, CEL or PCX, at most 8192 x 8192 pixels; a photo is turned upright\n"
+    "by its EXIF orientation. A file that ends early or is damaged is\n"
+    "converted as far as it goes, with a warning.\n"
+    "Colours are reduced to the display's 6-bit palette; colour 0 is the\n"
+    "background the programs clear to and shows only where the picture has\n"
+    "that colour.\n"
+    "  --force              replace an existing OUTPUT\n"
+    "  --no-dither          map each pixel to its nearest colour, no dithering\n"
+    "  --background RRGGBB  colour 0 and what transparency is laid over (000000)\n"
+    "  --size WxH           a plain picture fitted into W x H, shape kept\n"
+    "  --stretch            fill the size (or the tile and backdrop) exactly\n"
+    "  --tile-only          .pcx page: leave all but the tile background\n"
+    "  --help               this text\n"
+    "Status: 0 done, 1 a file could not be read or written, 2 wrong arguments.\n";
+
+struct Arguments {
+  std::filesystem::path input, output;
+  pictures::ConvertOptions options;
+  bool force = false;
+  bool help = false;
+  bool colours_given = false;
+
+  bool size_given() const { return options.size || options.stretch || options.tile_only; }
+};
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct FileError : std::runtime_error {
+  FileError(const std::filesystem::path& path, const std::string& problem)
+      : std::runtime_error(path.string() + ": " + problem) {}
+};
+
+FileError already_exists(const std::filesystem::path& path) {
+  return FileError(path, "already exists (--force replaces it)");
+}
+
+int parse_number(const std::string& text, std::size_t& at) {
+  const std::size_t start = at;
+  long value = 0;
+  while (at < text.size() && at - start < 9 && text[at] >= '0' && text[at] <= '9') value = value * 10 + (text[at++] - '0');
+  if (at == start) throw UsageError("--size takes WxH, two whole numbers: " + text);
+  return static_cast<int>(value);
+}
+
+pictures::Size2 parse_size(const std::string& text) {
+  std::size_t at = 0;
+  const int width = parse_number(text, at);
+  if (at >= text.size() || (text[at] != 'x' && text[at] != 'X')) throw UsageError("--size takes WxH: " + text);
+  ++at;
+  const int height = parse_number(text, at);
+  if (at != text.size() || width < 1 || height < 1) throw UsageError("--size takes WxH, each at least 1: " + text);
+  return {width, height};
+}
+
+pictures::Rgb parse_colour(const std::string& text) {
+  if (text.size() == 7 && text[0] == '#') return parse_colour(text.substr(1));
+  if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    throw UsageError("--background takes RRGGBB in hexadecimal: " + text);
+  }
+  const auto component = [&](std::size_t at) {
+    return static_cast<std::uint8_t>(std::stoi(text.substr(at, 2), nullptr, 16));
+  };
+  return {component(0), component(2), component(4)};
+}
+
+Arguments parse(int argc, char** argv) {
+  Arguments arguments;
+  std::vector<std::string> names;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    const auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw UsageError(word + " needs a value");
+      return argv[++i];
+    };
+    if (word == "--help" || word == "-h") {
+      arguments.help = true;
+    } else if (word == "--force") {
+      arguments.force = true;
+    } else if (word == "--no-dither") {
+      arguments.options.dither = false;
+      arguments.colours_given = true;
+    } else if (word == "--background") {
+      arguments.options.background = parse_colour(value());
+      arguments.colours_given = true;
+    } else if (word == "--size") {
+      arguments.options.size = parse_size(value());
+    } else if (word == "--stretch") {
+      arguments.options.stretch = true;
+    } else if (word == "--tile-only") {
+      arguments.options.tile_only = true;
+    } else if (word.size() > 1 && word[0] == '-') {
+      throw UsageError("unknown option " + word);
+    } else {
+      names.push_back(word);
+    }
+  }
+  if (arguments.help) return arguments;
+  if (names.size() != 2) throw UsageError("give one INPUT and one OUTPUT");
+  arguments.input = names[0];
+  arguments.output = names[1];
+  return arguments;
+}
+
+// Refuses what cannot be made before any picture is read.
+Target check_plan(const Arguments& arguments) {
+  const std::optional<Target> target = pictures::target_for(arguments.output);
+  if (!target) throw UsageError(arguments.output.string() + ": unknown extension; use .cel, .pcx or .png");
+  const pictures::ConvertOptions& options = arguments.options;
+  if (*target == Target::png) {
+    const std::optional<Target> from = pictures::target_for(arguments.input);
+    if (!from || *from == Target::png) throw UsageError(".png output is made from a .cel or .pcx INPUT");
+    if (arguments.size_given() || arguments.colours_given) {
+      throw UsageError(".png output shows the file as it is: no sizes or colour options");
+    }
+  }
+  if (options.tile_only && (*target != Target::pcx || options.size)) {
+    throw UsageError("--tile-only is for a .pcx texture page, without --size");
+  }
+  if (options.size) {
+    const int largest = pictures::largest_side(*target);
+    if (options.size->width > largest || options.size->height > largest) {
+      throw UsageError(arguments.output.string() + ": " + std::to_string(options.size->width) + " x " +
+                       std::to_string(options.size->height) + " is more than the format holds (" +
+                       std::to_string(largest) + " pixels a side)");
+    }
+  }
+  return *target;
+}
+
+int run(const Arguments& arguments) {
+  const Target target = check_plan(arguments);
+  // Refused before the work of converting; save_file_whole still refuses a
+  // file that appears meanwhile.
+  std::error_code ignored;
+  if (!arguments.force && std::filesystem::symlink_status(arguments.output, ignored).type() !=
+                              std::filesystem::file_type::not_found) {
+    throw already_exists(arguments.output);
+  }
+  pictures::SourcePicture source;
+  try {
+    source = pictures::load_source(arguments.input, arguments.options.background);
+  } catch (const std::bad_alloc&) {
+    throw FileError(arguments.input, "not enough memory to read it");
+  } catch (const std::exception& problem) {
+    throw FileError(arguments.input, problem.what());
+  }
+  if (!source.warning.empty()) {
+    std::fprintf(stderr, "mode13-picture: %s: %s\n", arguments.input.c_str(), source.warning.c_str());
+  }
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = pictures::convert(source, target, arguments.options);
+  } catch (const std::bad_alloc&) {
+    throw FileError(arguments.output, "not enough memory to make it");
+  } catch (const std::exception& problem) {
+    throw FileError(arguments.output, problem.what());
+  }
+  bool placed = false;
+  try {
+    placed = pictures::save_file_whole(arguments.output, bytes, arguments.force);
+  } catch (const std::exception& problem) {
+    throw FileError(arguments.output, problem.what());
+  }
+  if (!placed) throw already_exists(arguments.output);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const Arguments arguments = parse(argc, argv);
+    if (arguments.help) {
+      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    return run(arguments);
+  } catch (const UsageError& problem) {
+    std::fprintf(stderr, "mode13-picture: %s\n%s", problem.what(), kUsage);
+    return 2;
+  } catch (const std::exception& problem) {
+    std::fprintf(stderr, "mode13-picture: %s\n", problem.what());
+    return 1;
+  }
+}

@@ -1,0 +1,111 @@
+#include "tools/converter/photo.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/converter/convert.h"
+#include "tools/converter/readers/bounded_read.h"
+#include "tools/converter/readers/photo_limits.h"
+#include "tools/converter/readers/read_photo.h"
+#include "tools/converter/six_bit_colour.h"
+#include "tools/formats/file_bytes.h"
+#include "tools/formats/picture_readers.h"
+
+namespace pictures {
+
+namespace {
+
+IndexedPicture from_colours(int width, int height, const Bytes& pixels, const std::vector<Colour>& palette,
+                            bool six_bit) {
+  IndexedPicture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.pixels = pixels;
+  for (std::size_t i = 0; i < 256; ++i) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      // A damaged CEL may hold components above 63; the display keeps 6 bits.
+      const std::uint8_t v = palette[i][k];
+      picture.palette[i][k] = six_bit ? widen6(v & 63) : v;
+    }
+  }
+  return picture;
+}
+
+SourcePicture from_indexed(IndexedPicture picture) {
+  SourcePicture source;
+  source.image = to_rgb(picture);
+  source.indexed = std::move(picture);
+  return source;
+}
+
+// Both files read within the readers' bound, and their claimed size
+// checked before their lines are decoded: a PCX of a few runs can claim
+// 65536 x 65536 pixels.
+Bytes load_bounded(const std::filesystem::path& path) { return readers::read_bounded(path, readers::kMostFileBytes); }
+
+int le16(const Bytes& file, std::size_t at) { return file.size() < at + 2 ? 0 : file[at] | file[at + 1] << 8; }
+
+SourcePicture load_cel(const std::filesystem::path& path) {
+  const Bytes file = load_bounded(path);
+  if (file.size() >= 800) readers::check_size(le16(file, 2), le16(file, 4));
+  const CelContents cel = read_cel(file);
+  if (!cel.problem.empty()) throw std::runtime_error("not a CEL picture: " + cel.problem);
+  if (cel.width < 1 || cel.height < 1) throw std::runtime_error("CEL picture has no pixels");
+  return from_indexed(from_colours(cel.width, cel.height, cel.pixels, cel.palette, true));
+}
+
+SourcePicture load_pcx(const std::filesystem::path& path) {
+  const Bytes file = load_bounded(path);
+  if (file.size() >= 128) readers::check_size(le16(file, 8) - le16(file, 4) + 1, le16(file, 10) - le16(file, 6) + 1);
+  const PcxContents pcx = read_pcx(file);
+  if (!pcx.problem.empty()) throw std::runtime_error("not a 256-colour PCX picture: " + pcx.problem);
+  if (pcx.encoding != 1 || pcx.bits_per_pixel != 8 || pcx.planes != 1) {
+    throw std::runtime_error("PCX picture is not run-length coded, 8 bits a pixel, one plane");
+  }
+  return from_indexed(from_colours(pcx.width, pcx.height, pcx.pixels, pcx.palette, false));
+}
+
+std::uint8_t over(std::uint8_t colour, std::uint8_t alpha, std::uint8_t background) {
+  return static_cast<std::uint8_t>((colour * alpha + background * (255 - alpha) + 127) / 255);
+}
+
+SourcePicture load_any(const std::filesystem::path& path, Rgb background) {
+  readers::DecodedPhoto photo = readers::read_photo(path);
+  SourcePicture source;
+  if (photo.indexed()) {
+    IndexedPicture picture;
+    picture.width = photo.width;
+    picture.height = photo.height;
+    picture.pixels = std::move(photo.indices);
+    picture.palette = photo.palette;
+    source = from_indexed(std::move(picture));
+  } else {
+    RgbImage& image = source.image;
+    image.width = photo.width;
+    image.height = photo.height;
+    image.rgb.resize(photo.rgba.size() / 4 * 3);
+    std::size_t at = 0;
+    for (std::size_t from = 0; from < photo.rgba.size(); from += 4) {
+      const std::uint8_t* pixel = photo.rgba.data() + from;
+      for (std::size_t k = 0; k < 3; ++k) image.rgb[at++] = over(pixel[k], pixel[3], background[k]);
+    }
+  }
+  source.warning = std::move(photo.warning);
+  return source;
+}
+
+}  // namespace
+
+SourcePicture load_source(const std::filesystem::path& path, Rgb background) {
+  const std::optional<Target> format = target_for(path);
+  if (format == Target::cel) return load_cel(path);
+  if (format == Target::pcx) return load_pcx(path);
+  return load_any(path, background);
+}
+
+}  // namespace pictures

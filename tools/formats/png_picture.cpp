@@ -1,0 +1,41 @@
+#include "tools/formats/png_picture.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "display/files/png_file.h"
+
+namespace pictures {
+
+namespace {
+
+std::vector<std::uint8_t> encoded(const std::uint8_t* pixels, int width, int height,
+                                  const std::array<pc::Rgb8, 256>* palette) {
+  std::vector<std::uint8_t> out;
+  std::string error;
+  if (!pc::encode_png(out, pixels, width, height, palette, pc::PngKind::picture, error)) {
+    throw std::runtime_error("cannot make the PNG: " + error);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_png(const IndexedPicture& picture) {
+  check_picture(picture, 0x7FFFFFFF, "PNG");
+  std::array<pc::Rgb8, 256> palette;
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    palette[i] = pc::Rgb8{picture.palette[i][0], picture.palette[i][1], picture.palette[i][2]};
+  }
+  return encoded(picture.pixels.data(), picture.width, picture.height, &palette);
+}
+
+std::vector<std::uint8_t> encode_png(const RgbImage& image) {
+  if (image.width < 1 || image.height < 1 ||
+      image.rgb.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3) {
+    throw std::invalid_argument("PNG picture: pixels do not match its size");
+  }
+  return encoded(image.rgb.data(), image.width, image.height, nullptr);
+}
+
+}  // namespace pictures

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Builds the C libraries the page links, libimagequant and giflib, with
+# Emscripten from Debian's source packages (Emscripten's own ports would be
+# downloaded from elsewhere). Called by web.sh:
+#   web/deps.sh DEPS_FOLDER
+# leaves DEPS_FOLDER/prefix/{include,lib}. The sources are fetched once with
+# apt-get source, through a source list and apt state of this folder's own,
+# so the machine's apt set-up is neither needed nor touched. The libraries
+# are rebuilt only when missing or when this script or web/deps/ changed.
+set -euo pipefail
+deps=$(realpath -m "${1:?usage: web/deps.sh DEPS_FOLDER}")
+here=$(dirname "$(realpath "$0")")
+prefix=$deps/prefix
+stamp=$prefix/built-by
+want=$(cat "$here/deps.sh" "$here"/deps/*.c | sha256sum | cut -d' ' -f1)
+if [ "$(cat "$stamp" 2>/dev/null)" = "$want" ]; then
+  exit 0
+fi
+mkdir -p "$deps"
+
+# Debian 12's packages; libimagequant 2.17 is the last C one, as native.
+packages=(libimagequant giflib)
+apt_dir=$deps/apt
+apt_options=(
+  -o Dir::Etc::SourceList="$apt_dir/sources.list"
+  -o Dir::Etc::SourceParts=/dev/null
+  -o Dir::State::Lists="$apt_dir/lists"
+  -o Dir::Cache="$apt_dir/cache"
+  # apt would hand downloads to its _apt user, who cannot write here.
+  -o APT::Sandbox::User="$(id -un)"
+)
+sources=$deps/src
+if [ ! -f "$sources/fetched" ]; then
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
+    > "$apt_dir/sources.list"
+  apt-get "${apt_options[@]}" -q update >/dev/null
+  # Unpacked beside, then moved into place: a broken fetch leaves no half tree.
+  rm -rf "$sources" "$sources.partial"
+  mkdir "$sources.partial"
+  (cd "$sources.partial" && apt-get "${apt_options[@]}" -q source "${packages[@]}" >/dev/null)
+  touch "$sources.partial/fetched"
+  mv "$sources.partial" "$sources"
+fi
+source_dir() {  # the unpacked tree of package $1
+  local dirs=("$sources/$1"-[0-9]*/)
+  [ -d "${dirs[0]}" ] || { echo "web/deps.sh: no unpacked source of $1 in $sources" >&2; exit 1; }
+  echo "${dirs[0]%/}"
+}
+imagequant=$(source_dir libimagequant)
+giflib=$(source_dir giflib)
+
+# -O3 as upstream's own build, with no SSE and no OpenMP: WebAssembly has
+# neither. The libraries' own code, so their warnings are theirs: -w.
+build=$deps/build
+rm -rf "$build" "$prefix"
+mkdir -p "$build/imagequant" "$build/gif" "$build/prefix/include" "$build/prefix/lib"
+compile() {  # OUT_DIR SOURCE... : objects of the sources into OUT_DIR
+  local out=$1; shift
+  local pids=() c
+  for c in "$@"; do
+    emcc -c -std=gnu99 -O3 -DNDEBUG -w "${cflags[@]}" "$c" -o "$out/$(basename "${c%.c}").o" & pids+=($!)
+  done
+  for c in "${pids[@]}"; do wait "$c"; done
+}
+# With the native build's qsort order: the same palettes as mode13-picture.
+cflags=(-fno-math-errno -funroll-loops -DUSE_SSE=0 -Dqsort=native_order_qsort)
+compile "$build/imagequant" "$imagequant"/{pam,mediancut,blur,mempool,kmeans,nearest,libimagequant}.c \
+  "$here/deps/native_order_qsort.c"
+cflags=()
+compile "$build/gif" "$giflib"/{dgif_lib,egif_lib,gifalloc,gif_err,gif_font,gif_hash,openbsd-reallocarray,quantize}.c
+emar rcs "$build/prefix/lib/libimagequant.a" "$build/imagequant"/*.o
+emar rcs "$build/prefix/lib/libgif.a" "$build/gif"/*.o
+cp "$imagequant/libimagequant.h" "$giflib/gif_lib.h" "$build/prefix/include/"
+echo "$want" > "$build/prefix/built-by"
+mv "$build/prefix" "$prefix"
+rm -rf "$build"
