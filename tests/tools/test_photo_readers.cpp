@@ -96,6 +96,7 @@ std::vector<Sample> every_format(const SampleImage& image) {
       {"photo.avif", readers::sample_heif(image, "avif"), 20},
       {"photo.bmp", readers::sample_bmp(image), 0},
       {"photo.tga", readers::sample_tga(image), 0},
+      {"photo.tif", readers::sample_tiff(image), 0},
   };
 }
 
@@ -193,4 +194,212 @@ TEST_F(PhotoReaders, CmykAndYcckJpegsShowTheirColours) {
     EXPECT_LE(worst, 2);
   }
 }
+
+// A picture of 256 colours scattered so that every row costs about as many
+// bytes: a file cut at some fraction loses about that fraction of rows.
+SampleImage scattered(int width, int height) {
+  SampleImage image{width, height, {}};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto v = static_cast<std::uint8_t>((x * 37 + y * 101 + (x * y) % 17) * 7);
+      image.rgb.insert(image.rgb.end(), {v, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(v / 2 + 60)});
+    }
+  }
+  return image;
+}
+
+// A file cut short converts as far as it goes, with one line saying so, and
+// what it lost is black; where nothing can be read the refusal is one line.
+TEST_F(PhotoReaders, FileCutShortGivesOneWarningAndBlackRows) {
+  const SampleImage image = scattered(96, 64);
+  readers::JpegOptions progressive;
+  progressive.progressive = true;
+  const struct {
+    const char* name;
+    Bytes whole;
+    bool black_bottom;  // a progressive JPEG loses detail everywhere instead
+  } cases[] = {
+      {"cut.png", readers::sample_png(image), true},
+      {"cut.jpg", readers::sample_jpeg(image), true},
+      {"cut-progressive.jpg", readers::sample_jpeg(image, progressive), false},
+      {"cut.gif", readers::sample_gif(image), true},
+      {"cut.webp", readers::sample_webp(image), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = write(c.name, Bytes(c.whole.begin(), c.whole.begin() + static_cast<std::ptrdiff_t>(c.whole.size() * 6 / 10)));
+    const ToolRun run = convert(path);
+    EXPECT_EQ(run.status, 0) << run.error_output;
+    EXPECT_EQ(run.error_output.rfind("mode13-picture: " + path.string() + ": the file ends early", 0), 0u) << run.error_output;
+    EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
+    const DecodedPhoto photo = readers::read_photo(path);
+    ASSERT_EQ(photo.width, 96);
+    const Seen top = seen_at(photo, 5, 0), bottom = seen_at(photo, 90, 63);
+    EXPECT_GT(top.r + top.g + top.b, 100);
+    if (c.black_bottom) {
+      EXPECT_EQ(bottom.r + bottom.g + bottom.b, 0);
+    }
+  }
+  // Cut before any pixel: refused, in one line.
+  const Bytes png = readers::sample_png(image), heic = readers::sample_heif(image, "heic");
+  for (const auto& [name, bytes] : {std::pair{"header-only.png", Bytes(png.begin(), png.begin() + 40)},
+                                    std::pair{"cut.heic", Bytes(heic.begin(), heic.begin() + static_cast<std::ptrdiff_t>(heic.size() / 2))}}) {
+    SCOPED_TRACE(name);
+    const ToolRun run = convert(write(name, bytes));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
+  }
+}
+
+void put_be32(Bytes& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+void put_be16(Bytes& bytes, std::size_t at, unsigned value) {
+  bytes[at] = static_cast<std::uint8_t>(value >> 8);
+  bytes[at + 1] = static_cast<std::uint8_t>(value);
+}
+void put_le16(Bytes& bytes, std::size_t at, unsigned value) {
+  bytes[at] = static_cast<std::uint8_t>(value);
+  bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+std::size_t find(const Bytes& bytes, const std::string& text) {
+  const Bytes mark(text.begin(), text.end());
+  const auto at = std::search(bytes.begin(), bytes.end(), mark.begin(), mark.end());
+  EXPECT_NE(at, bytes.end()) << text;
+  return static_cast<std::size_t>(at - bytes.begin());
+}
+
+// Small files whose headers claim far more than 8192 x 8192 pixels, one a
+// format: each is refused in one line before anything is decoded (each
+// took gigabytes and seconds, or crashed, when the size was checked after
+// decoding). The TGA is the 4 KB file that crashed SDL2_image; the TIFF
+// goes to its reader, whose child process cannot get the memory.
+TEST_F(PhotoReaders, BombsAreRefusedInOneLine) {
+  const SampleImage tiny = readers::quarters(8, 8);
+  Bytes png = readers::sample_png(tiny);
+  put_be32(png, 16, 60000);
+  put_be32(png, 20, 60000);
+  put_be32(png, 29, static_cast<std::uint32_t>(crc32(0, png.data() + 12, 17)));
+  Bytes jpeg = readers::sample_jpeg(tiny);
+  const std::size_t frame = find(jpeg, "\xff\xc0");
+  put_be16(jpeg, frame + 5, 65000);
+  put_be16(jpeg, frame + 7, 65000);
+  Bytes gif = readers::sample_gif(tiny);
+  put_le16(gif, 6, 65535);
+  put_le16(gif, 8, 65535);
+  const std::size_t descriptor = 13 + 3 * (std::size_t{2} << (gif[10] & 7));
+  put_le16(gif, descriptor + 5, 65535);
+  put_le16(gif, descriptor + 7, 65535);
+  Bytes webp = readers::sample_webp(tiny);
+  put_le16(webp, 26, 0x3FFF);
+  put_le16(webp, 28, 0x3FFF);
+  Bytes heic = readers::sample_heif(tiny, "heic");
+  Bytes avif = readers::sample_heif(tiny, "avif");
+  for (Bytes* heif : {&heic, &avif}) {
+    const std::size_t box = find(*heif, "ispe");
+    put_be32(*heif, box + 8, 60000);
+    put_be32(*heif, box + 12, 60000);
+  }
+  Bytes bmp = readers::sample_bmp(tiny);
+  bmp[18] = bmp[19] = bmp[22] = bmp[23] = 0;
+  put_le16(bmp, 20, 0x4000);  // 1 G x 1 G
+  put_le16(bmp, 24, 0x4000);
+  bmp.resize(61);
+  Bytes tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x78, 0x69, 0x78, 0x69, 24, 0x20};  // 27000 x 27000, run-length coded
+  while (tga.size() < 4096) tga.insert(tga.end(), {0xFF, 0x10, 0x20, 0x30});
+  // A TIFF of 60000 x 60000 grey pixels in one strip the file does not hold.
+  Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 8, 0};
+  const auto entry = [&tiff](unsigned tag, unsigned type, std::uint32_t value) {
+    tiff.insert(tiff.end(), {static_cast<std::uint8_t>(tag), static_cast<std::uint8_t>(tag >> 8),
+                             static_cast<std::uint8_t>(type), 0, 1, 0, 0, 0, static_cast<std::uint8_t>(value),
+                             static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value >> 16),
+                             static_cast<std::uint8_t>(value >> 24)});
+  };
+  entry(256, 4, 60000);  // width
+  entry(257, 4, 60000);  // height
+  entry(258, 3, 8);      // bits a sample
+  entry(259, 3, 1);      // no compression
+  entry(262, 3, 1);      // black is zero
+  entry(273, 4, 200);    // the strip's offset
+  entry(278, 4, 60000);  // rows a strip
+  entry(279, 4, 3600000000u);
+  tiff.resize(256);
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {{"bomb.png", png}, {"bomb.jpg", jpeg}, {"bomb.gif", gif}, {"bomb.webp", webp}, {"bomb.heic", heic},
+               {"bomb.avif", avif}, {"bomb.bmp", bmp}, {"crash.tga", tga}, {"bomb.tif", tiff}};
+  std::vector<fs::path> inputs;
+  for (const auto& c : cases) inputs.push_back(write(c.name, c.bytes));
+  inputs.emplace_back("/dev/zero");  // read whole, it would never end
+  for (const fs::path& input : inputs) {
+    SCOPED_TRACE(input);
+    const ToolRun run = convert(input);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.error_output.rfind("mode13-picture: " + input.string() + ": ", 0), 0u) << run.error_output;
+    EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
+  }
+}
+
+// A 56-byte damaged GIF that had SDL2_image free an address it never
+// allocated; and a format we do not read, refused with the list of those
+// we do.
+TEST_F(PhotoReaders, CrashFileAndUnknownFormatGiveOneLine) {
+  const std::string crash_gif = "R0lGODdhiVBbTkcACADI8iz83h+R+QBEAAACCABFRd4fkfkFAAAABAACCABFRd4fkfkARK5CYII=";
+  std::string decoded;
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  unsigned bits = 0, count = 0;
+  for (char c : crash_gif) {
+    if (c == '=') break;
+    bits = bits << 6 | static_cast<unsigned>(alphabet.find(c));
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      decoded.push_back(static_cast<char>((bits >> count) & 0xFF));
+    }
+  }
+  ASSERT_EQ(decoded.size(), 56u);
+  const fs::path gif = write("crash.gif", Bytes(decoded.begin(), decoded.end()));
+  const ToolRun run = convert(gif);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
+
+  const ToolRun unknown = convert(write("notes.xcf", Bytes{'g', 'i', 'm', 'p', ' ', 'x', 'c', 'f'}));
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.error_output.find("we read PNG, JPEG, GIF, WebP, HEIC, AVIF, BMP, TGA, TIFF, CEL and PCX\n"),
+            std::string::npos)
+      << unknown.error_output;
+}
+
+// The child process: each way it can go wrong is one reason, and its
+// limits hold (the memory one shows in a program that would otherwise
+// grow until the wall clock stopped it).
+TEST(ReaderSandbox, EachWayAChildEndsIsOneReason) {
+  const struct {
+    std::vector<std::string> command;
+    readers::ChildLimits limits;
+    const char* says;
+  } cases[] = {
+      {{"/bin/sh", "-c", "kill -SEGV $$"}, {0, 5, 5}, "its reader crashed on it (signal 11, "},
+      {{"/bin/sh", "-c", "while :; do :; done"}, {0, 1, 30}, "s of processor time and was stopped"},
+      {{"/bin/sh", "-c", "exec sleep 30"}, {0, 30, 1}, "its reader took longer than 1 s and was stopped"},
+      {{"/bin/sh", "-c", "exit 3"}, {0, 5, 5}, "its reader failed on it (status 3)"},
+      {{"/usr/bin/awk", "BEGIN { s = \"x\"; while (1) s = s s }"}, {64 << 20, 30, 30}, "its reader failed on it"},
+      {{"/bin/sh", "-c", "head -c 100000 /dev/zero"}, {0, 5, 5}, "gave back more than any picture holds"},
+      {{"/nonexistent/reader"}, {0, 5, 5}, "cannot run its reader"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command.back());
+    const std::vector<std::string> arguments(c.command.begin() + 1, c.command.end());
+    try {
+      readers::run_limited(c.command[0], arguments, Bytes(10, 'x'), 1000, c.limits);
+      ADD_FAILURE() << "no reason given";
+    } catch (const readers::PhotoError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    }
+  }
+  // And one that works: its output, its input as given.
+  EXPECT_EQ(readers::run_limited("/bin/cat", {}, Bytes{'o', 'k'}, 1000, {1 << 30, 5, 5}), (Bytes{'o', 'k'}));
+}
+
 }  // namespace

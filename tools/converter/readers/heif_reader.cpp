@@ -29,7 +29,10 @@ struct Options {
 };
 
 void check(const heif_error& error, const char* what) {
-  if (error.code != heif_error_Ok) throw PhotoError(std::string(what) + " (" + error.message + ")");
+  if (error.code == heif_error_Ok) return;
+  std::string reason = error.message != nullptr ? error.message : "";
+  while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+  throw PhotoError(std::string(what) + " (" + reason + ")");
 }
 
 }  // namespace

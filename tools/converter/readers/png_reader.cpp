@@ -2,6 +2,7 @@
 // before the break.
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -32,12 +33,19 @@ void on_warning(png_structp, png_const_charp) {}
 
 void on_read(png_structp png, png_bytep data, std::size_t length) {
   auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
-  if (length > input->file.size() - input->at) {
+  const std::size_t left = input->file.size() - input->at;
+  if (left == 0) {
     input->ended = true;
     png_error(png, "the file ends early");
   }
-  std::memcpy(data, input->file.data() + input->at, length);
-  input->at += length;
+  // libpng asks for a chunk's data in pieces of several kilobytes: of the
+  // last one it gets what there is, and zeros, which the inflater refuses
+  // at once, after the rows that what there is holds.
+  const std::size_t given = std::min(length, left);
+  std::memcpy(data, input->file.data() + input->at, given);
+  std::memset(data + given, 0, length - given);
+  input->at += given;
+  if (given < length) input->ended = true;
 }
 
 struct PngHandles {

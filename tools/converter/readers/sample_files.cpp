@@ -287,4 +287,30 @@ std::vector<std::uint8_t> sample_tga(const SampleImage& image) {
   return b;
 }
 
+std::vector<std::uint8_t> sample_tiff(const SampleImage& image) {
+  // Little-endian: the header, the pixels, then the directory after them.
+  std::vector<std::uint8_t> b = {'I', 'I', 42, 0};
+  const unsigned pixels = static_cast<unsigned>(image.rgb.size());
+  const unsigned bits_at = 8 + pixels;  // three SHORTs of 8 bits a sample
+  put32(b, bits_at + 6);
+  b.insert(b.end(), image.rgb.begin(), image.rgb.end());
+  put16(b, 8);
+  put16(b, 8);
+  put16(b, 8);
+  const struct {
+    unsigned tag, type, count, value;
+  } entries[] = {{256, 4, 1, static_cast<unsigned>(image.width)}, {257, 4, 1, static_cast<unsigned>(image.height)},
+                 {258, 3, 3, bits_at}, {259, 3, 1, 1}, {262, 3, 1, 2}, {273, 4, 1, 8}, {277, 3, 1, 3},
+                 {278, 4, 1, static_cast<unsigned>(image.height)}, {279, 4, 1, pixels}};
+  put16(b, static_cast<unsigned>(std::size(entries)));
+  for (const auto& e : entries) {
+    put16(b, e.tag);
+    put16(b, e.type);
+    put32(b, e.count);
+    put32(b, e.value);
+  }
+  put32(b, 0);
+  return b;
+}
+
 }  // namespace readers
