@@ -16,6 +16,10 @@
 #include "tools/formats/pcx_file.h"
 #include "tools/formats/png_picture.h"
 
+// The HEVC encoder that libheif writes the HEIC samples with keeps a block
+// of its own to the end of the process; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+
 namespace {
 
 using pictures::IndexedPicture;

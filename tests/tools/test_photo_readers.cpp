@@ -20,6 +20,10 @@
 #include "temp_folder.h"
 #include "tests/tools/tool_run.h"
 
+// The HEVC encoder that libheif writes the HEIC samples with keeps a block
+// of its own to the end of the process; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -18,11 +18,13 @@ inline constexpr std::int64_t kMostPixels = std::int64_t{kMostSide} * kMostSide;
 inline constexpr std::size_t kMostFileBytes = std::size_t{kMostSide} * kMostSide * 4 + (std::size_t{1} << 20);
 
 // The child that runs a reader we cannot harden (see sandbox.h) gets this
-// much address space and processor time (and twice that in wall-clock
-// time). The address space covers its libraries, the file and two copies
-// of the largest picture at 4 bytes a pixel; the time, ten times what the
-// slowest of them takes for that picture here.
+// much address space, and this much processor time and wall-clock time.
+// The address space covers its libraries, the file and two copies of the
+// largest picture at 4 bytes a pixel (an 8192 x 8192 BMP takes 800 MB of
+// it). The time: the slowest of them, libheif, takes about 1 s of processor
+// time for a 12-megapixel phone photo here, so some 6 s for the largest
+// picture taken; a reader still busy after 10 s is in a loop.
 inline constexpr std::size_t kChildAddressSpace = std::size_t{1} << 30;
-inline constexpr int kChildSeconds = 5;
+inline constexpr int kChildSeconds = 10;
 
 }  // namespace readers

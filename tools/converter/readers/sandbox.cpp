@@ -140,7 +140,7 @@ std::vector<std::uint8_t> header(Kind kind, int width, int height, const std::st
 ChildLimits reader_limits() {
   // The sanitizers make a reader several times slower.
   const int slower = kSanitized ? 4 : 1;
-  return {kSanitized ? 0 : kChildAddressSpace, kChildSeconds * slower, 2 * kChildSeconds * slower};
+  return {kSanitized ? 0 : kChildAddressSpace, kChildSeconds * slower, kChildSeconds * slower};
 }
 
 std::string decoder_program() {
