@@ -14,11 +14,13 @@ namespace readers {
 
 std::vector<std::uint8_t> read_bounded(int fd, std::size_t most) {
   std::vector<std::uint8_t> bytes;
-  // A regular file says its size: room for it at once (within the bound).
+  // Room for it all at once, so a large file is not copied again and
+  // again as it grows: a regular file says its size; anything else (a
+  // pipe, a device) may run to the bound, which only costs address space
+  // until it is read.
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), most) + 1);
-  }
+  const bool sized = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+  bytes.reserve(sized ? std::min(static_cast<std::size_t>(info.st_size), most) + 1 : most);
   std::uint8_t chunk[65536];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
