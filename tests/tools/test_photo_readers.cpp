@@ -384,26 +384,26 @@ TEST(ReaderSandbox, EachWayAChildEndsIsOneReason) {
     readers::ChildLimits limits;
     const char* says;
   } cases[] = {
-      {{"/bin/sh", "-c", "kill -SEGV $$"}, {0, 5, 5}, "its reader crashed on it (signal 11, "},
+      {{"/bin/sh", "-c", "kill -SEGV $$"}, {0, 5, 5}, "the reader crashed on it (signal 11, "},
       {{"/bin/sh", "-c", "while :; do :; done"}, {0, 1, 30}, "s of processor time and was stopped"},
-      {{"/bin/sh", "-c", "exec sleep 30"}, {0, 30, 1}, "its reader took longer than 1 s and was stopped"},
-      {{"/bin/sh", "-c", "exit 3"}, {0, 5, 5}, "its reader failed on it (status 3)"},
-      {{"/usr/bin/awk", "BEGIN { s = \"x\"; while (1) s = s s }"}, {64 << 20, 30, 30}, "its reader failed on it"},
+      {{"/bin/sh", "-c", "exec sleep 30"}, {0, 30, 1}, "the reader took longer than 1 s and was stopped"},
+      {{"/bin/sh", "-c", "exit 3"}, {0, 5, 5}, "the reader failed on it (status 3)"},
+      {{"/usr/bin/awk", "BEGIN { s = \"x\"; while (1) s = s s }"}, {64 << 20, 30, 30}, "the reader failed on it"},
       {{"/bin/sh", "-c", "head -c 100000 /dev/zero"}, {0, 5, 5}, "gave back more than any picture holds"},
-      {{"/nonexistent/reader"}, {0, 5, 5}, "cannot run its reader"},
+      {{"/nonexistent/reader"}, {0, 5, 5}, "cannot run the reader"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command.back());
     const std::vector<std::string> arguments(c.command.begin() + 1, c.command.end());
     try {
-      readers::run_limited(c.command[0], arguments, Bytes(10, 'x'), 1000, c.limits);
+      readers::run_limited(c.command[0], arguments, Bytes(10, 'x'), 1000, c.limits, "the reader");
       ADD_FAILURE() << "no reason given";
     } catch (const readers::PhotoError& error) {
       EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
     }
   }
   // And one that works: its output, its input as given.
-  EXPECT_EQ(readers::run_limited("/bin/cat", {}, Bytes{'o', 'k'}, 1000, {1 << 30, 5, 5}), (Bytes{'o', 'k'}));
+  EXPECT_EQ(readers::run_limited("/bin/cat", {}, Bytes{'o', 'k'}, 1000, {1 << 30, 5, 5}, "cat"), (Bytes{'o', 'k'}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,7 +49,7 @@ struct Fd {
 };
 
 [[noreturn]] void system_failure(const char* what) {
-  throw PhotoError(std::string("cannot start its reader: ") + what + ": " + std::strerror(errno));
+  throw PhotoError(std::string("cannot start the reader: ") + what + ": " + std::strerror(errno));
 }
 
 // The input as a file of its own in memory, for the child's standard input.
@@ -151,7 +152,7 @@ std::string decoder_program() {
 
 std::vector<std::uint8_t> run_limited(const std::string& program, const std::vector<std::string>& arguments,
                                       std::vector<std::uint8_t> input, std::size_t most_output,
-                                      const ChildLimits& limits) {
+                                      const ChildLimits& limits, const std::string& who) {
   Fd in{input_file(input)};
   // The child reads the copy in memory; this one need not wait with it.
   input = {};
@@ -174,10 +175,14 @@ std::vector<std::uint8_t> run_limited(const std::string& program, const std::vec
   const rlim_t memory = limits.address_space;
   const rlim_t seconds = static_cast<rlim_t>(limits.processor_seconds);
 
+  const pid_t parent = ::getpid();
   Child child;
   child.pid = ::fork();
   if (child.pid < 0) system_failure("fork");
   if (child.pid == 0) {
+    // Gone with the converter, however it ends.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
     ::dup2(in.fd, 0);
     ::dup2(to_parent.fd, 1);
     if (null.fd >= 0) ::dup2(null.fd, 2);
@@ -232,19 +237,19 @@ std::vector<std::uint8_t> run_limited(const std::string& program, const std::vec
   if (child.timed_out || too_much) ::kill(child.pid, SIGKILL);
   const int status = child.wait();
   if (child.timed_out) {
-    throw PhotoError("its reader took longer than " + std::to_string(limits.wall_seconds) + " s and was stopped");
+    throw PhotoError(who + " took longer than " + std::to_string(limits.wall_seconds) + " s and was stopped");
   }
-  if (too_much) throw PhotoError("its reader gave back more than any picture holds");
+  if (too_much) throw PhotoError(who + " gave back more than any picture holds");
   if (WIFSIGNALED(status)) {
     if (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL) {
-      throw PhotoError("its reader took more than " + std::to_string(limits.processor_seconds) +
+      throw PhotoError(who + " took more than " + std::to_string(limits.processor_seconds) +
                        " s of processor time and was stopped");
     }
-    throw PhotoError("its reader crashed on it (signal " + signal_name(WTERMSIG(status)) + ")");
+    throw PhotoError(who + " crashed on it (signal " + signal_name(WTERMSIG(status)) + ")");
   }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) throw PhotoError("cannot run its reader, " + program);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) throw PhotoError("cannot run " + who + ", " + program);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw PhotoError("its reader failed on it (status " + std::to_string(WEXITSTATUS(status)) + ")");
+    throw PhotoError(who + " failed on it (status " + std::to_string(WEXITSTATUS(status)) + ")");
   }
   return output;
 }
@@ -281,7 +286,8 @@ bool write_failure(int fd, const std::string& reason) {
 
 DecodedPhoto decode_in_child(const std::string& reader, std::vector<std::uint8_t> file, const std::string& format) {
   constexpr std::size_t kMostResult = kHeaderBytes + kMostMessage + 768 + static_cast<std::size_t>(kMostPixels) * 4;
-  std::vector<std::uint8_t> result = run_limited(decoder_program(), {reader}, std::move(file), kMostResult, reader_limits());
+  std::vector<std::uint8_t> result = run_limited(decoder_program(), {reader}, std::move(file), kMostResult, reader_limits(),
+                                                 "the " + format + " reader");
   const auto garbled = [&format]() { return PhotoError("the " + format + " reader gave back no picture"); };
   if (result.size() < kHeaderBytes || std::memcmp(result.data(), kMark, 4) != 0) throw garbled();
   const std::uint32_t kind = word(result, 4);
@@ -293,7 +299,7 @@ DecodedPhoto decode_in_child(const std::string& reader, std::vector<std::uint8_t
   for (char& c : message) {
     if (c == '\n' || c == '\r') c = ' ';
   }
-  if (kind == kFailed) throw PhotoError(message.empty() ? "its reader failed" : message);
+  if (kind == kFailed) throw PhotoError(message.empty() ? "the " + format + " reader failed" : message);
   if (kind != kRgba && kind != kIndexed) throw garbled();
   check_size(width, height);
   DecodedPhoto photo;

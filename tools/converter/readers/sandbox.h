@@ -27,10 +27,10 @@ ChildLimits reader_limits();
 // standard error dropped, and gives back its standard output, at most
 // `most_output` bytes. Throws PhotoError saying how it ended unless it
 // exited with status 0: crashed (and by what signal), out of time, or a
-// status of its own.
+// status of its own, naming it `who` ("the TGA reader").
 std::vector<std::uint8_t> run_limited(const std::string& program, const std::vector<std::string>& arguments,
                                       std::vector<std::uint8_t> input, std::size_t most_output,
-                                      const ChildLimits& limits);
+                                      const ChildLimits& limits, const std::string& who);
 
 // Decodes `file` with the child's reader `reader` ("heif", "bmp", "tga",
 // "tif"); `format` names the format in messages. Throws PhotoError.
