@@ -114,6 +114,11 @@ TEST_F(PhotoReaders, EveryFormatShowsItsColours) {
     EXPECT_EQ(photo.warning, "");
     expect_quarters(photo, {kRed, kGreen, kBlue, kWhite}, sample.tolerance);
   }
+  // A GIF's transparent index (white's, the fourth colour met) is see-through.
+  const DecodedPhoto gif = readers::read_photo(write("see-through.gif", readers::sample_gif(readers::quarters(64, 48), 3)));
+  ASSERT_FALSE(gif.indexed());
+  EXPECT_EQ(seen_at(gif, 10, 10).a, 255);
+  EXPECT_EQ(seen_at(gif, 50, 40).a, 0);
 }
 
 // Each EXIF orientation shows the stored quarters where a viewer shows

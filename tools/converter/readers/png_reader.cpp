@@ -72,6 +72,12 @@ struct Progress {
   if (setjmp(png_jmpbuf(png))) return stage;
   // Our own size check gives the better message; libpng's stays at its widest.
   png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+  // Only the pixels and the orientation are wanted. Every other chunk is
+  // skipped unread: a thousand compressed texts of 8 MB each would
+  // otherwise be kept from a file of a few megabytes.
+  static constexpr png_byte kWanted[] = "eXIf";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kWanted, 1);
   png_read_info(png, info);
   png_uint_32 width = 0, height = 0;
   int depth = 0, colour = 0;

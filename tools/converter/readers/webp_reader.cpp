@@ -88,6 +88,24 @@ int orientation_of(FileBytes file) {
   return orientation;
 }
 
+// The demuxer keeps an entry for every frame of an animation: a file of
+// tiny frames could have it index millions. This many is minutes of
+// animation, and an index of a few megabytes.
+constexpr int kMostFrames = 100000;
+
+// The frames (ANMF chunks) in the file, counted from the chunk headers
+// alone, up to one more than kMostFrames.
+int frame_count(FileBytes file) {
+  int frames = 0;
+  for (std::size_t at = 12; at + 8 <= file.size() && frames <= kMostFrames;) {
+    const std::size_t size = std::size_t{file[at + 4]} | std::size_t{file[at + 5]} << 8 |
+                             std::size_t{file[at + 6]} << 16 | std::size_t{file[at + 7]} << 24;
+    if (std::memcmp(file.data() + at, "ANMF", 4) == 0) ++frames;
+    at += 8 + size + (size & 1);
+  }
+  return frames;
+}
+
 }  // namespace
 
 DecodedPhoto read_webp(FileBytes file) {
@@ -96,6 +114,9 @@ DecodedPhoto read_webp(FileBytes file) {
   if (status == VP8_STATUS_NOT_ENOUGH_DATA) throw PhotoError("the file ends before its picture");
   if (status != VP8_STATUS_OK) throw PhotoError("not a readable WebP picture");
   check_size(features.width, features.height);
+  if (features.has_animation && frame_count(file) > kMostFrames) {
+    throw PhotoError("the animation has more than " + std::to_string(kMostFrames) + " frames");
+  }
   DecodedPhoto photo = blank(features.width, features.height);
   if (features.has_animation) {
     read_first_frame(file, photo);
