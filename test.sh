@@ -16,6 +16,7 @@ EXTRA_PACKAGES="xvfb xauth openbox xdotool x11-utils imagemagick clang-14 libfuz
 # Both programs in a web page, in headless Chromium, against the native runs.
 ./web.sh build -DMODE13_WERROR=ON
 (cd build/web && ctest --output-on-failure)
+node tests/web/test_server.js
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 node tests/web/run_browser_tests.js build-web build
 node tests/web/measure_page.js build-web

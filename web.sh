@@ -12,9 +12,19 @@ case "$command" in
   *) echo "usage: ./web.sh [serve|build] [CMAKE_ARGS...]" >&2; exit 2 ;;
 esac
 
-# The native build makes the demo pictures the page carries.
+# The native build makes the demo pictures the page carries; the server runs
+# on node with packages from npm (a machine may have a node of its own).
 # dpkg-dev: apt-get source, for the C libraries built for the page.
-EXTRA_PACKAGES="emscripten dpkg-dev ${EXTRA_PACKAGES:-}" ./setup.sh build
+packages="emscripten dpkg-dev"
+command -v node >/dev/null 2>&1 || packages+=" nodejs"
+command -v npm >/dev/null 2>&1 || packages+=" npm"
+EXTRA_PACKAGES="$packages ${EXTRA_PACKAGES:-}" ./setup.sh build
+# The server's packages, as web/package-lock.json pins them, installed
+# again only when the lock file changes.
+if ! cmp -s web/package-lock.json web/node_modules/.installed-lock.json; then
+  (cd web && npm ci --no-audit --no-fund --loglevel=error)
+  cp web/package-lock.json web/node_modules/.installed-lock.json
+fi
 # Emscripten's JavaScript optimiser needs Debian's acorn module.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 # libimagequant and giflib, built from Debian's sources once, into build-web-deps/.
