@@ -249,6 +249,14 @@ TEST_F(PhotoReaders, FileCutShortGivesOneWarningAndBlackRows) {
       EXPECT_EQ(bottom.r + bottom.g + bottom.b, 0);
     }
   }
+  // Cut just before its end mark: the whole picture, and a warning that says so.
+  const Bytes jpeg = readers::sample_jpeg(image);
+  const fs::path no_end = write("no-end.jpg", Bytes(jpeg.begin(), jpeg.end() - 2));
+  const ToolRun whole = convert(no_end);
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_EQ(whole.error_output, "mode13-picture: " + no_end.string() + ": the file ends early, after the whole picture\n");
+  const Seen last = seen_at(readers::read_photo(no_end), 90, 63);
+  EXPECT_GT(last.r + last.g + last.b, 100);
   // Cut before any pixel: refused, in one line.
   const Bytes png = readers::sample_png(image), heic = readers::sample_heif(image, "heic");
   for (const auto& [name, bytes] : {std::pair{"header-only.png", Bytes(png.begin(), png.begin() + 40)},

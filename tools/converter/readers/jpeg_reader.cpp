@@ -27,7 +27,7 @@ struct JpegErrors {
   std::jmp_buf jump{};
   char message[JMSG_LENGTH_MAX] = {};
   bool ended = false;       // the input ran out: libjpeg made up an end
-  int ended_at_row = -1;    // the first output row not wholly from the file
+  int short_at_row = -1;    // where the data a row needed ran out: the first row not wholly from the file
   char damage[JMSG_LENGTH_MAX] = {};  // the first complaint about the data
 };
 
@@ -43,11 +43,15 @@ JpegErrors& errors_of(j_common_ptr info) { return *reinterpret_cast<JpegErrors*>
 void on_message(j_common_ptr info, int level) {
   if (level >= 0) return;
   JpegErrors& errors = errors_of(info);
+  // The end of the file alone may come while the decoder reads ahead, the
+  // picture whole; its data ran short only where it hits the end it was
+  // given in the middle of what it needed.
   if (info->err->msg_code == JWRN_JPEG_EOF) {
-    if (!errors.ended && info->is_decompressor) {
-      errors.ended_at_row = static_cast<int>(reinterpret_cast<j_decompress_ptr>(info)->output_scanline);
-    }
     errors.ended = true;
+  } else if (info->err->msg_code == JWRN_HIT_MARKER && errors.ended) {
+    if (errors.short_at_row < 0 && info->is_decompressor) {
+      errors.short_at_row = static_cast<int>(reinterpret_cast<j_decompress_ptr>(info)->output_scanline);
+    }
   } else if (errors.damage[0] == 0) {
     (*info->err->format_message)(info, errors.damage);
   }
@@ -153,20 +157,24 @@ DecodedPhoto read_jpeg(FileBytes file) {
   // end came in; a progressive one has its detail everywhere at once, so
   // nothing is made black, but what the missing scans held is missing.
   const std::string damage = errors.damage;
-  if (stage == Stage::rows || errors.ended) {
-    const int first_missing = errors.ended && errors.ended_at_row >= 0 ? errors.ended_at_row : rows;
-    if (!progressive && first_missing == 0) {
-      throw PhotoError(errors.ended ? "the file ends before its picture"
-                                    : std::string("the picture's data is damaged (") + errors.message + ")");
+  const bool cut = errors.ended && errors.short_at_row >= 0;
+  if (stage == Stage::rows || cut) {
+    const int first_missing = cut ? errors.short_at_row : rows;
+    const bool lacks_detail = cut && progressive;
+    if (first_missing == 0 && !lacks_detail) {
+      throw PhotoError(cut ? "the file ends before its picture"
+                           : std::string("the picture's data is damaged (") + errors.message + ")");
     }
-    if (errors.ended && progressive) {
+    if (lacks_detail) {
       photo.warning = "the file ends early; the picture lacks detail or parts";
-    } else if (errors.ended) {
+    } else if (cut) {
       blacken_from(photo, first_missing, kEndsEarly);
     } else {
       blacken_from(photo, first_missing, std::string("the picture's data is damaged (") + errors.message +
                                              "); the rest is black");
     }
+  } else if (errors.ended) {
+    photo.warning = "the file ends early, after the whole picture";
   } else if (!damage.empty()) {
     photo.warning = "the picture's data is damaged (" + damage + "); parts of it may be wrong";
   }
