@@ -400,6 +400,7 @@ TEST(ReaderSandbox, EachWayAChildEndsIsOneReason) {
       {{"/bin/sh", "-c", "kill -SEGV $$"}, {0, 5, 5}, "the reader crashed on it (signal 11, "},
       {{"/bin/sh", "-c", "while :; do :; done"}, {0, 1, 30}, "s of processor time and was stopped"},
       {{"/bin/sh", "-c", "exec sleep 30"}, {0, 30, 1}, "the reader took longer than 1 s and was stopped"},
+      {{"/bin/sh", "-c", "exec 1>&-; exec sleep 30"}, {0, 30, 1}, "the reader took longer than 1 s and was stopped"},
       {{"/bin/sh", "-c", "exit 3"}, {0, 5, 5}, "the reader failed on it (status 3)"},
       {{"/usr/bin/awk", "BEGIN { s = \"x\"; while (1) s = s s }"}, {64 << 20, 30, 30}, "the reader failed on it"},
       {{"/bin/sh", "-c", "head -c 100000 /dev/zero"}, {0, 5, 5}, "gave back more than any picture holds"},

@@ -234,6 +234,18 @@ std::vector<std::uint8_t> run_limited(const std::string& program, const std::vec
       if (pixels <= static_cast<std::size_t>(kMostPixels)) output.reserve(std::min(most_output, pixels * 4 + 2048));
     }
   }
+  // Its output closed, the child may still not end: it too has until the deadline.
+  const auto still_running = [&child]() {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+  };
+  while (!child.timed_out && !too_much && still_running()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      child.timed_out = true;
+      break;
+    }
+    ::usleep(2000);
+  }
   if (child.timed_out || too_much) ::kill(child.pid, SIGKILL);
   const int status = child.wait();
   if (child.timed_out) {
@@ -241,10 +253,11 @@ std::vector<std::uint8_t> run_limited(const std::string& program, const std::vec
   }
   if (too_much) throw PhotoError(who + " gave back more than any picture holds");
   if (WIFSIGNALED(status)) {
-    if (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL) {
+    if (WTERMSIG(status) == SIGXCPU) {
       throw PhotoError(who + " took more than " + std::to_string(limits.processor_seconds) +
                        " s of processor time and was stopped");
     }
+    if (WTERMSIG(status) == SIGKILL) throw PhotoError(who + " was killed (out of processor time or memory)");
     throw PhotoError(who + " crashed on it (signal " + signal_name(WTERMSIG(status)) + ")");
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127) throw PhotoError("cannot run " + who + ", " + program);
