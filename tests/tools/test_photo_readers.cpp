@@ -233,6 +233,7 @@ TEST_F(PhotoReaders, FileCutShortGivesOneWarningAndBlackRows) {
       {"cut-progressive.jpg", readers::sample_jpeg(image, progressive), false},
       {"cut.gif", readers::sample_gif(image), true},
       {"cut.webp", readers::sample_webp(image), true},
+      {"cut.tga", readers::sample_tga(image), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -284,6 +285,29 @@ std::size_t find(const Bytes& bytes, const std::string& text) {
   const auto at = std::search(bytes.begin(), bytes.end(), mark.begin(), mark.end());
   EXPECT_NE(at, bytes.end()) << text;
   return static_cast<std::size_t>(at - bytes.begin());
+}
+
+// What a library would say is caught: a chunk with a wrong checksum that
+// the picture does not need is passed over in silence; stray bytes in a
+// JPEG are one line of our own.
+TEST_F(PhotoReaders, LibrariesWarningsAreNotPrinted) {
+  const SampleImage image = readers::quarters(32, 24);
+  Bytes png = readers::sample_png(image);
+  const Bytes text = {0, 0, 0, 3, 't', 'E', 'X', 't', 'a', 0, 'b', 1, 2, 3, 4};  // its CRC is wrong
+  png.insert(png.begin() + 33, text.begin(), text.end());
+  const ToolRun quiet = convert(write("bad-text.png", png));
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.error_output, "");
+
+  Bytes jpeg = readers::sample_jpeg(image);
+  const Bytes stray = {1, 2, 3};
+  jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(find(jpeg, "\xff\xda")), stray.begin(), stray.end());
+  const fs::path path = write("stray.jpg", jpeg);
+  const ToolRun run = convert(path);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.error_output.rfind("mode13-picture: " + path.string() + ": the picture's data is damaged (", 0), 0u)
+      << run.error_output;
+  EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
 }
 
 // Small files whose headers claim far more than 8192 x 8192 pixels, one a

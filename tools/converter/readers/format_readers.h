@@ -27,5 +27,8 @@ DecodedPhoto read_with_sdl(FileBytes file, const std::string& type);  // SDL2_im
 // to SDL2_image; throws PhotoError for a header too short to hold them.
 void check_bmp_header(FileBytes file);
 void check_tga_header(FileBytes file);
+// Whether a TGA holds fewer pixels than its header claims: SDL2_image
+// leaves the rest black without a word.
+bool tga_ends_early(FileBytes file);
 
 }  // namespace readers

@@ -30,4 +30,27 @@ void check_tga_header(FileBytes file) {
   check_size(le16(file, 12), le16(file, 14));
 }
 
+bool tga_ends_early(FileBytes file) {
+  if (file.size() < 18) return true;
+  const std::size_t pixel_bytes = (file[16] + 7u) / 8u;
+  const std::size_t pixels = static_cast<std::size_t>(le16(file, 12)) * static_cast<std::size_t>(le16(file, 14));
+  const std::size_t palette = file[1] != 0 ? static_cast<std::size_t>(le16(file, 5)) * ((file[7] + 7u) / 8u) : 0;
+  std::size_t at = 18 + file[0] + palette;
+  const int type = file[2];
+  if (pixel_bytes == 0 || at > file.size()) return true;
+  if (type == 1 || type == 2 || type == 3) return (file.size() - at) / pixel_bytes < pixels;
+  if (type != 9 && type != 10 && type != 11) return false;
+  // Run-length coded: each packet a header byte, then one pixel for a run
+  // or as many as it counts for a literal. Only the headers are read.
+  std::size_t covered = 0;
+  while (covered < pixels && at < file.size()) {
+    const std::uint8_t header = file[at++];
+    const std::size_t count = (header & 0x7Fu) + 1u;
+    at += (header & 0x80) != 0 ? pixel_bytes : count * pixel_bytes;
+    if (at > file.size()) return true;
+    covered += count;
+  }
+  return covered < pixels;
+}
+
 }  // namespace readers

@@ -22,9 +22,13 @@ DecodedPhoto read_photo(const std::filesystem::path& path) {
     case PhotoFormat::bmp:
       check_bmp_header(file);
       return decode_in_child("bmp", std::move(file), "BMP");
-    case PhotoFormat::tga:
+    case PhotoFormat::tga: {
       check_tga_header(file);
-      return decode_in_child("tga", std::move(file), "TGA");
+      const bool short_file = tga_ends_early(file);
+      DecodedPhoto photo = decode_in_child("tga", std::move(file), "TGA");
+      if (short_file && photo.warning.empty()) photo.warning = kEndsEarly;
+      return photo;
+    }
     case PhotoFormat::tiff: return decode_in_child("tif", std::move(file), "TIFF");
   }
   throw PhotoError("not a picture format we read; we read " + readable_formats());

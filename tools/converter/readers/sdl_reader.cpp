@@ -45,7 +45,10 @@ bool take_indices(SDL_Surface* surface, DecodedPhoto& photo) {
 DecodedPhoto read_with_sdl(FileBytes file, const std::string& type) {
   if (file.size() > static_cast<std::size_t>(INT32_MAX)) throw PhotoError("the file is too large");
   Surface loaded(IMG_LoadTyped_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1, type.c_str()));
-  if (!loaded) throw PhotoError(std::string("not a readable picture (") + IMG_GetError() + ")");
+  if (!loaded) {
+    const std::string reason = IMG_GetError();
+    throw PhotoError(reason.empty() ? "not a readable picture" : "not a readable picture (" + reason + ")");
+  }
   check_size(loaded->w, loaded->h);
   DecodedPhoto photo;
   photo.width = loaded->w;
