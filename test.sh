@@ -5,12 +5,15 @@
 # Warnings are errors in every one of these builds. A virtual X server
 # (xvfb) lets the real window be tested too.
 set -euo pipefail
+case "${1:-}" in -h|--help) sed -n '2,/^set /s/^# \{0,1\}//p' "$0" | grep -v '^set '; exit 0 ;; esac
+[ $# -eq 0 ] || { echo "usage: ./test.sh  (it takes no arguments: $1)" >&2; exit 2; }
 cd "$(dirname "$0")"
 # The browser tests need node and npm; a machine may have a node of its own.
 web_packages="emscripten chromium"
 command -v node >/dev/null 2>&1 || web_packages+=" nodejs"
 command -v npm >/dev/null 2>&1 || web_packages+=" npm"
-EXTRA_PACKAGES="xvfb xauth openbox xdotool x11-utils imagemagick clang-14 libfuzzer-14-dev libclang-rt-14-dev $web_packages" \
+EXTRA_PACKAGES="xvfb xauth openbox xdotool x11-utils imagemagick clang-14 libfuzzer-14-dev libclang-rt-14-dev
+  dpkg-dev file lintian desktop-file-utils appstream man-db $web_packages" \
   ./setup.sh build -DMODE13_WERROR=ON
 (cd build && ctest --output-on-failure -j "$(nproc)")
 # Both programs in a web page, in headless Chromium, against the native runs.

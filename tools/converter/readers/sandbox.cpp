@@ -145,9 +145,16 @@ ChildLimits reader_limits() {
 }
 
 std::string decoder_program() {
+  namespace fs = std::filesystem;
   std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return (self.parent_path() / "mode13-picture-decode").string();
+  const fs::path folder = fs::read_symlink("/proc/self/exe", error).parent_path();
+  const fs::path beside = folder / "mode13-picture-decode";
+#ifdef MODE13_DECODER_FROM_TOOLS
+  // Installed, it is among the package's private programs.
+  const fs::path installed = (folder / MODE13_DECODER_FROM_TOOLS / "mode13-picture-decode").lexically_normal();
+  if (!fs::exists(beside, error) && fs::exists(installed, error)) return installed.string();
+#endif
+  return beside.string();
 }
 
 std::vector<std::uint8_t> run_limited(const std::string& program, const std::vector<std::string>& arguments,

@@ -41,7 +41,8 @@ DecodedPhoto decode_in_child(const std::string& reader, std::vector<std::uint8_t
 bool write_result(int fd, const DecodedPhoto& photo);
 bool write_failure(int fd, const std::string& reason);
 
-// The program that runs the readers: beside the running program.
+// The program that runs the readers: beside the running program (in the
+// build), or where the install puts it.
 std::string decoder_program();
 
 }  // namespace readers
