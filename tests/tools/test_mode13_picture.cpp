@@ -308,11 +308,13 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
   }
 }
 
-// PNG files whose chunks do not lie whole in the file, up to IEND, and
-// pictures claiming more than 8192 x 8192 pixels are refused in one line.
-// The first case, a short ancillary chunk claiming 1025 bytes, kept the
-// system's PNG reader rereading it for ever; the last, a bare PCX header
-// with empty lines in a file named .png, was made up into 72 million pixels.
+// PNG files whose chunks do not lie whole in the file, and pictures
+// claiming more than 8192 x 8192 pixels, are refused in one line; a file
+// that holds the whole picture but ends before its last chunk is converted
+// with a one-line warning. The first case, a short ancillary chunk claiming
+// 1025 bytes, kept the system's PNG reader rereading it for ever; the
+// last, a bare PCX header with empty lines in a file named .png, was made
+// up into 72 million pixels.
 TEST_F(Mode13Picture, DamagedOrOversizedPictureIsRefusedInOneLine) {
   const Bytes whole = pictures::encode_png(picture_of(9, 7, Bytes(63, 5), eight_bit_colour));
   const Bytes past_end_chunk = {0, 0, 0x04, 0x01, 's', 'R', 'G', 'B', 0, 0xAE, 0xCE, 0x1C, 0xE9};
@@ -336,8 +338,8 @@ TEST_F(Mode13Picture, DamagedOrOversizedPictureIsRefusedInOneLine) {
   } cases[] = {
       {"claims-too-much.png", claims_too_much},
       {"cut-short.png", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2))},
-      {"no-end.png", Bytes(whole.begin(), whole.end() - 12)},
       {"huge.png", huge_pcx},
+      {"huge.pcx", huge_pcx},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -347,8 +349,16 @@ TEST_F(Mode13Picture, DamagedOrOversizedPictureIsRefusedInOneLine) {
     EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
     EXPECT_EQ(run.error_output.rfind("mode13-picture: " + in_folder(c.name) + ": ", 0), 0u) << run.error_output;
   }
+  EXPECT_FALSE(fs::exists(folder / "out.cel"));
+  pictures::save_file(folder / "no-end.png", Bytes(whole.begin(), whole.end() - 12));
+  const ToolRun no_end = convert({in_folder("no-end.png"), in_folder("no-end.cel")});
+  EXPECT_EQ(no_end.status, 0);
+  EXPECT_EQ(no_end.error_output, "mode13-picture: " + in_folder("no-end.png") +
+                                     ": the file ends early, after the whole picture\n");
   pictures::save_file(folder / "whole.png", whole);
-  EXPECT_EQ(convert({in_folder("whole.png"), in_folder("out.cel")}).status, 0);
+  const ToolRun run = convert({in_folder("whole.png"), in_folder("out.cel")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.error_output, "");
 }
 
 // Pixel art: an 8 x 8 icon, as a palette PNG and as a true-colour one.
