@@ -24,6 +24,7 @@ step() {
 }
 
 packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libpng-dev libgif-dev libimagequant-dev
+          libjpeg-dev libwebp-dev libheif-dev libexif-dev
           libgtest-dev libbenchmark-dev libsdl2-gfx-dev ${EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do
