@@ -11,7 +11,6 @@
 #include "tools/converter/six_bit_colour.h"
 #include "tools/formats/cel_file.h"
 #include "tools/formats/pcx_file.h"
-#include "tools/formats/png_picture.h"
 
 namespace pictures {
 
@@ -123,10 +122,7 @@ std::optional<Size2> planned_size(Size2 source, Target target, const ConvertOpti
 }
 
 std::vector<std::uint8_t> convert(const SourcePicture& source, Target target, const ConvertOptions& options) {
-  if (target == Target::png) {
-    if (!source.indexed) throw std::runtime_error("only a palette picture is written back as PNG");
-    return encode_png(*source.indexed);
-  }
+  if (target == Target::png) throw std::invalid_argument("convert makes CEL and PCX files only");
   const std::optional<Size2> size = planned_size(size_of(source.image), target, options);
   if (!size) return encode(texture_page(source.image, options), target);
   if (std::optional<IndexedPicture> kept = kept_as_it_is(source, target, *size, options)) return encode(*kept, target);

@@ -13,6 +13,7 @@
 
 #include "tools/converter/convert.h"
 #include "tools/formats/file_bytes.h"
+#include "tools/formats/png_picture.h"
 
 namespace {
 
@@ -158,6 +159,12 @@ Target check_plan(const Arguments& arguments) {
   return *target;
 }
 
+// A CEL or PCX file shown as it is: its own indices and colours.
+std::vector<std::uint8_t> shown_as_png(const pictures::SourcePicture& source) {
+  if (!source.indexed) throw std::runtime_error("only a palette picture is written back as PNG");
+  return pictures::encode_png(*source.indexed);
+}
+
 int run(const Arguments& arguments) {
   const Target target = check_plan(arguments);
   // Refused before the work of converting; save_file_whole still refuses a
@@ -177,7 +184,7 @@ int run(const Arguments& arguments) {
   }
   std::vector<std::uint8_t> bytes;
   try {
-    bytes = pictures::convert(source, target, arguments.options);
+    bytes = target == Target::png ? shown_as_png(source) : pictures::convert(source, target, arguments.options);
   } catch (const std::bad_alloc&) {
     throw FileError(arguments.output, "not enough memory to make it");
   } catch (const std::exception& problem) {

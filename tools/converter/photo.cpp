@@ -64,10 +64,6 @@ struct SurfaceFree {
 };
 using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
-std::uint8_t over(std::uint8_t colour, std::uint8_t alpha, std::uint8_t background) {
-  return static_cast<std::uint8_t>((colour * alpha + background * (255 - alpha) + 127) / 255);
-}
-
 // The surface's own indices, when it has them and nothing is see-through.
 std::optional<IndexedPicture> own_indices(SDL_Surface* surface) {
   const SDL_Palette* palette = surface->format->palette;
@@ -140,20 +136,10 @@ SourcePicture load_any(const std::filesystem::path& path, Rgb background) {
   if (std::optional<IndexedPicture> own = own_indices(loaded.get())) return from_indexed(std::move(*own));
   Surface rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
   if (!rgba) throw std::runtime_error(std::string("cannot convert its pixels: ") + SDL_GetError());
-  SourcePicture source;
-  RgbImage& image = source.image;
-  image.width = rgba->w;
-  image.height = rgba->h;
-  image.rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
+  // SDL's rows of 4-byte pixels have no padding.
   const auto* bytes = static_cast<const std::uint8_t*>(rgba->pixels);
-  std::size_t at = 0;
-  for (int y = 0; y < image.height; ++y) {
-    const std::uint8_t* pixel = bytes + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
-    for (int x = 0; x < image.width; ++x, pixel += 4) {
-      for (std::size_t k = 0; k < 3; ++k) image.rgb[at++] = over(pixel[k], pixel[3], background[k]);
-    }
-  }
-  return source;
+  return from_rgba(rgba->w, rgba->h, {bytes, static_cast<std::size_t>(rgba->pitch) * static_cast<std::size_t>(rgba->h)},
+                   background);
 }
 
 }  // namespace
