@@ -1,0 +1,54 @@
+// The converter runs as a worker of its own, so that the program on screen
+// keeps its frames while a photo is decoded and converted. The page
+// (photo_drop.js) posts {id, file, picture}: the user's file and the name
+// of the program's picture ("Q'Varen.Cel", "texture.PCX"); the worker posts
+// back, with the same id, {bytes} (the converted file, with the photo's
+// size and the milliseconds decoding and converting took), {unreadable}
+// for a file the browser cannot decode, or {problem}.
+'use strict';
+
+var Module = typeof Module !== 'undefined' ? Module : {};
+const converterReady = new Promise(resolve => { Module.onRuntimeInitialized = resolve; });
+
+// The pixels exactly as the file holds them: turned upright by its
+// orientation tag, no colour management, alpha not premultiplied (an
+// opaque picture comes back byte for byte; a see-through pixel may move by
+// a level through the canvas's premultiplied store).
+async function decodedPixels(file) {
+  let bitmap;
+  try {
+    bitmap = await createImageBitmap(file, {imageOrientation: 'from-image', colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
+  } catch (error) {
+    return null;
+  }
+  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+  const context = canvas.getContext('2d', {willReadFrequently: true});
+  context.drawImage(bitmap, 0, 0);
+  bitmap.close();
+  return context.getImageData(0, 0, canvas.width, canvas.height);
+}
+
+function converted(pixels, picture) {
+  const at = Module._photo_pixels(pixels.width, pixels.height);
+  if (!at) return {problem: 'not enough memory to convert it'};
+  HEAPU8.set(pixels.data, at);
+  const size = Module.ccall('convert_photo', 'number', ['number', 'number', 'string'], [pixels.width, pixels.height, picture]);
+  if (!size) return {problem: UTF8ToString(Module._conversion_problem())};
+  const from = Module._converted_bytes();
+  return {bytes: HEAPU8.slice(from, from + size)};
+}
+
+self.onmessage = async ({data: {id, file, picture}}) => {
+  const started = performance.now();
+  const pixels = await decodedPixels(file);
+  if (!pixels) {
+    self.postMessage({id, unreadable: true});
+    return;
+  }
+  const decodeMs = performance.now() - started;
+  await converterReady;
+  const convertStarted = performance.now();
+  const answer = converted(pixels, picture);
+  Object.assign(answer, {id, width: pixels.width, height: pixels.height, decodeMs, convertMs: performance.now() - convertStarted});
+  self.postMessage(answer, answer.bytes ? [answer.bytes.buffer] : []);
+};
