@@ -20,6 +20,7 @@ const problemList = document.getElementById('problems');
 const factories = {};   // program -> promise of its module factory
 const compiled = {};    // program -> promise of its compiled WebAssembly module
 const pictures = {};    // program -> promise of {name, bytes}, ours or the user's
+const ours = {};        // program -> the bytes of our picture, once fetched
 let running = null;     // {program, module}
 let chosen = 'rotate';
 const settings = {};    // VGA_* name -> value, from the query string
@@ -61,7 +62,7 @@ function ourPicture(program) {
   const name = PROGRAMS[program].picture;
   return fetch('pictures/' + encodeURIComponent(name))
     .then(r => (r.ok ? r.arrayBuffer() : Promise.reject(new Error('cannot load our ' + name))))
-    .then(buffer => ({name: name + ' (ours)', bytes: new Uint8Array(buffer)}));
+    .then(buffer => ({name: name + ' (ours)', bytes: (ours[program] = new Uint8Array(buffer))}));
 }
 
 function picture(program) {
@@ -189,6 +190,12 @@ async function start(program, queryProblems = []) {
   }
   if (running !== run) return;
   running = null;
+  // A file of the user's that the program could not start on is dropped,
+  // so that starting again runs on our picture.
+  if (status !== 0 && window.frameCount === undefined && pic.bytes !== ours[program]) {
+    delete pictures[program];
+    messages.unshift(`${pic.name}: ${program} cannot read it; starting again runs on our picture`);
+  }
   showProblems(messages);
   setStatus(`${program} ended: exit status ${status}`, true);
   window.lastRun = {program, picture: pic.name, status};

@@ -333,3 +333,16 @@ for (const [program, name, bytes] of WRONG_FILES) {
     await page.close();
   });
 }
+
+test("a CEL rotate cannot read is named, and starting again runs on our picture", async () => {
+  const page = await openPage(session, '?program=rotate&frames=5&fps=0');
+  await statusMatching(page, ENDED);
+  await giveFile(page, 'dropped', 'broken.cel', Buffer.from('not a picture'));
+  await awaitRunOn(page, 'broken.cel');
+  assert.strictEqual(await page.evaluate(() => window.lastRun.status), 1);
+  assert.match(await page.$eval('#problems li', item => item.textContent), /^broken\.cel: rotate cannot read it/);
+  await page.click('#again');
+  await page.waitForFunction(() => window.lastRun.picture !== 'broken.cel');
+  assert.deepStrictEqual(await page.evaluate(() => window.lastRun), {program: 'rotate', picture: "Q'Varen.Cel (ours)", status: 0});
+  await page.close();
+});
