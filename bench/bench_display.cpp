@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "gif_recorder.h"
-#include "machine.h"
-#include "png_folder_recorder.h"
-#include "sharp_scale.h"
+#include "display/files/gif_recorder.h"
+#include "display/core/machine.h"
+#include "display/files/png_folder_recorder.h"
+#include "display/sdl/sharp_scale.h"
 
 static std::vector<std::uint8_t> busy_frame() {
   std::vector<std::uint8_t> frame(64000);
@@ -34,9 +34,9 @@ BENCHMARK(Present);
 static void RecordedPresent(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / "bench-display-record";
   std::filesystem::remove_all(dir);
-  std::vector<std::unique_ptr<pc::Output>> outputs;
-  outputs.push_back(std::make_unique<pc::PngFolderRecorder>(dir.string()));
-  pc::Machine machine("bench", headless(), std::move(outputs));
+  pc::Devices devices;
+  devices.outputs.push_back(std::make_unique<pc::PngFolderRecorder>(dir.string()));
+  pc::Machine machine("bench", headless(), std::move(devices));
   machine.video_bios(0x0013);
   const auto frame = busy_frame();
   for (auto _ : state) machine.block_copy(machine.frame_memory(), frame.data(), frame.size());
@@ -50,9 +50,9 @@ BENCHMARK(RecordedPresent)->Unit(benchmark::kMillisecond);
 static void GifRecordedPresent(benchmark::State& state) {
   const auto path = std::filesystem::temp_directory_path() / "bench-display-record.gif";
   {
-    std::vector<std::unique_ptr<pc::Output>> outputs;
-    outputs.push_back(std::make_unique<pc::GifRecorder>(path.string()));
-    pc::Machine machine("bench", headless(), std::move(outputs));
+    pc::Devices devices;
+    devices.outputs.push_back(std::make_unique<pc::GifRecorder>(path.string()));
+    pc::Machine machine("bench", headless(), std::move(devices));
     machine.video_bios(0x0013);
     auto frame = busy_frame();
     for (auto _ : state) {

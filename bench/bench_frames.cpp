@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "graphics.h"
-#include "pc.h"
+#include "display/pc.h"
 #include "palette.h"
 #include "pcx.h"
 #include "render.h"

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "frame_pacer.h"
-#include "pc.h"
-#include "window.h"
+#include "display/core/frame_pacer.h"
+#include "display/pc.h"
+#include "display/sdl/window.h"
 
 namespace {
 
@@ -246,13 +246,12 @@ void paced_and_minimised(Presenter& p) {
 }
 
 std::unique_ptr<Presenter> open_pc_window() {
-  std::string why;
-  auto opened = pc::Window::open("bench", false, why);
-  if (!opened) {
-    std::fprintf(stderr, "bench_window: cannot open the window: %s\n", why.c_str());
+  try {
+    return std::make_unique<PcWindow>(pc::Window::open("bench", false));
+  } catch (const pc::Failure& failure) {
+    std::fprintf(stderr, "bench_window: %s\n", failure.what());
     return nullptr;
   }
-  return std::make_unique<PcWindow>(std::move(opened));
 }
 
 // The window takes SDL down when it closes; the minimal present keeps it up

@@ -12,16 +12,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "display/core/hardware.h"
+
 namespace pc {
-
-inline constexpr int kScreenWidth = 320;
-inline constexpr int kScreenHeight = 200;
-inline constexpr std::size_t kFrameBytes = 64000;
-
-// I/O ports the machine decodes.
-inline constexpr std::uint16_t kPortKeyboardData = 0x60;  // read: latest scan code
-inline constexpr std::uint16_t kPortDacWriteIndex = 0x3C8;
-inline constexpr std::uint16_t kPortDacData = 0x3C9;
 
 // The power switch, for main: switches the machine on (reads the VGA_*
 // settings from the environment and opens the outputs they ask for), runs

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "gif_recorder.h"
+#include "display/files/gif_recorder.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "machine.h"
-#include "settings.h"
+#include "display/core/machine.h"
+#include "display/core/settings.h"
 
 namespace {
 
@@ -43,9 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
 
   pc::Settings settings;
-  std::string error;
-  if (!pc::read_settings(env, settings, error)) {
+  try {
+    settings = pc::read_settings(env);
+  } catch (const pc::Failure& refused) {
     // A refusal is one line that names the setting.
+    const std::string error = refused.what();
     if (error.empty() || error.find('\n') != std::string::npos || error.rfind("VGA_", 0) != 0) std::abort();
     return 0;
   }

@@ -1,6 +1,6 @@
 #include "headless_machine.h"
 
-#include "machine.h"
+#include "display/core/machine.h"
 
 namespace fuzz {
 

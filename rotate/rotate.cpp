@@ -15,7 +15,7 @@
 #include <cstring>
 #include <new>
 
-#include "pc.h"
+#include "display/pc.h"
 
 std::int16_t Angle = 0;
 std::int16_t Size = 20;

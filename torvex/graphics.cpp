@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pc.h"
+#include "display/pc.h"
 
 std::uint8_t* Pages[3] = {nullptr, nullptr, nullptr};
 int Active_Page = 0;

@@ -1,4 +1,4 @@
-#include "pc.h"
+#include "display/pc.h"
 #include "pcx.h"
 #include "torvex.h"
 

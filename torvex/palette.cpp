@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "pc.h"
+#include "display/pc.h"
 
 std::uint8_t Palette[Palette_Bytes] = {};
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "graphics.h"
-#include "pc.h"
+#include "display/pc.h"
 #include "pcx.h"
 #include "render.h"
 #include "trig.h"

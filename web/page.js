@@ -23,6 +23,7 @@ const pictures = {};    // program -> promise of {name, bytes}, ours or the user
 const ours = {};        // program -> the bytes of our picture, once fetched
 let running = null;     // {program, module}
 let chosen = 'rotate';
+let layoutModule = null;  // the latest program loaded, which lays the view out
 const settings = {};    // VGA_* name -> value, from the query string
 
 // ---- loading -------------------------------------------------------------
@@ -165,6 +166,7 @@ async function start(program, queryProblems = []) {
     return;
   }
   if (token !== starts) return;
+  layoutModule = module;
   const problems = queryProblems.concat(settingProblems(module));
   showProblems(problems);
   if (problems.length) {
@@ -227,15 +229,16 @@ function drawView() {
     view.width = width;
     view.height = height;
   }
-  // The largest 4:3 box centred in the view; the rest stays black.
-  let boxWidth = width, boxHeight = Math.round(width * 3 / 4);
-  if (boxHeight > height) {
-    boxHeight = height;
-    boxWidth = Math.round(height * 4 / 3);
-  }
+  const out = view.getContext('2d');
+  out.fillStyle = '#000';
+  out.fillRect(0, 0, width, height);
+  // Until a program has loaded there is nothing to show, and nothing to ask.
+  if (!layoutModule) return;
+  // The box and the whole-number prescale, as the window lays them out.
+  const [boxX, boxY, boxWidth, boxHeight, kx, ky] =
+      [0, 1, 2, 3, 4, 5].map(figure => layoutModule._view_layout(width, height, figure));
   // Just larger than the box, so the smoothing only ever shrinks it by less
   // than half and blurs at most one pixel along each edge.
-  const kx = Math.max(1, Math.ceil(boxWidth / 320)), ky = Math.max(1, Math.ceil(boxHeight / 200));
   if (prescaled.width !== 320 * kx || prescaled.height !== 200 * ky) {
     prescaled.width = 320 * kx;
     prescaled.height = 200 * ky;
@@ -243,12 +246,9 @@ function drawView() {
   const pre = prescaled.getContext('2d');
   pre.imageSmoothingEnabled = false;
   pre.drawImage(frame, 0, 0, prescaled.width, prescaled.height);
-  const out = view.getContext('2d');
-  out.fillStyle = '#000';
-  out.fillRect(0, 0, width, height);
   out.imageSmoothingEnabled = true;
   out.imageSmoothingQuality = 'high';
-  out.drawImage(prescaled, Math.floor((width - boxWidth) / 2), Math.floor((height - boxHeight) / 2), boxWidth, boxHeight);
+  out.drawImage(prescaled, boxX, boxY, boxWidth, boxHeight);
 }
 
 new ResizeObserver(drawView).observe(view);

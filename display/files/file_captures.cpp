@@ -1,23 +1,80 @@
-#include "file_captures.h"
+#include "display/files/file_captures.h"
 
-#include "gif_recorder.h"
-#include "numbered_file.h"
-#include "png_file.h"
+#include "display/core/text.h"
+#include "display/files/gif_recorder.h"
+#include "display/files/numbered_file.h"
+#include "display/files/png_file.h"
 
 namespace pc {
 
-std::string FileCaptures::screenshot(const Frame& frame) {
-  const std::string path = claim_numbered_file(folder_, program_, ".png");
-  std::string why;
-  if (!write_indexed_png(path, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, why, true)) {
-    throw OutputError(why);
-  }
-  return path;
+FileCaptures::FileCaptures(std::string program, std::string folder, Recorder recorder)
+    : program_(std::move(program)), folder_(std::move(folder)), recorder_(std::move(recorder)) {
+  if (!recorder_) recorder_ = [](const std::string& path) { return std::make_unique<GifRecorder>(path, true); };
 }
 
-Capture FileCaptures::start_capture() {
-  std::string path = claim_numbered_file(folder_, program_, ".gif");
-  return {std::make_unique<GifRecorder>(path, true), path};
+void FileCaptures::say(const std::string& line) const { pc::say(program_, line); }
+
+void FileCaptures::shoot(const Frame& frame) {
+  try {
+    const std::string path = claim_numbered_file(folder_, program_, ".png");
+    write_indexed_png(path, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, true);
+    say("screenshot saved as " + path);
+  } catch (const Failure& failure) {
+    say(std::string("screenshot: ") + failure.what());  // the run goes on without it
+  }
+}
+
+void FileCaptures::toggle() {
+  if (capture_) {
+    stop(nullptr);
+  } else {
+    start();
+  }
+}
+
+void FileCaptures::start() {
+  try {
+    std::string path = claim_numbered_file(folder_, program_, ".gif");
+    capture_ = recorder_(path);
+    capture_path_ = std::move(path);
+    say("capturing to " + capture_path_);
+  } catch (const Failure& failure) {
+    say(std::string("capture: ") + failure.what());
+  }
+}
+
+void FileCaptures::stop(const std::string* failure) {
+  const std::unique_ptr<Output> capture = std::move(capture_);
+  if (failure) {
+    say("capture: " + *failure);
+    return;
+  }
+  try {
+    capture->finish();
+    say("capture saved as " + capture_path_);
+  } catch (const Failure& error) {
+    say(std::string("capture: ") + error.what());
+  }
+}
+
+void FileCaptures::feed(void (Output::*call)(const Frame&), const Frame& frame) {
+  if (!capture_) return;
+  try {
+    (*capture_.*call)(frame);
+  } catch (const Failure& error) {
+    // A capture is the user's own, taken on the side: it ends, the run goes
+    // on.
+    const std::string why = error.what();
+    stop(&why);
+  }
+}
+
+void FileCaptures::enter_graphics(const Frame& cleared) { feed(&Output::enter_graphics, cleared); }
+
+void FileCaptures::show(const Frame& frame) { feed(&Output::show, frame); }
+
+void FileCaptures::finish() {
+  if (capture_) stop(nullptr);
 }
 
 }  // namespace pc

@@ -1,13 +1,10 @@
-#include "gif_recorder.h"
+#include "display/files/gif_recorder.h"
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <cstring>
 
-#include "numbered_file.h"
+#include "display/files/numbered_file.h"
 
 namespace pc {
 
@@ -40,55 +37,16 @@ Rectangle changed_area(const std::uint8_t* before, const std::uint8_t* after) {
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
-// The unfinished files, in fixed buffers a signal handler can read: a slot's
-// path is written while it is `filling` and read only once it is `listed`.
-// A path too long for its buffer, or one past the last slot, is not listed
-// (it stays behind after a hard exit, as it would without the list).
-enum SlotState : int { kFree, kFilling, kListed };
-struct Slot {
-  std::atomic<int> state{kFree};
-  char path[4096];
-};
-static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
-Slot g_unfinished[8];
-
-int list_unfinished(const std::string& path) {
-  if (path.size() >= sizeof g_unfinished[0].path) return -1;
-  for (int i = 0; i < static_cast<int>(std::size(g_unfinished)); ++i) {
-    Slot& slot = g_unfinished[i];
-    int expected = kFree;
-    if (!slot.state.compare_exchange_strong(expected, kFilling)) continue;
-    std::memcpy(slot.path, path.c_str(), path.size() + 1);
-    slot.state.store(kListed);
-    return i;
-  }
-  return -1;
-}
-
-void unlist(int& slot) {
-  if (slot >= 0) g_unfinished[slot].state.store(kFree);
-  slot = -1;
-}
-
 }  // namespace
-
-void remove_unfinished_recordings() noexcept {
-  for (Slot& slot : g_unfinished) {
-    if (slot.state.load() == kListed) ::unlink(slot.path);
-  }
-}
 
 GifRecorder::GifRecorder(std::string path, bool claimed) : path_(std::move(path)), claimed_(claimed) {
   if (!claimed_) {
     // A recording never replaces a file: runs must not overwrite each other
     // silently, as a folder of frames is not mixed either. The name is taken
     // now, so the finished file cannot land on one made during the run.
-    const int error = claim_file(path_);
-    if (error == EEXIST) throw OutputError("VGA_RECORD: '" + path_ + "' already exists; remove it or name another");
-    if (error != 0) throw OutputError("VGA_RECORD: cannot create '" + path_ + "': " + std::strerror(error));
+    if (!claim_file(path_)) throw Failure("VGA_RECORD: '" + path_ + "' already exists; remove it or name another");
     claimed_ = true;
   }
-  listed_path_ = list_unfinished(path_);
 }
 
 GifRecorder::~GifRecorder() {
@@ -98,9 +56,7 @@ GifRecorder::~GifRecorder() {
 
 void GifRecorder::give_up() {
   writer_.reset();  // removes the temporary file
-  unlist(listed_temporary_);
   if (claimed_) ::unlink(path_.c_str());
-  unlist(listed_path_);
   claimed_ = false;
   given_up_ = true;
 }
@@ -116,7 +72,7 @@ void GifRecorder::show(const Frame& frame) {
     }
     if (holding_) write_held();
     hold(frame, delay);
-  } catch (const OutputError&) {
+  } catch (const Failure&) {
     give_up();
     throw;
   }
@@ -128,7 +84,6 @@ void GifRecorder::hold(const Frame& frame, int delay) {
   if (!writer_) {
     global_ = frame.colours;
     writer_ = std::make_unique<GifWriter>(path_, kScreenWidth, kScreenHeight, global_);
-    listed_temporary_ = list_unfinished(writer_->temporary_path());
   }
   if (!held_) held_ = std::make_unique<Picture>();
   held_->pixels = frame.pixels;
@@ -161,14 +116,10 @@ void GifRecorder::finish() {
       hold(Frame{black->pixels, black->colours, 0}, kDelays[0]);
     }
     if (holding_) write_held();
-    // The name is about to take the picture: a hard exit from here on must
-    // not remove it.
-    unlist(listed_path_);
-    writer_->close();
+      writer_->close();
     writer_.reset();
-    unlist(listed_temporary_);
-    claimed_ = false;
-  } catch (const OutputError&) {
+      claimed_ = false;
+  } catch (const Failure&) {
     give_up();
     throw;
   }

@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "gif_writer.h"
-#include "output.h"
+#include "display/files/gif_writer.h"
+#include "display/core/output.h"
 
 namespace pc {
 
@@ -22,13 +22,13 @@ class GifRecorder : public Output {
  public:
   // `path` is the file to write. With `claimed`, an empty file already
   // holds the name for it (see numbered_file.h); otherwise the name is
-  // claimed here, and an existing file is refused (OutputError). The empty
+  // claimed here, and an existing file is refused (Failure). The empty
   // file goes when the recording fails; the picture replaces it at finish().
   explicit GifRecorder(std::string path, bool claimed = false);
   ~GifRecorder() override;
 
   void show(const Frame& frame) override;
-  // Writes the last frame and the trailer. Throws OutputError.
+  // Writes the last frame and the trailer. Throws Failure.
   void finish() override;
 
  private:
@@ -54,15 +54,6 @@ class GifRecorder : public Output {
   int held_delay_ = 0;
   bool holding_ = false;
   bool given_up_ = false;
-  // Where the claimed name and the temporary file sit in the list of
-  // remove_unfinished_recordings(); -1 when not in it.
-  int listed_path_ = -1;
-  int listed_temporary_ = -1;
 };
-
-// Removes the files of every recording not yet complete: the empty file that
-// holds its name and the picture growing beside it. For a process that must
-// end at once: safe in a signal handler.
-void remove_unfinished_recordings() noexcept;
 
 }  // namespace pc

@@ -1,4 +1,4 @@
-#include "gif_writer.h"
+#include "display/files/gif_writer.h"
 
 #include <gif_lib.h>
 #include <stdlib.h>
@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "output.h"
+#include "display/core/output.h"
 
 namespace pc {
 
@@ -47,7 +47,7 @@ GifWriter::GifWriter(std::string path, int width, int height, const Palette& glo
   const int fd = mkstemp(temporary_.data());
   if (fd < 0) {
     temporary_.clear();
-    throw OutputError(path_ + ": " + std::strerror(errno));
+    throw Failure(path_ + ": " + std::strerror(errno));
   }
   // mkstemp makes the file for its owner alone; the recording is an
   // ordinary file, made as any other would be.
@@ -95,7 +95,7 @@ void GifWriter::fail(const std::string& what) {
   // message is only "failed to write".
   const std::string why = file_ && std::ferror(file_) && errno ? std::strerror(errno) : what;
   discard();
-  throw OutputError(path_ + ": " + why);
+  throw Failure(path_ + ": " + why);
 }
 
 void GifWriter::put_image(int left, int top, int width, int height, const std::uint8_t* pixels, int pitch,

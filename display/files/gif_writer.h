@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "colour_table.h"
+#include "display/core/colour_table.h"
 
 struct GifFileType;
 
@@ -19,7 +19,7 @@ using Palette = std::array<Rgb8, 256>;
 class GifWriter {
  public:
   // Starts the file: a `width` x `height` screen with `global` as its colour
-  // table. Throws OutputError when it cannot be made.
+  // table. Throws Failure when it cannot be made.
   GifWriter(std::string path, int width, int height, const Palette& global);
   // Without close(), the temporary file is removed: nothing is left.
   ~GifWriter();
@@ -29,10 +29,10 @@ class GifWriter {
   // One image of `width` x `height` palette indices (row-major, `pitch`
   // bytes from row to row) at (left, top), left in place for the next, shown
   // for `delay` hundredths of a second; `local` is its own colour table, or
-  // null for the global one. Throws OutputError.
+  // null for the global one. Throws Failure.
   void put_image(int left, int top, int width, int height, const std::uint8_t* pixels, int pitch,
                  const Palette* local, int delay);
-  // Writes the trailer and gives the file its name. Throws OutputError, and
+  // Writes the trailer and gives the file its name. Throws Failure, and
   // leaves nothing behind then.
   void close();
 

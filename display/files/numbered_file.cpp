@@ -1,4 +1,4 @@
-#include "numbered_file.h"
+#include "display/files/numbered_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "output.h"
+#include "display/core/failure.h"
 
 namespace pc {
 
@@ -17,11 +17,14 @@ constexpr int kLargestNumber = 9999;
 
 }  // namespace
 
-int claim_file(const std::string& path) {
+bool claim_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    throw Failure("cannot create '" + path + "': " + std::strerror(errno));
+  }
   ::close(fd);
-  return 0;
+  return true;
 }
 
 std::string claim_numbered_file(const std::string& folder, const std::string& program, const std::string& extension) {
@@ -29,11 +32,9 @@ std::string claim_numbered_file(const std::string& folder, const std::string& pr
     char number[16];
     std::snprintf(number, sizeof number, "-%04d", n);
     const std::string path = folder + program + number + extension;
-    const int error = claim_file(path);
-    if (error == 0) return path;
-    if (error != EEXIST) throw OutputError(path + ": " + std::strerror(error));
+    if (claim_file(path)) return path;
   }
-  throw OutputError("every name up to " + folder + program + "-9999" + extension + " is taken");
+  throw Failure("every name up to " + folder + program + "-9999" + extension + " is taken");
 }
 
 }  // namespace pc

@@ -7,13 +7,13 @@
 
 namespace pc {
 
-// Creates `path`, empty, so that no one else takes the name; an existing
-// file is left as it is. Gives 0, or the errno of the failure (EEXIST when
-// the file exists).
-int claim_file(const std::string& path);
+// Creates `path`, empty, so that no one else takes the name; false when a
+// file of that name exists, which is left as it is. Throws Failure when no
+// file can be made there.
+bool claim_file(const std::string& path);
 
 // Creates the file, empty, so that no one else takes the name, and returns
-// its path (`folder` + PROGRAM-NNNN + `extension`). Throws OutputError when
+// its path (`folder` + PROGRAM-NNNN + `extension`). Throws Failure when
 // no file can be made there.
 std::string claim_numbered_file(const std::string& folder, const std::string& program, const std::string& extension);
 

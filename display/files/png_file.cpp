@@ -1,4 +1,4 @@
-#include "png_file.h"
+#include "display/files/png_file.h"
 
 #include <png.h>
 #include <sys/stat.h>
@@ -63,13 +63,10 @@ bool encode(std::FILE* file, const std::uint8_t* pixels, int width, int height,
 
 }  // namespace
 
-bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
-                       const std::array<Rgb8, 256>& palette, std::string& error, bool pc_pixel_aspect) {
+void write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
+                       const std::array<Rgb8, 256>& palette, bool pc_pixel_aspect) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
+  if (!file) throw Failure(path + ": " + std::strerror(errno));
   // Only a plain file is taken away after a failure; a device (say
   // /dev/full) is no picture to begin with and must stay.
   struct stat status {};
@@ -86,31 +83,30 @@ bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int 
     ok = false;
   }
   if (!ok) {
-    error = path + ": " + why;
     if (plain_file) std::remove(path.c_str());  // a part of a picture is no picture
+    throw Failure(path + ": " + why);
   }
-  return ok;
 }
 
-bool encode_png(std::vector<std::uint8_t>& out, const std::uint8_t* pixels, int width, int height,
-                const std::array<Rgb8, 256>* palette, PngKind kind, std::string& error) {
+std::vector<std::uint8_t> encode_png(const std::uint8_t* pixels, int width, int height,
+                                     const std::array<Rgb8, 256>* palette, PngKind kind) {
   // A stream into memory, so the file and the memory image are written by
   // the same code.
   char* buffer = nullptr;
   std::size_t size = 0;
   std::FILE* stream = open_memstream(&buffer, &size);
-  if (!stream) {
-    error = std::strerror(errno);
-    return false;
-  }
+  if (!stream) throw Failure(std::strerror(errno));
+  std::string error;
   bool ok = encode(stream, pixels, width, height, palette, false, kind, error);
   if (std::fclose(stream) != 0 && ok) {
     error = std::strerror(errno);
     ok = false;
   }
+  std::vector<std::uint8_t> out;
   if (ok) out.assign(buffer, buffer + size);
   std::free(buffer);
-  return ok;
+  if (!ok) throw Failure(error);
+  return out;
 }
 
 }  // namespace pc

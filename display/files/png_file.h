@@ -8,17 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "colour_table.h"
+#include "display/core/colour_table.h"
+#include "display/core/failure.h"
 
 namespace pc {
 
 // Writes `width` x `height` palette indices, row-major, replacing any file
 // at `path`. With `pc_pixel_aspect` a pHYs chunk says each pixel is 5 wide
-// to 6 tall, so viewers that honour it show 320 x 200 at 4:3. Returns false
-// and says why in `error` when the file cannot be written in full; nothing
-// is left at `path` then.
-bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
-                       const std::array<Rgb8, 256>& palette, std::string& error, bool pc_pixel_aspect = false);
+// to 6 tall, so viewers that honour it show 320 x 200 at 4:3. Throws Failure
+// ("PATH: why") when the file cannot be written in full; nothing is left at
+// `path` then.
+void write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
+                       const std::array<Rgb8, 256>& palette, bool pc_pixel_aspect = false);
 
 // What a file is for. A frame is recorded beside the animation, so it is
 // compressed fast; a picture is written once and kept, so it is compressed
@@ -26,10 +27,10 @@ bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int 
 // have.
 enum class PngKind { frame, picture };
 
-// The whole file image in `out`: indexed with `palette`, or true colour
-// (colour type 2, three bytes a pixel) without one. Returns false and says
-// why in `error` when libpng refuses the picture.
-bool encode_png(std::vector<std::uint8_t>& out, const std::uint8_t* pixels, int width, int height,
-                const std::array<Rgb8, 256>* palette, PngKind kind, std::string& error);
+// The whole file image: indexed with `palette`, or true colour (colour type
+// 2, three bytes a pixel) without one. Throws Failure when libpng refuses
+// the picture.
+std::vector<std::uint8_t> encode_png(const std::uint8_t* pixels, int width, int height,
+                                     const std::array<Rgb8, 256>* palette, PngKind kind);
 
 }  // namespace pc

@@ -1,10 +1,10 @@
-#include "png_folder_recorder.h"
+#include "display/files/png_folder_recorder.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
-#include "png_file.h"
+#include "display/files/png_file.h"
 
 namespace pc {
 
@@ -31,19 +31,16 @@ PngFolderRecorder::PngFolderRecorder(std::string folder) : folder_(std::move(fol
   if (folder_.back() != '/') folder_ += '/';
   std::error_code ec;
   fs::create_directories(folder_, ec);
-  if (ec) throw OutputError("VGA_RECORD: cannot create '" + folder_ + "': " + ec.message());
+  if (ec) throw Failure("VGA_RECORD: cannot create '" + folder_ + "': " + ec.message());
   if (holds_frames(folder_)) {
-    throw OutputError("VGA_RECORD: '" + folder_ + "' already holds frames of an earlier run; empty it or name another");
+    throw Failure("VGA_RECORD: '" + folder_ + "' already holds frames of an earlier run; empty it or name another");
   }
 }
 
 void PngFolderRecorder::show(const Frame& frame) {
   char name[32];
   std::snprintf(name, sizeof name, "frame-%06ld.png", frame.number);
-  std::string why;
-  if (!write_indexed_png(folder_ + name, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, why)) {
-    throw OutputError("VGA_RECORD: " + why);
-  }
+  write_indexed_png(folder_ + name, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours);
 }
 
 }  // namespace pc

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "output.h"
+#include "display/core/output.h"
 
 namespace pc {
 
 class PngFolderRecorder : public Output {
  public:
-  // Makes the folder when it is missing. Throws OutputError when it cannot,
+  // Makes the folder when it is missing. Throws Failure when it cannot,
   // or when it already holds frames of an earlier run: two runs' frames
   // must not mix.
   explicit PngFolderRecorder(std::string folder);

@@ -1,4 +1,4 @@
-#include "present_path.h"
+#include "display/sdl/present_path.h"
 
 #include <algorithm>
 #include <array>

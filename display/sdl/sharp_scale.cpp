@@ -1,9 +1,10 @@
-#include "sharp_scale.h"
+#include "display/sdl/sharp_scale.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "pc.h"
+#include "display/core/hardware.h"
+#include "display/core/view.h"
 
 namespace pc {
 
@@ -13,7 +14,7 @@ namespace {
 // whole number that covers `size`), then sampled at the centres of `size`
 // output pixels with linear filtering.
 std::vector<SharpScale::Tap> taps(int source, int size) {
-  const long k = (size + source - 1) / source;
+  const long k = prescale(size, source);
   const long blown = source * k;
   std::vector<SharpScale::Tap> out(static_cast<std::size_t>(size));
   for (int o = 0; o < size; ++o) {

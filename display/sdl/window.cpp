@@ -1,4 +1,4 @@
-#include "window.h"
+#include "display/sdl/window.h"
 
 #include <SDL.h>
 
@@ -8,11 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "cp437.h"
-#include "frame_pacer.h"
-#include "pc_keys.h"
-#include "scancodes.h"
-#include "window_painter.h"
+#include "display/core/cp437.h"
+#include "display/core/frame_pacer.h"
+#include "display/core/key_events.h"
+#include "display/sdl/window_painter.h"
 
 namespace pc {
 
@@ -29,7 +28,7 @@ void start_size(int& width, int& height) {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
   if (usable.w >= width && usable.h >= height) return;
-  const SDL_Rect fit = letterbox(usable.w * 9 / 10, usable.h * 9 / 10);
+  const SDL_Rect fit = letterbox_rect(usable.w * 9 / 10, usable.h * 9 / 10);
   width = std::max(fit.w, 320);
   height = std::max(fit.h, 240);
 }
@@ -68,8 +67,7 @@ struct Window::Impl {
   bool vsync = false;
   std::optional<FramePacer> display_clock;
 
-  // Keys the PC took: their releases are not delivered either.
-  std::vector<int> taken_keys;
+  KeyEvents keys{true};
 
   ~Impl() {
     painter.reset();
@@ -97,7 +95,13 @@ struct Window::Impl {
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
-std::unique_ptr<Window> Window::open(const std::string& title, bool vsync, std::string& error) {
+std::unique_ptr<Window> Window::open(const std::string& title, bool vsync) {
+  std::string why;
+  if (auto window = attempt(title, vsync, why)) return window;
+  throw Failure("cannot open a window (" + why + "); set VGA_HEADLESS=1 to run without one");
+}
+
+std::unique_ptr<Window> Window::attempt(const std::string& title, bool vsync, std::string& error) {
   // The machine handles Ctrl-C itself; SDL must not take the signal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A driver named in SDL_VIDEODRIVER is the user's choice; otherwise only
@@ -180,46 +184,17 @@ void Window::poll(Input& input) {
         const SDL_Keysym& key = event.key.keysym;
         const KeyModifiers mods{(key.mod & KMOD_CTRL) != 0, (key.mod & KMOD_ALT) != 0,
                                 (key.mod & KMOD_NUM) != 0};
-        // A key is the PC's from its press on: a key the program already
-        // holds stays the program's, whatever is pressed with it later.
-        const bool taken = std::find(w.taken_keys.begin(), w.taken_keys.end(), key.scancode) != w.taken_keys.end();
-        if (taken && event.key.repeat) break;  // a held key works once
-        if (const auto own = event.key.repeat ? std::nullopt : pc_key(key.scancode, mods)) {
-          if (!taken) w.taken_keys.push_back(key.scancode);
-          switch (*own) {
-            case PcKey::fullscreen: w.toggle_fullscreen(); break;
-            case PcKey::pause: input.commands.push_back(Command::toggle_pause); break;
-            case PcKey::screenshot: input.commands.push_back(Command::screenshot); break;
-            case PcKey::capture: input.commands.push_back(Command::toggle_capture); break;
-          }
-          break;
-        }
-        // A held key repeats its make code, as a typematic keyboard does.
-        if (const auto code = set1_code(key.scancode)) input.scan_codes.push_back(*code);
-        if (is_break_key(key.scancode, layout_char(key.sym), mods)) {
-          input.interrupt = true;
-        } else {
-          append_keydown_console_codes(key.scancode, layout_char(key.sym), mods, input.console_codes);
-        }
+        const KeyPress press = w.keys.press(key.scancode, event.key.repeat != 0, layout_char(key.sym), mods, input);
+        if (press.pc_key == PcKey::fullscreen) w.toggle_fullscreen();
         break;
       }
-      case SDL_KEYUP: {
-        const auto taken = std::find(w.taken_keys.begin(), w.taken_keys.end(), event.key.keysym.scancode);
-        if (taken != w.taken_keys.end()) {
-          w.taken_keys.erase(taken);
-          break;
-        }
-        if (const auto code = set1_code(event.key.keysym.scancode)) {
-          input.scan_codes.push_back(static_cast<std::uint8_t>(*code | 0x80));
-        }
+      case SDL_KEYUP:
+        w.keys.release(event.key.keysym.scancode, input);
         break;
-      }
       case SDL_TEXTINPUT:
         // The text follows the keyboard layout; SDL sends no control
         // characters here, which is why those come from the key presses.
-        for (const char32_t c : decode_utf8(event.text.text)) {
-          if (const auto code = cp437_from_unicode(c)) input.console_codes.push_back(*code);
-        }
+        for (const char32_t c : decode_utf8(event.text.text)) KeyEvents::type(c, input);
         break;
       default:
         break;

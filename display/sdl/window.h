@@ -9,16 +9,17 @@
 #include <memory>
 #include <string>
 
-#include "colour_table.h"
-#include "output.h"
+#include "display/core/colour_table.h"
+#include "display/core/failure.h"
+#include "display/core/key_source.h"
 
 namespace pc {
 
 class Window {
  public:
-  // Opens the window; on failure returns null and says why in `error`.
-  // With `vsync` the presents keep in step with the host display.
-  static std::unique_ptr<Window> open(const std::string& title, bool vsync, std::string& error);
+  // Opens the window; throws Failure when it cannot. With `vsync` the
+  // presents keep in step with the host display.
+  static std::unique_ptr<Window> open(const std::string& title, bool vsync);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -32,6 +33,8 @@ class Window {
  private:
   struct Impl;
   explicit Window(std::unique_ptr<Impl> impl);
+  // The opening itself: null, and why in `error`, when it fails.
+  static std::unique_ptr<Window> attempt(const std::string& title, bool vsync, std::string& error);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,12 +1,10 @@
-#include "window_output.h"
+#include "display/sdl/window_output.h"
 
 namespace pc {
 
 void WindowOutput::enter_graphics(const Frame& cleared) {
   if (!window_) {
-    std::string why;
-    window_ = Window::open(title(), vsync_, why);
-    if (!window_) throw OutputError("cannot open a window (" + why + "); set VGA_HEADLESS=1 to run without one");
+    window_ = Window::open(title(), vsync_);
   }
   // A mode set on an open window clears what it shows, too.
   window_->show(cleared.pixels.data(), cleared.colours);

@@ -1,17 +1,18 @@
-// The window as one of the PC's outputs: it opens with mode 13h, closes
-// with text mode or at the end, and names the program and the PC's state
-// in its title.
+// The window as one of the PC's outputs and its key source: it opens with
+// mode 13h, closes with text mode or at the end, and names the program and
+// the PC's state in its title.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "output.h"
-#include "window.h"
+#include "display/core/key_source.h"
+#include "display/core/output.h"
+#include "display/sdl/window.h"
 
 namespace pc {
 
-class WindowOutput : public Output {
+class WindowOutput : public Output, public KeySource {
  public:
   // With `vsync` the presents keep in step with the host display.
   WindowOutput(std::string program, bool vsync) : program_(std::move(program)), vsync_(vsync) {}

@@ -1,4 +1,4 @@
-#include "window_painter.h"
+#include "display/sdl/window_painter.h"
 
 #include <SDL_opengl.h>
 
@@ -14,8 +14,6 @@ namespace {
 // Beyond this the integer pre-scale gains nothing visible and only costs.
 constexpr int kLargestPrescale = 16;
 
-int ceil_div(int a, int b) { return (a + b - 1) / b; }
-
 // What draws for the current OpenGL context, as the driver names it; empty
 // when no OpenGL context is current.
 std::string gl_renderer_name() {
@@ -28,21 +26,9 @@ std::string gl_renderer_name() {
 
 }  // namespace
 
-// The largest 4:3 rectangle centred in the output; the rest stays black.
-SDL_Rect letterbox(int width, int height) {
-  SDL_Rect r;
-  if (width * 3 >= height * 4) {
-    r.h = height;
-    r.w = (height * 4 + 1) / 3;
-  } else {
-    r.w = width;
-    r.h = (width * 3 + 2) / 4;
-  }
-  r.w = std::max(r.w, 1);
-  r.h = std::max(r.h, 1);
-  r.x = (width - r.w) / 2;
-  r.y = (height - r.h) / 2;
-  return r;
+SDL_Rect letterbox_rect(int width, int height) {
+  const ViewBox box = letterbox(width, height);
+  return SDL_Rect{box.x, box.y, box.width, box.height};
 }
 
 bool WindowPainter::start(SDL_Window* window, bool vsync, std::string& error) {
@@ -165,8 +151,8 @@ void WindowPainter::upload_frame() {
 // output pixel along each edge between two frame pixels.
 void WindowPainter::fit_prescaled(const SDL_Rect& box) {
   if (!SDL_RenderTargetSupported(renderer_)) return;
-  int kx = std::clamp(ceil_div(box.w, kScreenWidth), 1, kLargestPrescale);
-  int ky = std::clamp(ceil_div(box.h, kScreenHeight), 1, kLargestPrescale);
+  int kx = std::min(prescale(box.w, kScreenWidth), kLargestPrescale);
+  int ky = std::min(prescale(box.h, kScreenHeight), kLargestPrescale);
   if (largest_texture_width_ > 0) kx = std::max(1, std::min(kx, largest_texture_width_ / kScreenWidth));
   if (largest_texture_height_ > 0) {
     ky = std::max(1, std::min(ky, largest_texture_height_ / kScreenHeight));
@@ -240,7 +226,7 @@ void WindowPainter::paint_cpu_texture(int width, int height, const SDL_Rect& box
 bool WindowPainter::paint_cpu_surface() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface || surface->format->BytesPerPixel != 4) return false;
-  const SDL_Rect box = letterbox(surface->w, surface->h);
+  const SDL_Rect box = letterbox_rect(surface->w, surface->h);
   const bool whole = surface != drawn_surface_ || surface->w != drawn_width_ || surface->h != drawn_height_;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return true;
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -266,7 +252,7 @@ bool WindowPainter::paint() {
   }
   int width = 0, height = 0;
   if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) return true;
-  const SDL_Rect box = letterbox(width, height);
+  const SDL_Rect box = letterbox_rect(width, height);
   if (path_ == PresentPath::gpu_prescale) {
     paint_gpu(width, height, box);
   } else {

@@ -10,15 +10,16 @@
 #include <optional>
 #include <string>
 
-#include "colour_table.h"
-#include "pc.h"
-#include "present_path.h"
-#include "sharp_scale.h"
+#include "display/core/colour_table.h"
+#include "display/core/hardware.h"
+#include "display/core/view.h"
+#include "display/sdl/present_path.h"
+#include "display/sdl/sharp_scale.h"
 
 namespace pc {
 
-// The largest 4:3 rectangle centred in the output; the rest stays black.
-SDL_Rect letterbox(int width, int height);
+// The letterbox (display/core/view.h) as SDL draws it.
+SDL_Rect letterbox_rect(int width, int height);
 
 class WindowPainter {
  public:

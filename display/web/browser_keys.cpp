@@ -1,9 +1,9 @@
-#include "browser_keys.h"
+#include "display/web/browser_keys.h"
 
 #include <array>
 
-#include "cp437.h"
-#include "hid_usages.h"
+#include "display/core/hid_usages.h"
+#include "display/core/key_events.h"
 
 namespace pc {
 
@@ -73,24 +73,19 @@ std::optional<int> hid_usage_for_code(std::string_view code) {
 void take_key_event(const BrowserKeyEvent& event, Input& input) {
   const auto usage = hid_usage_for_code(event.code);
   if (!usage) return;
-  const auto make = set1_code(*usage);
+  // The page keeps fullscreen for itself (only its own event handler may
+  // ask for it); every other key is the program's.
+  KeyEvents keys(false);
   if (!event.down) {
-    if (make) input.scan_codes.push_back(static_cast<std::uint8_t>(*make | 0x80));
+    keys.release(*usage, input);
     return;
   }
-  if (make) input.scan_codes.push_back(*make);
-  if (is_break_key(*usage, event.layout, event.mods)) {
-    input.interrupt = true;
-    return;
-  }
-  append_keydown_console_codes(*usage, event.layout, event.mods, input.console_codes);
+  if (keys.press(*usage, false, event.layout, event.mods, input).is_break) return;
   // The text, as the window's text input gives it: none under Ctrl (those
   // keys gave their control codes above) unless Alt is held too, which is
   // AltGr on some systems.
   const char32_t text = event.text;
-  if (text >= 0x20 && text != 0x7F && (!event.mods.ctrl || event.mods.alt)) {
-    if (const auto byte = cp437_from_unicode(text)) input.console_codes.push_back(*byte);
-  }
+  if (text >= 0x20 && text != 0x7F && (!event.mods.ctrl || event.mods.alt)) KeyEvents::type(text, input);
 }
 
 }  // namespace pc

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "output.h"
-#include "scancodes.h"
+#include "display/core/key_source.h"
+#include "display/core/scancodes.h"
 
 namespace pc {
 

@@ -1,13 +1,11 @@
-// The emulated PC's screen and keyboard in a web page, as one of its
-// outputs: frames go to the page's 320 x 200 canvas, key events come from
-// the page's queue and leave as set 1 scan codes and DOS console codes
-// through the key maps the window uses. Built only with Emscripten.
+// The emulated PC's screen in a web page, as one of its outputs: frames go
+// to the page's 320 x 200 canvas. Built only with Emscripten.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "output.h"
+#include "display/core/output.h"
 
 namespace pc {
 
@@ -15,11 +13,12 @@ class CanvasOutput : public Output {
  public:
   void enter_graphics(const Frame& cleared) override;
   // After text mode the canvas keeps the last frame, for the page to show
-  // and save; keys no longer reach the program.
+  // and save.
   void enter_text() override { graphics_ = false; }
   void show(const Frame& frame) override;
-  void poll(Input& input) override;
-  bool takes_keys() const override { return graphics_; }
+
+  // True while mode 13h is on the canvas, and keys go to the program.
+  bool in_graphics() const { return graphics_; }
 
  private:
   void draw(const Frame& frame);

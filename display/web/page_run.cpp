@@ -1,26 +1,39 @@
-// pc::run in a web page: the canvas is the machine's one output, and the
-// page, not a signal, is what stops a program.
+// pc::run in a web page: the canvas is the machine's one output, the page's
+// key events its key source, the page's turns its waits; the page, not a
+// signal, is what stops a program.
 #include <memory>
-#include <vector>
 
-#include "canvas_output.h"
-#include "machine.h"
-#include "pc.h"
-#include "settings.h"
-#include "text.h"
+#include "display/core/machine.h"
+#include "display/core/settings.h"
+#include "display/core/text.h"
+#include "display/pc.h"
+#include "display/web/canvas_output.h"
+#include "display/web/page_keys.h"
+#include "display/web/page_turns.h"
 
 namespace pc {
 
 int run(const char* program, const std::function<int()>& main_function) {
   Settings settings;
-  if (!read_environment_settings(program, settings)) return 2;
-  if (!settings.record_dir.empty() || !settings.record_gif.empty()) {
-    say(program, "VGA_RECORD: a web page has no files to record into");
+  try {
+    settings = environment_settings();
+    if (!settings.record_dir.empty() || !settings.record_gif.empty()) {
+      throw Failure("VGA_RECORD: a web page has no files to record into");
+    }
+  } catch (const Failure& refused) {
+    say(program, refused.what());
     return 2;
   }
-  std::vector<std::unique_ptr<Output>> outputs;
-  if (!settings.headless) outputs.push_back(std::make_unique<CanvasOutput>());
-  Machine machine(program, std::move(settings), std::move(outputs));
+  Devices devices;
+  std::unique_ptr<PageKeys> keys;
+  if (!settings.headless) {
+    auto canvas = std::make_unique<CanvasOutput>();
+    keys = std::make_unique<PageKeys>(*canvas);
+    devices.outputs.push_back(std::move(canvas));
+    devices.key_sources.push_back(keys.get());
+  }
+  PageTurns turns;
+  Machine machine(program, std::move(settings), std::move(devices), turns);
   return run_on(machine, main_function);
 }
 

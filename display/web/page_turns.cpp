@@ -1,8 +1,8 @@
-#include "page_turns.h"
+#include "display/web/page_turns.h"
 
 #include <emscripten.h>
 
-#include <ctime>
+#include <chrono>
 
 extern "C" {
 // From canvas_library.js. Returns at the first animation frame stamped at or
@@ -20,18 +20,14 @@ constexpr double kLongestTurnMs = 10;
 
 }  // namespace
 
-void let_page_breathe() {
+void PageTurns::sleep_until(Clock::time_point due) {
+  const auto now = Clock::now();
+  if (due <= now) return;
+  canvas_wait_until(emscripten_get_now() + std::chrono::duration<double, std::milli>(due - now).count());
+}
+
+void PageTurns::yield() {
   if (emscripten_get_now() - canvas_last_turn() >= kLongestTurnMs) canvas_wait_until(0);
 }
 
 }  // namespace pc
-
-// Every wait of the machine (the frame pacing, a key wait, a pause) is a
-// sleep; in a page a blocking sleep would freeze the page and its clock, so
-// here it hands the page its turns until the animation frame that is due.
-extern "C" int nanosleep(const timespec* request, timespec* remaining) {
-  const double ms = static_cast<double>(request->tv_sec) * 1e3 + static_cast<double>(request->tv_nsec) / 1e6;
-  canvas_wait_until(emscripten_get_now() + ms);
-  if (remaining) *remaining = timespec{};
-  return 0;
-}

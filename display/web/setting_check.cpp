@@ -5,13 +5,16 @@
 #include <cstring>
 #include <string>
 
-#include "settings.h"
+#include "display/core/failure.h"
+#include "display/core/settings.h"
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* setting_error(const char* name, const char* value) {
   static std::string error;
   error.clear();
-  pc::Settings settings;
-  pc::read_settings([&](const char* asked) { return std::strcmp(asked, name) == 0 ? value : nullptr; },
-                    settings, error);
+  try {
+    pc::read_settings([&](const char* asked) { return std::strcmp(asked, name) == 0 ? value : nullptr; });
+  } catch (const pc::Failure& malformed) {
+    error = malformed.what();
+  }
   return error.c_str();
 }

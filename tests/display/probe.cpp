@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "pc.h"
+#include "display/pc.h"
 
 namespace {
 

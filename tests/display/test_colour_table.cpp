@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "colour_table.h"
+#include "display/core/colour_table.h"
 
 namespace {
 

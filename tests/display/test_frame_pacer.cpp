@@ -2,7 +2,7 @@
 // out from the rate by hand.
 #include <gtest/gtest.h>
 
-#include "frame_pacer.h"
+#include "display/core/frame_pacer.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "gif_read.h"
-#include "gif_recorder.h"
-#include "numbered_file.h"
+#include "display/files/gif_recorder.h"
+#include "display/files/numbered_file.h"
 #include "temp_folder.h"
 
 namespace {
@@ -150,17 +150,18 @@ TEST(GifRecorder, NothingIsLeftUntilItIsCompleteOrWhenItCannotBeWritten) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
     EXPECT_EQ(fs::file_size(dir / "a.gif"), 0u);
     // The name is taken: a second recording to it is refused at once.
-    EXPECT_THROW(pc::GifRecorder((dir / "a.gif").string()), pc::OutputError);
+    EXPECT_THROW(pc::GifRecorder((dir / "a.gif").string()), pc::Failure);
   }  // gone without finish()
   EXPECT_TRUE(fs::is_empty(dir.path()));
 
-  EXPECT_THROW(pc::GifRecorder((dir / "missing" / "b.gif").string()), pc::OutputError);
+  EXPECT_THROW(pc::GifRecorder((dir / "missing" / "b.gif").string()), pc::Failure);
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
-// What a second break leaves: no trace of a recording in the making, and a
-// finished one untouched.
-TEST(GifRecorder, AHardExitRemovesOnlyWhatIsUnfinished) {
+// What a recorder ended without finish() leaves, as when its run ends by a
+// failure: no trace of a recording in the making, and a finished one
+// untouched.
+TEST(GifRecorder, EndingUnfinishedRemovesOnlyWhatIsUnfinished) {
   const Present frame{pattern(), palette(0)};
   struct Case {
     const char* what;
@@ -178,12 +179,13 @@ TEST(GifRecorder, AHardExitRemovesOnlyWhatIsUnfinished) {
     TempFolder dir;
     const std::string path = (dir / "a.gif").string();
     if (c.claimed) {
-      ASSERT_EQ(pc::claim_file(path), 0);
+      ASSERT_TRUE(pc::claim_file(path));
     }
-    pc::GifRecorder recorder(path, c.claimed);
-    for (int n = 1; n <= c.presents; ++n) recorder.show(pc::Frame{frame.pixels, frame.colours, n});
-    if (c.finished) recorder.finish();
-    pc::remove_unfinished_recordings();
+    {
+      pc::GifRecorder recorder(path, c.claimed);
+      for (int n = 1; n <= c.presents; ++n) recorder.show(pc::Frame{frame.pixels, frame.colours, n});
+      if (c.finished) recorder.finish();
+    }
     if (c.finished) {
       EXPECT_TRUE(read_gif(path)) << c.what;
       EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << c.what;

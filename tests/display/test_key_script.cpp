@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "key_script.h"
+#include "display/core/failure.h"
+#include "display/core/key_script.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ TEST(KeyScript, ItemsGiveScanCodesAndConsoleCodes) {
       {"6:press:enter", 6, {0x1C}, {13}},
   };
   for (const Case& c : cases) {
-    std::vector<pc::ScriptItem> items;
-    std::string error;
-    ASSERT_TRUE(pc::parse_key_script(c.script, items, error)) << c.script << ": " << error;
+    const std::vector<pc::ScriptItem> items = pc::parse_key_script(c.script);
     ASSERT_EQ(items.size(), 1u) << c.script;
     EXPECT_EQ(items[0].look, c.look) << c.script;
     EXPECT_EQ(items[0].scan_codes, c.scan) << c.script;
@@ -36,9 +35,7 @@ TEST(KeyScript, ItemsGiveScanCodesAndConsoleCodes) {
 }
 
 TEST(KeyScript, ItemsKeepTheirWrittenOrder) {
-  std::vector<pc::ScriptItem> items;
-  std::string error;
-  ASSERT_TRUE(pc::parse_key_script("5:press:a,2:press:b,5:release:a", items, error)) << error;
+  const std::vector<pc::ScriptItem> items = pc::parse_key_script("5:press:a,2:press:b,5:release:a");
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[0].look, 5);
   EXPECT_EQ(items[1].look, 2);
@@ -50,10 +47,13 @@ TEST(KeyScript, MalformedItemsAreRefusedWithTheItemNamed) {
                          "-1:press:a", "3:hold:esc", "3:press:ESC", "3:press:q!", "3:type:a-b",
                          "3:type:",  "1:press:a,", "1:press:a:b", "3:release:Qq"};
   for (const char* script : cases) {
-    std::vector<pc::ScriptItem> items;
-    std::string error;
-    EXPECT_FALSE(pc::parse_key_script(script, items, error)) << script;
-    EXPECT_NE(error.find("item"), std::string::npos) << script << ": " << error;
+    try {
+      pc::parse_key_script(script);
+      ADD_FAILURE() << script << " was taken";
+    } catch (const pc::Failure& refused) {
+      const std::string error = refused.what();
+      EXPECT_NE(error.find("item"), std::string::npos) << script << ": " << error;
+    }
   }
 }
 

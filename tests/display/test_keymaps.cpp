@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cp437.h"
-#include "scancodes.h"
+#include "display/core/cp437.h"
+#include "display/core/scancodes.h"
 
 namespace {
 

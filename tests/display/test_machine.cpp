@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "machine.h"
-#include "pc.h"
-#include "png_folder_recorder.h"
+#include "display/core/machine.h"
+#include "display/pc.h"
+#include "display/files/png_folder_recorder.h"
 #include "png_read.h"
 #include "temp_folder.h"
 
@@ -19,15 +19,14 @@ namespace fs = std::filesystem;
 pc::Settings headless(const std::string& keys = "") {
   pc::Settings s;
   s.headless = true;
-  std::string error;
-  if (!keys.empty()) {
-    EXPECT_TRUE(pc::parse_key_script(keys, s.keys, error)) << error;
-  }
+  if (!keys.empty()) s.keys = pc::parse_key_script(keys);
   return s;
 }
 
 pc::Machine make(pc::Settings s, std::vector<std::unique_ptr<pc::Output>> outputs = {}) {
-  return pc::Machine("test", std::move(s), std::move(outputs));
+  pc::Devices devices;
+  devices.outputs = std::move(outputs);
+  return pc::Machine("test", std::move(s), std::move(devices));
 }
 
 std::vector<std::unique_ptr<pc::Output>> recorder_into(const TempFolder& dir) {

@@ -1,6 +1,6 @@
-// The machine and its outputs: every present reaches every output, the end
-// of the run finishes each once, and the PC's own commands (pause,
-// screenshot, capture) do what they say whichever output sends them.
+// The machine, its outputs and key sources: every present reaches every
+// output, the end of the run finishes each once, and the PC's own commands
+// (pause, screenshot, capture) do what they say whichever source sends them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "file_captures.h"
+#include "display/files/file_captures.h"
 #include "gif_read.h"
-#include "machine.h"
+#include "display/core/machine.h"
 #include "png_read.h"
 #include "temp_folder.h"
 
@@ -28,7 +28,8 @@ struct Log {
   std::vector<pc::MachineState> states;
 };
 
-class FakeOutput : public pc::Output {
+// An output that is a key source too, as the window is.
+class FakeOutput : public pc::Output, public pc::KeySource {
  public:
   using PollScript = std::function<void(int poll, pc::Input&)>;
   FakeOutput(std::string name, Log& log, PollScript script = {})
@@ -36,7 +37,7 @@ class FakeOutput : public pc::Output {
 
   void show(const pc::Frame& frame) override {
     log_.events.push_back(name_ + " show " + std::to_string(frame.number));
-    if (fail_at_ == frame.number) throw pc::OutputError(name_ + " cannot go on");
+    if (fail_at_ == frame.number) throw pc::Failure(name_ + " cannot go on");
   }
   void poll(pc::Input& input) override {
     if (script_) script_(++polls_, input);
@@ -47,7 +48,7 @@ class FakeOutput : public pc::Output {
   }
   void finish() override {
     log_.events.push_back(name_ + " finish");
-    if (fails_at_finish_) throw pc::OutputError(name_ + " cannot be completed");
+    if (fails_at_finish_) throw pc::Failure(name_ + " cannot be completed");
   }
 
   long fail_at_ = -1;
@@ -61,7 +62,18 @@ class FakeOutput : public pc::Output {
   int polls_ = 0;
 };
 
-using Outputs = std::vector<std::unique_ptr<pc::Output>>;
+using Outputs = std::vector<std::unique_ptr<FakeOutput>>;
+
+// Each fake both an output and a key source, in list order.
+pc::Devices devices(Outputs fakes, std::unique_ptr<pc::Captures> captures = nullptr) {
+  pc::Devices d;
+  for (auto& fake : fakes) {
+    d.key_sources.push_back(fake.get());
+    d.outputs.push_back(std::move(fake));
+  }
+  d.captures = std::move(captures);
+  return d;
+}
 
 pc::Settings headless() {
   pc::Settings s;
@@ -91,7 +103,7 @@ TEST(Outputs, EachSeesEveryPresentAndIsFinishedOnceInListOrder) {
       Outputs outputs;
       outputs.push_back(std::make_unique<FakeOutput>("a", log));
       outputs.push_back(std::make_unique<FakeOutput>("b", log));
-      pc::Machine m("test", headless(), std::move(outputs));
+      pc::Machine m("test", headless(), devices(std::move(outputs)));
       present(m);
       present(m);
       if (finish_called) {
@@ -111,7 +123,7 @@ TEST(Outputs, AnOutputThatCannotGoOnSwitchesOffWithStatusOne) {
   failing->fail_at_ = 2;
   Outputs outputs;
   outputs.push_back(std::move(failing));
-  pc::Machine m("test", headless(), std::move(outputs));
+  pc::Machine m("test", headless(), devices(std::move(outputs)));
   present(m);
   EXPECT_EQ(status_of([&] { present(m); }), 1);
 }
@@ -128,7 +140,7 @@ TEST(Outputs, ClosedWindowAndBreakKeySwitchOff) {
       in.quit = c.quit;
       in.interrupt = !c.quit;
     }));
-    pc::Machine m("test", headless(), std::move(outputs));
+    pc::Machine m("test", headless(), devices(std::move(outputs)));
     EXPECT_EQ(status_of([&] { present(m); }), c.status);
   }
 }
@@ -147,7 +159,7 @@ TEST(Pause, HoldsThePresentAndDropsTheKeysUntilResumed) {
       in.console_codes.push_back('a');
     }
   }));
-  pc::Machine m("test", headless(), std::move(outputs));
+  pc::Machine m("test", headless(), devices(std::move(outputs)));
   present(m);
   EXPECT_EQ(polls, 3);
   EXPECT_FALSE(m.paused());
@@ -167,26 +179,27 @@ TEST(Pause, ABreakEndsEvenAPausedRun) {
     if (poll == 1) in.commands.push_back(pc::Command::toggle_pause);
     if (poll == 5) break_signal = SIGTERM;
   }));
-  pc::Machine m("test", headless(), std::move(outputs), &break_signal);
+  pc::Machine m("test", headless(), devices(std::move(outputs)), pc::sleeping_host(), &break_signal);
   EXPECT_EQ(status_of([&] { present(m); }), 128 + SIGTERM);
 }
 
 // A machine with one fake window, "w", whose user gives `command` at each
-// poll listed, and `hooks` for the files the PC's own keys ask for.
+// poll listed, and `captures` for the files the PC's own keys ask for.
 std::unique_ptr<pc::Machine> commanded_machine(pc::Command command, std::vector<int> at_polls, Log& log,
-                                               pc::CaptureHooks& hooks) {
+                                               std::unique_ptr<pc::Captures> captures) {
   Outputs outputs;
   outputs.push_back(std::make_unique<FakeOutput>("w", log, [=](int poll, pc::Input& in) {
     if (std::count(at_polls.begin(), at_polls.end(), poll)) in.commands.push_back(command);
   }));
-  return std::make_unique<pc::Machine>("test", headless(), std::move(outputs), nullptr, &hooks);
+  return std::make_unique<pc::Machine>("test", headless(), devices(std::move(outputs), std::move(captures)));
 }
 
 // The PC's own captures written as files, asked for by an output's polls.
 class FileCapture : public ::testing::Test {
  protected:
   std::unique_ptr<pc::Machine> machine(pc::Command command, std::vector<int> at_polls) {
-    return commanded_machine(command, std::move(at_polls), log_, captures_);
+    return commanded_machine(command, std::move(at_polls), log_,
+                             std::make_unique<pc::FileCaptures>("prog", folder_));
   }
   std::string file(int n, const char* extension) const {
     char name[32];
@@ -196,7 +209,7 @@ class FileCapture : public ::testing::Test {
   std::string shot(int n) const { return file(n, "png"); }
   TempFolder dir_;
   Log log_;
-  pc::FileCaptures captures_{"prog", dir_.path().string() + "/"};
+  std::string folder_ = dir_.path().string() + "/";
 };
 
 TEST_F(FileCapture, ScreenshotWritesTheFrameAsItIsWithItsColoursAndThePixelAspect) {
@@ -235,7 +248,7 @@ TEST_F(FileCapture, ScreenshotTakesTheNextFreeNumberAndNeverReplacesAFile) {
 }
 
 TEST_F(FileCapture, ScreenshotOneThatCannotBeWrittenLeavesTheRunGoing) {
-  captures_ = pc::FileCaptures("prog", (dir_ / "missing").string() + "/");
+  folder_ = (dir_ / "missing").string() + "/";
   auto m = machine(pc::Command::screenshot, {1});
   m->port_in(pc::kPortKeyboardData);
   EXPECT_EQ(m->looks(), 1);
@@ -258,21 +271,23 @@ TEST_F(FileCapture, GifCaptureTakesTheNextFreeNameAndRecordsFromItsStart) {
   EXPECT_FALSE(fs::exists(file(3, "gif")));
 }
 
-// Hooks whose capture is a fake output, to see what reaches it.
-class FakeCaptures : public pc::CaptureHooks {
- public:
+// File captures whose capture is a fake output, to see what reaches it;
+// the names they claim go to a folder of their own.
+struct FakeCaptures {
   explicit FakeCaptures(Log& log, long fail_at = -1) : log_(log), fail_at_(fail_at) {}
-  bool fails_at_finish_ = false;
-  std::string screenshot(const pc::Frame&) override { return "unused"; }
-  pc::Capture start_capture() override {
-    auto capture = std::make_unique<FakeOutput>("capture" + std::to_string(++started_), log_);
-    capture->logs_states_ = false;
-    capture->fail_at_ = fail_at_;
-    capture->fails_at_finish_ = fails_at_finish_;
-    return {std::move(capture), "file"};
+  std::unique_ptr<pc::Captures> make() {
+    return std::make_unique<pc::FileCaptures>("prog", dir_.path().string() + "/", [this](const std::string&) {
+      auto capture = std::make_unique<FakeOutput>("capture" + std::to_string(++started_), log_);
+      capture->logs_states_ = false;
+      capture->fail_at_ = fail_at_;
+      capture->fails_at_finish_ = fails_at_finish_;
+      return capture;
+    });
   }
+  bool fails_at_finish_ = false;
 
  private:
+  TempFolder dir_;
   Log& log_;
   long fail_at_;
   int started_ = 0;
@@ -280,8 +295,8 @@ class FakeCaptures : public pc::CaptureHooks {
 
 TEST(Capture, GetsThePresentsBetweenStartAndStopAndIsFinishedAtStop) {
   Log log;
-  FakeCaptures hooks(log);
-  auto m = commanded_machine(pc::Command::toggle_capture, {1, 3, 4}, log, hooks);
+  FakeCaptures captures(log);
+  auto m = commanded_machine(pc::Command::toggle_capture, {1, 3, 4}, log, captures.make());
   for (int i = 0; i < 5; ++i) present(*m);  // polls 1..5
   m->finish(0);
   EXPECT_EQ(log.events, (std::vector<std::string>{"w show 1", "w show 2", "capture1 show 2", "w show 3",
@@ -313,9 +328,9 @@ TEST(Capture, OneThatFailsEndsAloneAndTheRunGoesOn) {
   };
   for (const Case& c : cases) {
     Log log;
-    FakeCaptures hooks(log, c.fail_at);
-    hooks.fails_at_finish_ = c.fails_at_finish;
-    auto m = commanded_machine(pc::Command::toggle_capture, {1}, log, hooks);
+    FakeCaptures captures(log, c.fail_at);
+    captures.fails_at_finish_ = c.fails_at_finish;
+    auto m = commanded_machine(pc::Command::toggle_capture, {1}, log, captures.make());
     for (int i = 0; i < 4; ++i) present(*m);
     EXPECT_EQ(m->finish(0), 0) << c.fail_at;
     EXPECT_EQ(log.events, c.events) << c.fail_at;

@@ -1,8 +1,13 @@
-// The keys the PC keeps for itself, and the ones it leaves to the program.
+// The keys the PC keeps for itself, and the ones it leaves to the program,
+// as every front end's key events meet them.
 #include <gtest/gtest.h>
 
-#include "hid_usages.h"
-#include "pc_keys.h"
+#include <string>
+#include <vector>
+
+#include "display/core/hid_usages.h"
+#include "display/core/key_events.h"
+#include "display/core/pc_keys.h"
 
 namespace {
 
@@ -33,6 +38,80 @@ TEST(PcKeys, OnlyTheirOwnCombinationsAreTaken) {
     EXPECT_EQ(pc::pc_key(c.scancode, {c.ctrl, c.alt, false}), c.expected)
         << "scancode " << c.scancode << (c.ctrl ? " ctrl" : "") << (c.alt ? " alt" : "");
   }
+}
+
+constexpr int kKeyC = pc::hid::kA + 2;
+
+// One event of a sequence, and what the program (scan codes, console codes,
+// a break) and the PC (its commands) get from it.
+struct Event {
+  enum Kind { press, repeat, release } kind;
+  int usage;
+  pc::KeyModifiers mods;
+  std::vector<std::uint8_t> scan_codes;
+  std::vector<std::uint8_t> console_codes;
+  std::vector<pc::Command> commands;
+  bool interrupt = false;
+};
+
+void play(const char* what, bool keeps_pc_keys, const std::vector<Event>& events) {
+  pc::KeyEvents keys(keeps_pc_keys);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const Event& e = events[i];
+    pc::Input input;
+    if (e.kind == Event::release) {
+      keys.release(e.usage, input);
+    } else {
+      const char32_t layout = e.usage == kKeyC ? U'c' : 0;
+      const pc::KeyPress press = keys.press(e.usage, e.kind == Event::repeat, layout, e.mods, input);
+      EXPECT_EQ(press.is_break, e.interrupt) << what << ", event " << i;
+    }
+    EXPECT_EQ(input.scan_codes, e.scan_codes) << what << ", event " << i;
+    EXPECT_EQ(input.console_codes, e.console_codes) << what << ", event " << i;
+    EXPECT_EQ(input.commands, e.commands) << what << ", event " << i;
+    EXPECT_EQ(input.interrupt, e.interrupt) << what << ", event " << i;
+  }
+}
+
+TEST(KeyEvents, APcKeyWorksOnceAndTheProgramSeesNoneOfIt) {
+  constexpr pc::KeyModifiers kNone{}, kCtrl{true, false, false};
+  using pc::Command;
+  struct Case {
+    const char* what;
+    bool keeps_pc_keys;
+    std::vector<Event> events;
+  };
+  const Case cases[] = {
+      {"Pause held and released",
+       true,
+       {{Event::press, pc::hid::kPause, kNone, {}, {}, {Command::toggle_pause}},
+        {Event::repeat, pc::hid::kPause, kNone, {}, {}, {}},
+        {Event::release, pc::hid::kPause, kNone, {}, {}, {}}}},
+      {"Ctrl, the program's, then Ctrl+F5",
+       true,
+       {{Event::press, pc::hid::kLeftCtrl, kCtrl, {0x1D}, {}, {}},
+        {Event::press, pc::hid::kF5, kCtrl, {}, {}, {Command::screenshot}},
+        {Event::release, pc::hid::kF5, kCtrl, {}, {}, {}},
+        {Event::release, pc::hid::kLeftCtrl, kNone, {0x9D}, {}, {}}}},
+      {"F11 is fullscreen, the front end's to do",
+       true,
+       {{Event::press, pc::hid::kF11, kNone, {}, {}, {}},
+        {Event::release, pc::hid::kF11, kNone, {}, {}, {}}}},
+      {"a held program key repeats its make code",
+       true,
+       {{Event::press, pc::hid::kF10, kNone, {0x44}, {0, 0x44}, {}},
+        {Event::repeat, pc::hid::kF10, kNone, {0x44}, {0, 0x44}, {}},
+        {Event::release, pc::hid::kF10, kNone, {0xC4}, {}, {}}}},
+      {"Ctrl-C is a break with its scan code",
+       true,
+       {{Event::press, kKeyC, kCtrl, {0x2E}, {}, {}, true}}},
+      {"a front end without PC keys gives them to the program",
+       false,
+       {{Event::press, pc::hid::kF11, kNone, {0x57}, {0, 0x85}, {}},
+        {Event::press, pc::hid::kF5, kCtrl, {0x3F}, {0, 0x3F}, {}},
+        {Event::release, pc::hid::kF11, kNone, {0xD7}, {}, {}}}},
+  };
+  for (const Case& c : cases) play(c.what, c.keeps_pc_keys, c.events);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "png_file.h"
+#include "display/files/png_file.h"
 #include "png_read.h"
 #include "temp_folder.h"
 
@@ -28,8 +28,7 @@ TEST(PngFile, EveryPixelAndPaletteEntryRoundTrips) {
   }
   const auto palette = distinct_palette();
   const std::string path = (dir / "f.png").string();
-  std::string error;
-  ASSERT_TRUE(pc::write_indexed_png(path, frame.data(), 320, 200, palette, error)) << error;
+  pc::write_indexed_png(path, frame.data(), 320, 200, palette);
 
   const auto image = read_indexed_png(path);
   ASSERT_TRUE(image);
@@ -60,7 +59,12 @@ TEST(PngFile, FailuresAreReportedWithThePath) {
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_FALSE(pc::write_indexed_png(c.path, frame.data(), c.width, 200, distinct_palette(), error)) << c.what;
+    try {
+      pc::write_indexed_png(c.path, frame.data(), c.width, 200, distinct_palette());
+      ADD_FAILURE() << c.what << ": written";
+    } catch (const pc::Failure& failure) {
+      error = failure.what();
+    }
     EXPECT_EQ(error.rfind(c.path + ": ", 0), 0u) << c.what << ": " << error;
     EXPECT_GT(error.size(), c.path.size() + 2) << c.what << ": " << error;
   }

@@ -2,7 +2,7 @@
 // where there is one, the CPU's sharp scale where drawing is software.
 #include <gtest/gtest.h>
 
-#include "present_path.h"
+#include "display/sdl/present_path.h"
 
 namespace {
 

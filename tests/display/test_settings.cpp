@@ -2,19 +2,25 @@
 
 #include <map>
 
-#include "settings.h"
+#include "display/core/failure.h"
+#include "display/core/settings.h"
 
 namespace {
 
 using pc::Settings;
 
+// Whether the settings were taken, and if not the one line saying why.
 bool read(const std::map<std::string, std::string>& env, Settings& s, std::string& error) {
-  return pc::read_settings(
-      [&](const char* name) -> const char* {
-        auto it = env.find(name);
-        return it == env.end() ? nullptr : it->second.c_str();
-      },
-      s, error);
+  try {
+    s = pc::read_settings([&](const char* name) -> const char* {
+      auto it = env.find(name);
+      return it == env.end() ? nullptr : it->second.c_str();
+    });
+    return true;
+  } catch (const pc::Failure& refused) {
+    error = refused.what();
+    return false;
+  }
 }
 
 TEST(Settings, DefaultsWithNothingSet) {

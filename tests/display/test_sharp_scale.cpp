@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "sharp_scale.h"
+#include "display/sdl/sharp_scale.h"
 
 namespace {
 

@@ -120,13 +120,15 @@ TEST_F(SwitchedOn, GifRecordingHoldsEveryOtherFrameAndIsCompleteOnEveryWayOut) {
   struct Case {
     const char* way_out;
     std::map<std::string, std::string> settings;
-    bool interrupt;
+    int breaks;  // Ctrl-Cs sent, back to back
     int status;
   };
   const Case cases[] = {
-      {"frame limit", {{"VGA_FRAMES", "7"}}, false, 0},
-      {"Esc released", {{"VGA_KEYS", "2:press:esc,5:release:esc"}}, false, 0},
-      {"Ctrl-C", {{"VGA_FPS", "50"}}, true, 130},
+      {"frame limit", {{"VGA_FRAMES", "7"}}, 0, 0},
+      {"Esc released", {{"VGA_KEYS", "2:press:esc,5:release:esc"}}, 0, 0},
+      {"Ctrl-C", {{"VGA_FPS", "50"}}, 1, 130},
+      // An impatient user: the second break changes nothing.
+      {"Ctrl-C twice", {{"VGA_FPS", "50"}}, 2, 130},
   };
   for (const Case& c : cases) {
     fs::remove_all(dir_ / "run.GIF");
@@ -134,13 +136,13 @@ TEST_F(SwitchedOn, GifRecordingHoldsEveryOtherFrameAndIsCompleteOnEveryWayOut) {
     settings["VGA_HEADLESS"] = "1";
     settings["VGA_RECORD"] = (dir_ / "run.GIF").string();
     const ProgramRun run = run_program(PROBE_EXE, folder(), settings, 60, [&](pid_t pid) {
-      if (!c.interrupt) return;
+      if (c.breaks == 0) return;
       // The file in the making appears with the first frame; let a few more come.
       for (int i = 0; i < 1000 && count_files(dir_.path()) == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      kill(pid, SIGINT);
+      for (int i = 0; i < c.breaks; ++i) kill(pid, SIGINT);
     });
     EXPECT_EQ(run.exit_status, c.status) << c.way_out << ": " << run.error_output;
     EXPECT_EQ(count_files(dir_.path()), 1) << c.way_out;  // the recording alone, no leftovers

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "graphics.h"
-#include "machine.h"
-#include "pc.h"
+#include "display/core/machine.h"
+#include "display/pc.h"
 #include "torvex_fixtures.h"
 
 namespace {

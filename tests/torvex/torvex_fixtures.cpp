@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "graphics.h"
-#include "machine.h"
-#include "pc.h"
+#include "display/core/machine.h"
+#include "display/pc.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "colour_table.h"
+#include "display/core/colour_table.h"
 #include "temp_folder.h"
 
 // Switches the emulated PC on once per process, for the rest of it:

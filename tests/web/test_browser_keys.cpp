@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "browser_keys.h"
-#include "scancodes.h"
+#include "display/web/browser_keys.h"
+#include "display/core/scancodes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "display/colour_table.h"
+#include "display/core/colour_table.h"
 #include "tools/formats/indexed_picture.h"
 
 namespace pictures {

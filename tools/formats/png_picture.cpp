@@ -11,12 +11,11 @@ namespace {
 
 std::vector<std::uint8_t> encoded(const std::uint8_t* pixels, int width, int height,
                                   const std::array<pc::Rgb8, 256>* palette) {
-  std::vector<std::uint8_t> out;
-  std::string error;
-  if (!pc::encode_png(out, pixels, width, height, palette, pc::PngKind::picture, error)) {
-    throw std::runtime_error("cannot make the PNG: " + error);
+  try {
+    return pc::encode_png(pixels, width, height, palette, pc::PngKind::picture);
+  } catch (const pc::Failure& refused) {
+    throw std::runtime_error(std::string("cannot make the PNG: ") + refused.what());
   }
-  return out;
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
-#include "key_script.h"
+#include "display/core/key_script.h"
 
 #include <cctype>
 #include <charconv>
 #include <optional>
 
-#include "scancodes.h"
-#include "text.h"
+#include "display/core/failure.h"
+#include "display/core/scancodes.h"
+#include "display/core/text.h"
 
 namespace pc {
 
@@ -42,27 +43,27 @@ bool type_text(ScriptItem& item, std::string_view text) {
   return true;
 }
 
+[[noreturn]] void refuse(std::string_view item, const std::string& why) {
+  throw Failure("VGA_KEYS: item '" + std::string(item) + "': " + why);
+}
+
 }  // namespace
 
-bool parse_key_script(std::string_view script, std::vector<ScriptItem>& items, std::string& error) {
-  items.clear();
+std::vector<ScriptItem> parse_key_script(std::string_view script) {
+  std::vector<ScriptItem> items;
   for (std::string_view text : split(script, ',')) {
-    auto fail = [&](const std::string& why) {
-      error = "item '" + std::string(text) + "': " + why;
-      return false;
-    };
     const auto fields = split(text, ':');
-    if (fields.size() != 3) return fail("expected N:ACTION:KEY");
+    if (fields.size() != 3) refuse(text, "expected N:ACTION:KEY");
     ScriptItem item;
     const auto [ptr, ec] = std::from_chars(fields[0].data(), fields[0].data() + fields[0].size(), item.look);
     if (ec != std::errc() || ptr != fields[0].data() + fields[0].size() || fields[0].empty() || item.look < 1) {
-      return fail("N must be a whole number, 1 or more");
+      refuse(text, "N must be a whole number, 1 or more");
     }
     const std::string_view action = fields[1];
     const std::string_view key = fields[2];
     const std::optional<std::uint8_t> scan = set1_code_for_name(key);
     if (action == "press" || action == "release") {
-      if (!scan) return fail("unknown key '" + std::string(key) + "'");
+      if (!scan) refuse(text, "unknown key '" + std::string(key) + "'");
       if (action == "press") {
         press(item, *scan, console_codes_for_name(key));
       } else {
@@ -73,14 +74,14 @@ bool parse_key_script(std::string_view script, std::vector<ScriptItem>& items, s
         press(item, *scan, console_codes_for_name(key));
         release(item, *scan);
       } else if (key.empty() || !type_text(item, key)) {
-        return fail("type takes a key name or a text of letters and digits");
+        refuse(text, "type takes a key name or a text of letters and digits");
       }
     } else {
-      return fail("ACTION must be press, release or type");
+      refuse(text, "ACTION must be press, release or type");
     }
     items.push_back(std::move(item));
   }
-  return true;
+  return items;
 }
 
 }  // namespace pc

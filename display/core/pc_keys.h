@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "scancodes.h"
+#include "display/core/scancodes.h"
 
 namespace pc {
 

@@ -1,42 +1,9 @@
-// The calls of pc.h, forwarded to the current machine, and the run of a
-// program on it.
-#include "pc.h"
+// The calls of pc.h, each forwarded to the current machine.
+#include "display/pc.h"
 
-#include <cstdio>
-#include <cstdlib>
-
-#include "machine.h"
+#include "display/core/machine.h"
 
 namespace pc {
-
-namespace {
-
-Machine* g_current = nullptr;
-
-}  // namespace
-
-CurrentMachine::CurrentMachine(Machine& machine) : previous_(g_current) { g_current = &machine; }
-
-CurrentMachine::~CurrentMachine() { g_current = previous_; }
-
-int run_on(Machine& machine, const std::function<int()>& main_function) {
-  const CurrentMachine current(machine);
-  int status = 0;
-  try {
-    status = main_function();
-  } catch (const SwitchOff& off) {
-    status = off.status;
-  }
-  return machine.finish(status);
-}
-
-Machine& current_machine() {
-  if (!g_current) {
-    std::fputs("pc: the program used the PC before switching it on (pc::run)\n", stderr);
-    std::abort();
-  }
-  return *g_current;
-}
 
 void int10(std::uint16_t ax) { current_machine().video_bios(ax); }
 

@@ -1,4 +1,4 @@
-#include "colour_table.h"
+#include "display/core/colour_table.h"
 
 namespace pc {
 

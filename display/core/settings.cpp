@@ -1,10 +1,11 @@
-#include "settings.h"
+#include "display/core/settings.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
-#include "text.h"
+#include "display/core/failure.h"
+#include "display/core/text.h"
 
 namespace pc {
 
@@ -34,54 +35,45 @@ bool names_a_gif(const std::string& path) {
   return ending == ".gif";
 }
 
+[[noreturn]] void refuse(const char* name, const std::string& value, const std::string& expected) {
+  throw Failure(std::string(name) + ": '" + value + "' is not " + expected);
+}
+
 }  // namespace
 
-bool read_settings(const Environment& env, Settings& settings, std::string& error) {
-  settings = Settings{};
+Settings read_settings(const Environment& env) {
+  Settings settings;
   auto get = [&](const char* name) -> std::optional<std::string> {
     const char* value = env(name);
     if (!value || !*value) return std::nullopt;  // unset and empty mean the default
     return std::string(value);
   };
-  auto fail = [&](const char* name, const std::string& value, const std::string& expected) {
-    error = std::string(name) + ": '" + value + "' is not " + expected;
-    return false;
-  };
 
   if (auto v = get("VGA_HEADLESS")) {
-    if (*v != "0" && *v != "1") return fail("VGA_HEADLESS", *v, "0 or 1");
+    if (*v != "0" && *v != "1") refuse("VGA_HEADLESS", *v, "0 or 1");
     settings.headless = (*v == "1");
   }
   if (auto v = get("VGA_FRAMES")) {
     long n = 0;
-    if (!parse_whole(*v, n) || n < 1) return fail("VGA_FRAMES", *v, "a whole number of frames, 1 or more");
+    if (!parse_whole(*v, n) || n < 1) refuse("VGA_FRAMES", *v, "a whole number of frames, 1 or more");
     settings.frames = n;
   }
   if (auto v = get("VGA_RECORD")) (names_a_gif(*v) ? settings.record_gif : settings.record_dir) = *v;
-  if (auto v = get("VGA_KEYS")) {
-    std::string why;
-    if (!parse_key_script(*v, settings.keys, why)) {
-      error = "VGA_KEYS: " + why;
-      return false;
-    }
-  }
+  if (auto v = get("VGA_KEYS")) settings.keys = parse_key_script(*v);
   if (auto v = get("VGA_VSYNC")) {
-    if (*v != "0" && *v != "1") return fail("VGA_VSYNC", *v, "0 or 1");
+    if (*v != "0" && *v != "1") refuse("VGA_VSYNC", *v, "0 or 1");
     settings.vsync = (*v == "1");
   }
   if (auto v = get("VGA_FPS")) {
     double r = 0;
-    if (!parse_rate(*v, r)) return fail("VGA_FPS", *v, "a rate in presents a second, 0 or more (0: unlimited)");
+    if (!parse_rate(*v, r)) refuse("VGA_FPS", *v, "a rate in presents a second, 0 or more (0: unlimited)");
     settings.fps = r;
   }
-  return true;
+  return settings;
 }
 
-bool read_environment_settings(const char* program, Settings& settings) {
-  std::string error;
-  if (read_settings([](const char* name) { return std::getenv(name); }, settings, error)) return true;
-  say(program, error);
-  return false;
+Settings environment_settings() {
+  return read_settings([](const char* name) { return std::getenv(name); });
 }
 
 }  // namespace pc

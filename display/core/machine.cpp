@@ -1,15 +1,24 @@
-#include "machine.h"
+#include "display/core/machine.h"
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
-#include "text.h"
+#include "display/core/text.h"
 
 namespace pc {
 
 namespace {
+
+Machine* g_current = nullptr;
+
+class SleepingHost : public Host {
+ public:
+  void sleep_until(Clock::time_point due) override { std::this_thread::sleep_until(due); }
+};
 
 // How long a wait sleeps before it looks again for a break or a window
 // event: short enough that either ends the wait at once, long enough that
@@ -18,14 +27,22 @@ constexpr auto kWaitSlice = std::chrono::milliseconds(10);
 
 }  // namespace
 
-Machine::Machine(std::string program, Settings settings, std::vector<std::unique_ptr<Output>> outputs,
-                 const volatile std::sig_atomic_t* break_signal, CaptureHooks* hooks)
+Host& sleeping_host() {
+  static SleepingHost host;
+  return host;
+}
+
+Machine::Machine(std::string program, Settings settings, Devices devices, Host& host,
+                 const volatile std::sig_atomic_t* break_signal)
     : program_(std::move(program)),
       settings_(std::move(settings)),
-      outputs_(std::move(outputs)),
+      outputs_(std::move(devices.outputs)),
+      key_sources_(std::move(devices.key_sources)),
+      captures_(devices.captures.get()),
+      host_(host),
       break_signal_(break_signal),
-      hooks_(hooks),
       pacer_(settings_.presents_per_second()) {
+  if (devices.captures) outputs_.push_back(std::move(devices.captures));
   // Items for the same look keep the order they were written in.
   std::stable_sort(settings_.keys.begin(), settings_.keys.end(),
                    [](const ScriptItem& a, const ScriptItem& b) { return a.look < b.look; });
@@ -41,15 +58,14 @@ int Machine::finish(int status) {
   for (auto& output : outputs_) {
     try {
       output->finish();
-    } catch (const OutputError& error) {
-      say(error.what());
+    } catch (const Failure& failure) {
+      say(failure.what());
       status = 1;
     }
   }
+  key_sources_.clear();
+  captures_ = nullptr;
   outputs_.clear();
-  // A capture is taken on the side: it ends as its key would end it, and
-  // its failure is not the run's.
-  if (capture_) end_capture(nullptr);
   return status;
 }
 
@@ -112,34 +128,28 @@ void Machine::present() {
   check_break();
   ++presents_;
   send_frame(&Output::show);
+  host_.yield();
   if (settings_.frames && presents_ >= *settings_.frames) switch_off(0);
   if (const auto due = pacer_.hold_until(FramePacer::Clock::now())) {
     wait_until(*due);
   } else {
-    poll_outputs();
+    poll_keys();
   }
 }
 
 void Machine::send_frame(void (Output::*call)(const Frame&)) {
   // Headless, nothing is sent, and nothing is expanded.
-  if (outputs_.empty() && !capture_) return;
+  if (outputs_.empty()) return;
   const Frame frame{frame_, colours_.expanded(), presents_};
   for (auto& output : outputs_) {
     try {
       (*output.*call)(frame);
-    } catch (const OutputError& error) {
-      fail(error.what());
+    } catch (const Failure& failure) {
+      fail(failure.what());
     }
   }
-  if (!capture_) return;
-  try {
-    (*capture_.*call)(frame);
-  } catch (const OutputError& error) {
-    // A capture is the user's own, taken on the side: it ends, the run goes
-    // on.
-    const std::string failure = error.what();
-    end_capture(&failure);
-  }
+  // A capture that failed on this frame has ended by itself.
+  if (captures_ && captures_->capturing() != told_.capturing) tell_state();
 }
 
 // Sleeps in slices, so that Ctrl-C or closing the window ends even a long
@@ -147,21 +157,21 @@ void Machine::send_frame(void (Output::*call)(const Frame&)) {
 void Machine::wait_until(FramePacer::Clock::time_point due) {
   for (;;) {
     check_break();
-    poll_outputs();
+    poll_keys();
     const auto now = FramePacer::Clock::now();
     if (now >= due) return;
-    std::this_thread::sleep_until(std::min(due, now + kWaitSlice));
+    host_.sleep_until(std::min(due, now + kWaitSlice));
   }
 }
 
-void Machine::poll_outputs() {
+void Machine::poll_keys() {
   gather_input();
   hold_while_paused();
 }
 
 void Machine::gather_input() {
   Input input;
-  for (auto& output : outputs_) output->poll(input);
+  for (KeySource* source : key_sources_) source->poll(input);
   take(input);
 }
 
@@ -174,8 +184,15 @@ void Machine::take(const Input& input) {
         paused_ = !paused_;
         tell_state();
         break;
-      case Command::screenshot: take_screenshot(); break;
-      case Command::toggle_capture: toggle_capture(); break;
+      case Command::screenshot:
+        if (captures_) captures_->shoot(Frame{frame_, colours_.expanded(), presents_});
+        break;
+      case Command::toggle_capture:
+        if (captures_) {
+          captures_->toggle();
+          tell_state();
+        }
+        break;
     }
   }
   // A frozen PC takes no keys: those pressed while paused are gone.
@@ -185,68 +202,27 @@ void Machine::take(const Input& input) {
 }
 
 // The program stays inside its present or its look at the keyboard until the
-// pause ends; the outputs are still polled, so the pause can end, and so can
-// the run.
+// pause ends; the key sources are still polled, so the pause can end, and so
+// can the run.
 void Machine::hold_while_paused() {
   if (!paused_) return;
   while (paused_) {
     check_break();
-    std::this_thread::sleep_for(kWaitSlice);
+    host_.sleep_until(FramePacer::Clock::now() + kWaitSlice);
     gather_input();
   }
   // The time spent paused is not owed to the frame rate.
   pacer_.restart();
 }
 
-void Machine::take_screenshot() {
-  if (!hooks_) return;
-  try {
-    say("screenshot saved as " + hooks_->screenshot(Frame{frame_, colours_.expanded(), presents_}));
-  } catch (const OutputError& error) {
-    say(std::string("screenshot: ") + error.what());  // the run goes on without it
-  }
-}
-
-void Machine::toggle_capture() {
-  if (capture_) {
-    end_capture(nullptr);
-    return;
-  }
-  if (!hooks_) return;
-  try {
-    Capture capture = hooks_->start_capture();
-    capture_ = std::move(capture.output);
-    capture_path_ = capture.path;
-    say("capturing to " + capture_path_);
-  } catch (const OutputError& error) {
-    say(std::string("capture: ") + error.what());
-  }
-  tell_state();
-}
-
-void Machine::end_capture(const std::string* failure) {
-  const std::unique_ptr<Output> capture = std::move(capture_);
-  if (failure) {
-    say("capture: " + *failure);
-  } else {
-    try {
-      capture->finish();
-      say("capture saved as " + capture_path_);
-    } catch (const OutputError& error) {
-      say(std::string("capture: ") + error.what());
-    }
-  }
-  tell_state();
-}
-
 void Machine::tell_state() {
-  const MachineState state{paused_, capture_ != nullptr};
-  for (auto& output : outputs_) output->state_changed(state);
+  told_ = MachineState{paused_, captures_ && captures_->capturing()};
+  for (auto& output : outputs_) output->state_changed(told_);
 }
 
 void Machine::look_at_keyboard() {
   check_break();
-  poll_outputs();
+  poll_keys();
   ++looks_;
   while (next_script_item_ < settings_.keys.size() && settings_.keys[next_script_item_].look <= looks_) {
     const ScriptItem& item = settings_.keys[next_script_item_++];
@@ -261,7 +237,7 @@ bool Machine::key_waiting() {
 }
 
 bool Machine::keys_can_arrive() const {
-  return std::any_of(outputs_.begin(), outputs_.end(), [](const std::unique_ptr<Output>& o) { return o->takes_keys(); });
+  return std::any_of(key_sources_.begin(), key_sources_.end(), [](const KeySource* k) { return k->takes_keys(); });
 }
 
 std::uint8_t Machine::read_key() {
@@ -271,12 +247,35 @@ std::uint8_t Machine::read_key() {
       // Scripted keys arrive only at looks, and a wait is not one.
       fail("waiting for a key, but none can arrive without a window");
     }
-    poll_outputs();
-    if (console_.empty()) std::this_thread::sleep_for(kWaitSlice);
+    poll_keys();
+    if (console_.empty()) host_.sleep_until(FramePacer::Clock::now() + kWaitSlice);
   }
   const std::uint8_t code = console_.front();
   console_.pop_front();
   return code;
+}
+
+CurrentMachine::CurrentMachine(Machine& machine) : previous_(g_current) { g_current = &machine; }
+
+CurrentMachine::~CurrentMachine() { g_current = previous_; }
+
+int run_on(Machine& machine, const std::function<int()>& main_function) {
+  const CurrentMachine current(machine);
+  int status = 0;
+  try {
+    status = main_function();
+  } catch (const SwitchOff& off) {
+    status = off.status;
+  }
+  return machine.finish(status);
+}
+
+Machine& current_machine() {
+  if (!g_current) {
+    std::fputs("pc: the program used the PC before switching it on (pc::run)\n", stderr);
+    std::abort();
+  }
+  return *g_current;
 }
 
 }  // namespace pc

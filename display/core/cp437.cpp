@@ -1,4 +1,4 @@
-#include "cp437.h"
+#include "display/core/cp437.h"
 
 #include <array>
 #include <cstddef>

@@ -1,9 +1,9 @@
-#include "scancodes.h"
+#include "display/core/scancodes.h"
 
 
 #include <array>
 
-#include "hid_usages.h"
+#include "display/core/hid_usages.h"
 
 namespace pc {
 

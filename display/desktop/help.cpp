@@ -1,4 +1,4 @@
-#include "help.h"
+#include "display/desktop/help.h"
 
 namespace pc {
 

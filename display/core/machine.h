@@ -1,6 +1,7 @@
 // The emulated PC behind pc.h: frame memory, the colour table, the keyboard
-// controller and the DOS console, feeding a list of outputs (a window, file
-// recorders, or none), with scripted keys and frame pacing beside them.
+// controller and the DOS console. It feeds a list of outputs (a window, file
+// recorders, or none), polls its key sources, takes scripted keys and paces
+// the frames, waiting through its host.
 #pragma once
 
 #include <array>
@@ -12,15 +13,29 @@
 #include <string>
 #include <vector>
 
-#include "capture_hooks.h"
-#include "colour_table.h"
-#include "frame_pacer.h"
-#include "output.h"
-#include "pc.h"
-#include "settings.h"
-#include "switch_off.h"
+#include "display/core/captures.h"
+#include "display/core/colour_table.h"
+#include "display/core/frame_pacer.h"
+#include "display/core/hardware.h"
+#include "display/core/host.h"
+#include "display/core/key_source.h"
+#include "display/core/output.h"
+#include "display/core/settings.h"
+#include "display/core/switch_off.h"
 
 namespace pc {
+
+// What a machine is switched on with.
+struct Devices {
+  // Shown every frame, in list order, and finished at the end in that order.
+  std::vector<std::unique_ptr<Output>> outputs;
+  // Polled for keys and the PC's own commands; each is one of `outputs` (a
+  // window) or outlives the machine.
+  std::vector<KeySource*> key_sources;
+  // What the screenshot and capture commands ask for, if anything: shown
+  // frames after every output, finished last.
+  std::unique_ptr<Captures> captures;
+};
 
 class Machine {
  public:
@@ -30,10 +45,10 @@ class Machine {
   // Ctrl-C, in the terminal or the window; 143 for SIGTERM).
   //
   // `break_signal`, when given, is a flag a signal handler sets to the
-  // signal's number; the machine looks at it at each call. `hooks`, when
-  // given, write the screenshots and captures the PC's own keys ask for.
-  Machine(std::string program, Settings settings, std::vector<std::unique_ptr<Output>> outputs,
-          const volatile std::sig_atomic_t* break_signal = nullptr, CaptureHooks* hooks = nullptr);
+  // signal's number; the machine looks at it at each call and in its waits,
+  // and switches off.
+  Machine(std::string program, Settings settings, Devices devices = {}, Host& host = sleeping_host(),
+          const volatile std::sig_atomic_t* break_signal = nullptr);
   // Finishes the outputs if finish() has not.
   ~Machine();
   Machine(const Machine&) = delete;
@@ -63,16 +78,12 @@ class Machine {
   // Hands the screen as it is now to every output through `call`.
   void send_frame(void (Output::*call)(const Frame&));
   void look_at_keyboard();
-  // Polls the outputs and takes what they give, then holds while paused.
-  void poll_outputs();
+  // Polls the key sources and takes what they give, then holds while paused.
+  void poll_keys();
   // The polls and the taking alone, for the hold to repeat.
   void gather_input();
   void take(const Input& input);
   void hold_while_paused();
-  void take_screenshot();
-  void toggle_capture();
-  // Stops the capture: finishes its file, or, after `failure`, only says so.
-  void end_capture(const std::string* failure);
   void tell_state();
   void check_break();
   void wait_until(FramePacer::Clock::time_point due);
@@ -82,11 +93,12 @@ class Machine {
 
   std::string program_;
   Settings settings_;
-  std::vector<std::unique_ptr<Output>> outputs_;
+  std::vector<std::unique_ptr<Output>> outputs_;  // the captures last, when given
+  std::vector<KeySource*> key_sources_;
+  Captures* captures_;  // among outputs_, or null
+  Host& host_;
   const volatile std::sig_atomic_t* break_signal_;
-  CaptureHooks* hooks_;
-  std::unique_ptr<Output> capture_;  // while a capture runs; fed frames after outputs_
-  std::string capture_path_;
+  MachineState told_;  // the state the outputs were last told
 
   std::array<std::uint8_t, kFrameBytes> frame_{};
   ColourTable colours_;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "key_script.h"
+#include "display/core/key_script.h"
 
 namespace pc {
 
@@ -29,12 +29,11 @@ struct Settings {
 // Looks a variable up; null when it is not set.
 using Environment = std::function<const char*(const char*)>;
 
-// Reads every VGA_* setting. On a malformed value returns false with one
-// line in `error` that names the setting.
-bool read_settings(const Environment& env, Settings& settings, std::string& error);
+// Reads every VGA_* setting. A malformed value throws Failure, one line that
+// names the setting.
+Settings read_settings(const Environment& env);
 
-// Reads them from the process's environment; a malformed one is named in
-// one line on standard error, after the program's name.
-bool read_environment_settings(const char* program, Settings& settings);
+// Reads them from the process's environment.
+Settings environment_settings();
 
 }  // namespace pc

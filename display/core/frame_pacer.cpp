@@ -1,4 +1,4 @@
-#include "frame_pacer.h"
+#include "display/core/frame_pacer.h"
 
 namespace pc {
 

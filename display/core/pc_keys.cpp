@@ -1,6 +1,6 @@
-#include "pc_keys.h"
+#include "display/core/pc_keys.h"
 
-#include "hid_usages.h"
+#include "display/core/hid_usages.h"
 
 namespace pc {
 

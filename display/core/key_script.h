@@ -16,13 +16,13 @@ struct ScriptItem {
   std::vector<std::uint8_t> console_codes;    // DOS console codes, in order
 };
 
-// Parses a script; items keep the order written. On a malformed item returns
-// false and says which item and why.
+// Parses a script; items keep the order written. A malformed item throws
+// Failure, saying which item and why.
 //   press:KEY    the key's make code; its console code(s), if any
 //   release:KEY  the key's break code (make + 80h)
 //   type:KEY     press and release of the named key, or, where KEY is not a
 //                key name, of each letter or digit of it in turn; an
 //                upper-case letter types that character on the console
-bool parse_key_script(std::string_view script, std::vector<ScriptItem>& items, std::string& error);
+std::vector<ScriptItem> parse_key_script(std::string_view script);
 
 }  // namespace pc

@@ -1,0 +1,80 @@
+// pc::run: the power switch. Reads the settings, builds the outputs they ask
+// for, takes Ctrl-C and SIGTERM as a break, and runs the program on the
+// machine until it returns or the machine switches off.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "display/files/file_captures.h"
+#include "display/files/gif_recorder.h"
+#include "display/desktop/help.h"
+#include "display/core/machine.h"
+#include "display/pc.h"
+#include "display/files/png_folder_recorder.h"
+#include "display/core/settings.h"
+#include "display/core/text.h"
+#include "display/sdl/window_output.h"
+
+namespace pc {
+
+namespace {
+
+volatile std::sig_atomic_t g_break_signal = 0;
+
+// A break only raises the flag: the machine looks at it at every call and in
+// every wait, and switches off, so the window closes and the recordings are
+// completed. A second break finds the flag raised and changes nothing.
+extern "C" void on_break(int signal_number) {
+  if (!g_break_signal) g_break_signal = signal_number;
+}
+
+// The window is an output and the key source; the screenshot and capture
+// keys come only through it.
+Devices devices_for(const char* program, const Settings& settings) {
+  Devices devices;
+  if (!settings.headless) {
+    auto window = std::make_unique<WindowOutput>(program, settings.vsync);
+    devices.key_sources.push_back(window.get());
+    devices.outputs.push_back(std::move(window));
+    devices.captures = std::make_unique<FileCaptures>(program);
+  }
+  if (!settings.record_dir.empty()) devices.outputs.push_back(std::make_unique<PngFolderRecorder>(settings.record_dir));
+  if (!settings.record_gif.empty()) devices.outputs.push_back(std::make_unique<GifRecorder>(settings.record_gif));
+  return devices;
+}
+
+}  // namespace
+
+int run(const char* program, const std::function<int()>& main_function) {
+  // A malformed setting, or a recording refused before the first frame.
+  Settings settings;
+  Devices devices;
+  try {
+    settings = environment_settings();
+    devices = devices_for(program, settings);
+  } catch (const Failure& refused) {
+    say(program, refused.what());
+    return 2;
+  }
+  std::signal(SIGINT, on_break);
+  std::signal(SIGTERM, on_break);
+  Machine machine(program, std::move(settings), std::move(devices), sleeping_host(), &g_break_signal);
+  return run_on(machine, main_function);
+}
+
+int run(const char* program, int argc, char** argv, const std::function<int()>& main_function) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(help_text(program).c_str(), stdout);
+    return 0;
+  }
+  if (argc > 1) {
+    std::fprintf(stderr, "%s\n", usage_line(program).c_str());
+    return 2;
+  }
+  return run(program, main_function);
+}
+
+}  // namespace pc

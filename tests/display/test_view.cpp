@@ -1,0 +1,42 @@
+// The layout of the screen on a view, shared by the window and the page.
+#include <gtest/gtest.h>
+
+#include "display/core/view.h"
+
+namespace {
+
+TEST(View, TheLetterboxIsTheLargestCentred4To3BoxRoundedToWholePixels) {
+  struct Case {
+    int width, height;
+    pc::ViewBox box;
+  };
+  const Case cases[] = {
+      {960, 720, {0, 0, 960, 720}},      // 4:3 fills the view
+      {1920, 1080, {240, 0, 1440, 1080}},  // wide: bars left and right
+      {800, 1000, {0, 200, 800, 600}},    // tall: bars above and below
+      {1001, 750, {0, 0, 1000, 750}},     // 1000.3 across rounds down, the odd pixel left over
+      {1000, 751, {0, 0, 1000, 750}},
+      {322, 241, {0, 0, 321, 241}},       // 321.3 across
+      {323, 242, {0, 0, 323, 242}},       // 322.7 across rounds up
+      {3, 2, {0, 0, 3, 2}},
+      {1, 1, {0, 0, 1, 1}},               // never smaller than one pixel
+  };
+  for (const Case& c : cases) {
+    const pc::ViewBox box = pc::letterbox(c.width, c.height);
+    EXPECT_EQ(box.x, c.box.x) << c.width << " x " << c.height;
+    EXPECT_EQ(box.y, c.box.y) << c.width << " x " << c.height;
+    EXPECT_EQ(box.width, c.box.width) << c.width << " x " << c.height;
+    EXPECT_EQ(box.height, c.box.height) << c.width << " x " << c.height;
+  }
+}
+
+TEST(View, ThePrescaleIsTheLeastWholeNumberThatCoversTheBox) {
+  EXPECT_EQ(pc::prescale(1, 320), 1);
+  EXPECT_EQ(pc::prescale(319, 320), 1);
+  EXPECT_EQ(pc::prescale(320, 320), 1);
+  EXPECT_EQ(pc::prescale(321, 320), 2);
+  EXPECT_EQ(pc::prescale(1440, 320), 5);
+  EXPECT_EQ(pc::prescale(1080, 200), 6);
+}
+
+}  // namespace
