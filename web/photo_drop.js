@@ -20,6 +20,10 @@ function worker() {
   if (converterWorker) return converterWorker;
   converterWorker = new Worker('photo_converter.js');
   converterWorker.onmessage = ({data}) => {
+    if (data.broken) {
+      failAll(new Error('the photo converter could not be loaded'));
+      return;
+    }
     const request = awaited.get(data.id);
     if (!request) return;
     awaited.delete(data.id);

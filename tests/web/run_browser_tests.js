@@ -10,6 +10,7 @@ const os = require('os');
 const path = require('path');
 const {openSite, openPage, statusMatching} = require('./browser.js');
 const {readIndexedPng, rgbaOf} = require('./png.js');
+const {serve} = require('../../web/serve.js');
 
 const [siteFolder, buildFolder] = process.argv.slice(2).map(p => path.resolve(p));
 const demoFolder = path.join(buildFolder, 'demo');
@@ -345,4 +346,29 @@ test("a CEL rotate cannot read is named, and starting again runs on our picture"
   await page.waitForFunction(() => window.lastRun.picture !== 'broken.cel');
   assert.deepStrictEqual(await page.evaluate(() => window.lastRun), {program: 'rotate', picture: "Q'Varen.Cel (ours)", status: 0});
   await page.close();
+});
+
+// A copy of the site served apart, its converter's WebAssembly missing
+// until put back (a worker's requests pass by the page's interception).
+test('a photo converter that could not be fetched is fetched afresh with the next photo', async () => {
+  const copy = path.join(scratch, 'site-copy');
+  fs.cpSync(siteFolder, copy, {recursive: true});
+  const wasm = path.join(copy, 'photo_converter.wasm');
+  fs.renameSync(wasm, wasm + '.away');
+  const site = await serve(copy, 0);
+  try {
+    const page = await session.browser.newPage();
+    await page.goto(site.url + '?program=torvex&frames=3&fps=0');
+    await statusMatching(page, ENDED);
+    const photo = fs.readFileSync(samplePhoto('edges', 90, 60));
+    await giveFile(page, 'dropped', 'first.png', photo);
+    await page.waitForFunction(() => /could not be loaded/.test(document.getElementById('problems').textContent), {timeout: 30000});
+    fs.renameSync(wasm + '.away', wasm);
+    await giveFile(page, 'dropped', 'second.png', photo);
+    await awaitRunOn(page, 'second.png');
+    assert.strictEqual(await page.evaluate(() => window.lastRun.status), 0);
+    await page.close();
+  } finally {
+    site.server.close();
+  }
 });

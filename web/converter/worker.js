@@ -4,11 +4,17 @@
 // of the program's picture ("Q'Varen.Cel", "texture.PCX"); the worker posts
 // back, with the same id, {bytes} (the converted file, with the photo's
 // size and the milliseconds decoding and converting took), {unreadable}
-// for a file the browser cannot decode, or {problem}.
+// for a file the browser cannot decode, {broken} when the converter
+// itself could not be loaded, or {problem}.
 'use strict';
 
 var Module = typeof Module !== 'undefined' ? Module : {};
-const converterReady = new Promise(resolve => { Module.onRuntimeInitialized = resolve; });
+// Fails when the WebAssembly cannot be fetched or started.
+const converterReady = new Promise((resolve, reject) => {
+  Module.onRuntimeInitialized = resolve;
+  Module.onAbort = reject;
+});
+converterReady.catch(() => {});
 
 // The pixels exactly as the file holds them: turned upright by its
 // orientation tag, no colour management, alpha not premultiplied (an
@@ -46,7 +52,12 @@ self.onmessage = async ({data: {id, file, picture}}) => {
     return;
   }
   const decodeMs = performance.now() - started;
-  await converterReady;
+  try {
+    await converterReady;
+  } catch (error) {
+    self.postMessage({id, broken: true});
+    return;
+  }
   const convertStarted = performance.now();
   const answer = converted(pixels, picture);
   Object.assign(answer, {id, width: pixels.width, height: pixels.height, decodeMs, convertMs: performance.now() - convertStarted});
