@@ -27,8 +27,11 @@ extern "C" {
 // there is no memory for it.
 EMSCRIPTEN_KEEPALIVE std::uint8_t* photo_pixels(int width, int height) {
   converted.clear();
+  photo = {};
+  const std::uint64_t bytes = std::uint64_t{4} * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  if (width < 1 || height < 1 || bytes > photo.max_size()) return nullptr;
   try {
-    photo.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    photo.assign(static_cast<std::size_t>(bytes), 0);
   } catch (const std::exception&) {
     photo = {};
     return nullptr;

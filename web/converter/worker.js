@@ -44,22 +44,28 @@ function converted(pixels, picture) {
   return {bytes: HEAPU8.slice(from, from + size)};
 }
 
-self.onmessage = async ({data: {id, file, picture}}) => {
+async function answer(id, file, picture) {
   const started = performance.now();
   const pixels = await decodedPixels(file);
-  if (!pixels) {
-    self.postMessage({id, unreadable: true});
-    return;
-  }
+  if (!pixels) return {id, unreadable: true};
   const decodeMs = performance.now() - started;
   try {
     await converterReady;
   } catch (error) {
-    self.postMessage({id, broken: true});
-    return;
+    return {id, broken: true};
   }
   const convertStarted = performance.now();
-  const answer = converted(pixels, picture);
-  Object.assign(answer, {id, width: pixels.width, height: pixels.height, decodeMs, convertMs: performance.now() - convertStarted});
-  self.postMessage(answer, answer.bytes ? [answer.bytes.buffer] : []);
+  return {...converted(pixels, picture), id, width: pixels.width, height: pixels.height, decodeMs,
+          convertMs: performance.now() - convertStarted};
+}
+
+self.onmessage = async ({data: {id, file, picture}}) => {
+  let reply;
+  try {
+    reply = await answer(id, file, picture);
+  } catch (error) {
+    // A picture too large for a canvas, or for the memory left.
+    reply = {id, problem: `cannot convert it: ${error.message || error}`};
+  }
+  self.postMessage(reply, reply.bytes ? [reply.bytes.buffer] : []);
 };
