@@ -55,8 +55,9 @@ async function answer(id, file, picture) {
     return {id, broken: true};
   }
   const convertStarted = performance.now();
-  return {...converted(pixels, picture), id, width: pixels.width, height: pixels.height, decodeMs,
-          convertMs: performance.now() - convertStarted};
+  // Object.assign, not spread: Emscripten's JavaScript optimiser reads an older language.
+  return Object.assign(converted(pixels, picture), {id, width: pixels.width, height: pixels.height, decodeMs,
+                                                    convertMs: performance.now() - convertStarted});
 }
 
 self.onmessage = async ({data: {id, file, picture}}) => {
