@@ -20,13 +20,15 @@ function worker() {
   if (converterWorker) return converterWorker;
   converterWorker = new Worker('photo_converter.js');
   converterWorker.onmessage = ({data}) => {
+    const request = awaited.get(data.id);
+    awaited.delete(data.id);
     if (data.broken) {
       failAll(new Error('the photo converter could not be loaded'));
+      if (request && data.problem) request.reject(new Error(`${request.name}: ${data.problem}`));
+      else if (request) request.reject(new Error('the photo converter could not be loaded'));
       return;
     }
-    const request = awaited.get(data.id);
     if (!request) return;
-    awaited.delete(data.id);
     if (data.bytes) {
       // For the page's cost report.
       window.lastConversion = {name: request.name, width: data.width, height: data.height, decodeMs: data.decodeMs, convertMs: data.convertMs};

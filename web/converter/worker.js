@@ -4,15 +4,20 @@
 // of the program's picture ("Q'Varen.Cel", "texture.PCX"); the worker posts
 // back, with the same id, {bytes} (the converted file, with the photo's
 // size and the milliseconds decoding and converting took), {unreadable}
-// for a file the browser cannot decode, {broken} when the converter
-// itself could not be loaded, or {problem}.
+// for a file the browser cannot decode, or {problem}; {broken} (alone:
+// the converter could not be loaded) when the worker can convert no more.
 'use strict';
 
 var Module = typeof Module !== 'undefined' ? Module : {};
-// Fails when the WebAssembly cannot be fetched or started.
+// Fails when the WebAssembly cannot be fetched or started. Once aborted,
+// the module runs nothing more: the page then makes a new worker.
+let aborted = false;
 const converterReady = new Promise((resolve, reject) => {
   Module.onRuntimeInitialized = resolve;
-  Module.onAbort = reject;
+  Module.onAbort = reason => {
+    aborted = true;
+    reject(reason);
+  };
 });
 converterReady.catch(() => {});
 
@@ -66,7 +71,7 @@ self.onmessage = async ({data: {id, file, picture}}) => {
     reply = await answer(id, file, picture);
   } catch (error) {
     // A picture too large for a canvas, or for the memory left.
-    reply = {id, problem: `cannot convert it: ${error.message || error}`};
+    reply = {id, problem: `cannot convert it: ${error.message || error}`, broken: aborted};
   }
   self.postMessage(reply, reply.bytes ? [reply.bytes.buffer] : []);
 };
