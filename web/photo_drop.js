@@ -8,38 +8,40 @@ let converterWorker = null;
 const awaited = new Map();  // request number -> {resolve, reject, name}
 let requests = 0;
 
-function failAll(error) {
-  for (const {reject} of awaited.values()) reject(error);
+// Each photo waiting fails with `reason`, and the worker goes: the next
+// photo makes a new one (fetched afresh if it could not be loaded).
+function failAll(reason) {
+  for (const {reject, name} of awaited.values()) reject(new Error(`${name}: ${reason}`));
   awaited.clear();
-  // A worker that could not be loaded is made afresh for the next photo.
   converterWorker.terminate();
   converterWorker = null;
+}
+
+function answered({data}) {
+  const request = awaited.get(data.id);
+  awaited.delete(data.id);
+  if (request && data.bytes) {
+    // For the page's cost report.
+    window.lastConversion = {name: request.name, width: data.width, height: data.height,
+                             decodeMs: data.decodeMs, convertMs: data.convertMs};
+    request.resolve(data);
+  } else if (request && data.unreadable) {
+    request.reject(new Error(`${request.name}: this browser cannot read it`));
+  } else if (request && data.problem) {
+    request.reject(new Error(`${request.name}: ${data.problem}`));
+  } else if (request) {
+    awaited.set(data.id, request);  // failed with the others below
+  }
+  if (data.broken) failAll('the photo converter could not be loaded');
 }
 
 function worker() {
   if (converterWorker) return converterWorker;
   converterWorker = new Worker('photo_converter.js');
-  converterWorker.onmessage = ({data}) => {
-    const request = awaited.get(data.id);
-    awaited.delete(data.id);
-    if (data.broken) {
-      failAll(new Error('the photo converter could not be loaded'));
-      if (request && data.problem) request.reject(new Error(`${request.name}: ${data.problem}`));
-      else if (request) request.reject(new Error('the photo converter could not be loaded'));
-      return;
-    }
-    if (!request) return;
-    if (data.bytes) {
-      // For the page's cost report.
-      window.lastConversion = {name: request.name, width: data.width, height: data.height, decodeMs: data.decodeMs, convertMs: data.convertMs};
-      request.resolve(data);
-    }
-    else if (data.unreadable) request.reject(new Error(`${request.name}: this browser cannot read it`));
-    else request.reject(new Error(`${request.name}: ${data.problem}`));
-  };
+  converterWorker.onmessage = answered;
   converterWorker.onerror = event => {
     event.preventDefault();
-    failAll(new Error('the photo converter could not be loaded'));
+    failAll('the photo converter could not be loaded');
   };
   return converterWorker;
 }

@@ -373,6 +373,8 @@ test('a photo converter that could not be fetched is fetched afresh with the nex
     const photo = fs.readFileSync(samplePhoto('edges', 90, 60));
     await giveFile(page, 'dropped', 'first.png', photo);
     await page.waitForFunction(() => /could not be loaded/.test(document.getElementById('problems').textContent), {timeout: 30000});
+    assert.deepStrictEqual(await page.$$eval('#problems li', items => items.map(i => i.textContent)),
+                           ['first.png: the photo converter could not be loaded']);
     fs.renameSync(wasm + '.away', wasm);
     await giveFile(page, 'dropped', 'second.png', photo);
     await awaitRunOn(page, 'second.png');
