@@ -9,7 +9,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {openSite, openPage, statusMatching} = require('./browser.js');
-const {readIndexedPng, rgbaOf} = require('./png.js');
+const {readIndexedPng, rgbaOf, rgbaPng} = require('./png.js');
 const {serve} = require('../../web/serve.js');
 
 const USAGE = 'usage: node run_browser_tests.js SITE_FOLDER NATIVE_BUILD_FOLDER';
@@ -281,6 +281,26 @@ for (const [program, how, sample, width, height, frames] of PHOTOS) {
     await page.close();
   });
 }
+
+// Every alpha over colours of every level, which the canvas the page
+// reads them through keeps premultiplied.
+test('a see-through PNG photo becomes the very CEL mode13-picture makes of it', async () => {
+  const width = 256, height = 96;
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let y = 0, at = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x, at += 4) rgba.set([(x * 7 + y) & 255, (y * 11 + x * 3) & 255, (x * y) & 255, x], at);
+  }
+  const photo = path.join(scratch, 'see-through.png');
+  fs.writeFileSync(photo, rgbaPng(width, height, rgba));
+  const folder = nativeConverted('rotate', photo);
+  const page = await openPage(session, '?program=rotate&frames=3&fps=0');
+  await statusMatching(page, ENDED);
+  await giveFile(page, 'dropped', 'see-through.png', fs.readFileSync(photo));
+  await awaitRunOn(page, 'see-through.png');
+  assert.ok((await pagePicture(page, 'rotate')).equals(fs.readFileSync(path.join(folder, PICTURE.rotate))),
+            "the page's picture differs from mode13-picture's");
+  await page.close();
+});
 
 test('a JPEG whose orientation tag turns it a quarter clockwise (6) comes out upright', async () => {
   const page = await openPage(session, '?program=rotate&frames=3&fps=0');

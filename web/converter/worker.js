@@ -21,10 +21,11 @@ const converterReady = new Promise((resolve, reject) => {
 });
 converterReady.catch(() => {});
 
-// The pixels exactly as the file holds them: turned upright by its
-// orientation tag, no colour management, alpha not premultiplied (an
-// opaque picture comes back byte for byte; a see-through pixel may move by
-// a level through the canvas's premultiplied store).
+// The pixels as the file holds them: turned upright by its orientation
+// tag, no colour management. The canvas keeps colours premultiplied, so a
+// see-through pixel's colour may come back moved, but not the colour times
+// its alpha, which is all that shows over black, the converter's
+// background here: what the page converts is what the file holds.
 async function decodedPixels(file) {
   let bitmap;
   try {
@@ -60,7 +61,7 @@ async function answer(id, file, picture) {
     return {id, broken: true};
   }
   const convertStarted = performance.now();
-  // Object.assign, not spread: Emscripten's JavaScript optimiser reads an older language.
+  // Object.assign, not spread, for the optimiser.
   return Object.assign(converted(pixels, picture), {id, width: pixels.width, height: pixels.height, decodeMs,
                                                     convertMs: performance.now() - convertStarted});
 }
