@@ -302,10 +302,10 @@ test('a see-through PNG photo becomes the very CEL mode13-picture makes of it', 
   await page.close();
 });
 
-test('a JPEG whose orientation tag turns it a quarter clockwise (6) comes out upright', async () => {
+test('a JPEG whose orientation tag turns it a quarter clockwise (6) comes out upright, as mode13-picture turns it', async () => {
   const page = await openPage(session, '?program=rotate&frames=3&fps=0');
   await statusMatching(page, ENDED);
-  await page.evaluate(async () => {
+  const jpeg = Buffer.from(await page.evaluate(async () => {
     // Stored 48 x 32, red above blue; shown turned, 32 x 48 with blue on
     // the left and red on the right.
     const canvas = new OffscreenCanvas(48, 32);
@@ -314,16 +314,17 @@ test('a JPEG whose orientation tag turns it a quarter clockwise (6) comes out up
     context.fillRect(0, 0, 48, 16);
     context.fillStyle = '#00f';
     context.fillRect(0, 16, 48, 16);
-    const jpeg = new Uint8Array(await (await canvas.convertToBlob({type: 'image/jpeg', quality: 0.95})).arrayBuffer());
+    const bytes = new Uint8Array(await (await canvas.convertToBlob({type: 'image/jpeg', quality: 0.95})).arrayBuffer());
     // An Exif segment right after the start mark: a big-endian TIFF header
     // and one entry, Orientation (0112h, a SHORT) = 6.
     const exif = [0xFF, 0xE1, 0, 34, 0x45, 0x78, 0x69, 0x66, 0, 0, 0x4D, 0x4D, 0, 42, 0, 0, 0, 8,
                   0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0];
-    const file = new File([jpeg.slice(0, 2), new Uint8Array(exif), jpeg.slice(2)], 'portrait.jpg');
-    const transfer = new DataTransfer();
-    transfer.items.add(file);
-    document.getElementById('screen').dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true}));
-  });
+    return [...bytes.slice(0, 2), ...exif, ...bytes.slice(2)];
+  }));
+  const photo = path.join(scratch, 'portrait.jpg');
+  fs.writeFileSync(photo, jpeg);
+  const folder = nativeConverted('rotate', photo);
+  await giveFile(page, 'dropped', 'portrait.jpg', jpeg);
   await awaitRunOn(page, 'portrait.jpg');
   const cel = await pagePicture(page, 'rotate');
   const width = cel.readUInt16LE(2), height = cel.readUInt16LE(4);
@@ -336,6 +337,8 @@ test('a JPEG whose orientation tag turns it a quarter clockwise (6) comes out up
   const left = colour(2), right = colour(width - 3);
   assert.ok(left.blue > 50 && left.red < 10, `left is ${JSON.stringify(left)}, not blue`);
   assert.ok(right.red > 50 && right.blue < 10, `right is ${JSON.stringify(right)}, not red`);
+  // The browser's JPEG decoder and the native one agree here.
+  assert.ok(cel.equals(fs.readFileSync(path.join(folder, PICTURE.rotate))), "the page's picture differs from mode13-picture's");
   await page.close();
 });
 
