@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/converter/convert.h"
+#include "tools/converter/readers/decoded_photo.h"
 
 namespace {
 
@@ -23,20 +24,22 @@ std::string problem;
 
 extern "C" {
 
-// Room for a width x height photo's RGBA, for the page to fill; null when
-// there is no memory for it.
+// Room for a width x height photo's RGBA, for the page to fill; null, with
+// the reason in conversion_problem, for a picture larger than the native
+// readers take or when there is no memory for it.
 EMSCRIPTEN_KEEPALIVE std::uint8_t* photo_pixels(int width, int height) {
   converted.clear();
   photo = {};
-  const std::uint64_t bytes = std::uint64_t{4} * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-  if (width < 1 || height < 1 || bytes > photo.max_size()) return nullptr;
+  problem.clear();
   try {
-    photo.assign(static_cast<std::size_t>(bytes), 0);
-  } catch (const std::exception&) {
-    photo = {};
-    return nullptr;
+    readers::check_size(width, height);
+    photo.assign(std::size_t{4} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  } catch (const std::bad_alloc&) {
+    problem = "not enough memory to convert it";
+  } catch (const std::exception& error) {
+    problem = error.what();
   }
-  return photo.data();
+  return problem.empty() ? photo.data() : nullptr;
 }
 
 // Converts the photo into the file named `picture` ("Q'Varen.Cel" makes a

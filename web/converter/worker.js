@@ -42,7 +42,7 @@ async function decodedPixels(file) {
 
 function converted(pixels, picture) {
   const at = Module._photo_pixels(pixels.width, pixels.height);
-  if (!at) return {problem: 'not enough memory to convert it'};
+  if (!at) return {problem: UTF8ToString(Module._conversion_problem())};
   HEAPU8.set(pixels.data, at);
   const size = Module.ccall('convert_photo', 'number', ['number', 'number', 'string'], [pixels.width, pixels.height, picture]);
   if (!size) return {problem: UTF8ToString(Module._conversion_problem())};
