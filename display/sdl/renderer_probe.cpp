@@ -4,6 +4,9 @@
 
 #include <string>
 
+#if defined(MODE13_X11)
+#include <X11/Xlib.h>
+#endif
 #if defined(__unix__)
 #include <poll.h>
 #include <signal.h>
@@ -36,6 +39,16 @@ PresentPath path_for(const SDL_RendererInfo& info, bool forced) {
   const std::string gl = name.rfind("opengl", 0) == 0 ? gl_renderer_name() : "";
   return choose_present_path(name, (info.flags & SDL_RENDERER_ACCELERATED) != 0, gl, forced);
 }
+
+#if defined(MODE13_X11)
+DisplayKeptUp::DisplayKeptUp() : display_(SDL_getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr) {}
+DisplayKeptUp::~DisplayKeptUp() {
+  if (display_) XCloseDisplay(static_cast<Display*>(display_));
+}
+#else
+DisplayKeptUp::DisplayKeptUp() = default;
+DisplayKeptUp::~DisplayKeptUp() = default;
+#endif
 
 #if defined(__unix__)
 

@@ -26,4 +26,20 @@ PresentPath path_for(const SDL_RendererInfo& info, bool forced);
 // makes its own connection to the display.
 std::optional<PresentPath> probe_present_path(bool vsync);
 
+// A connection to the X server held from before the probe until this
+// process has made its own: a server whose last client leaves resets
+// itself, and refuses whoever connects meanwhile (Xvfb without a window
+// manager, as xvfb-run starts it, would refuse the window after the probe).
+// Does nothing where there is no X server to hold.
+class DisplayKeptUp {
+ public:
+  DisplayKeptUp();
+  ~DisplayKeptUp();
+  DisplayKeptUp(const DisplayKeptUp&) = delete;
+  DisplayKeptUp& operator=(const DisplayKeptUp&) = delete;
+
+ private:
+  void* display_ = nullptr;
+};
+
 }  // namespace pc

@@ -148,8 +148,15 @@ std::unique_ptr<Window> Window::attempt(const std::string& title, bool vsync, As
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
   }
   // SDL's own choice of renderer is tried out in a child process first.
-  const std::optional<PresentPath> probed = is_set("SDL_RENDER_DRIVER") ? std::nullopt : probe_present_path(vsync);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  std::optional<DisplayKeptUp> kept_up;
+  std::optional<PresentPath> probed;
+  if (!is_set("SDL_RENDER_DRIVER")) {
+    kept_up.emplace();
+    probed = probe_present_path(vsync);
+  }
+  const int initialised = SDL_Init(SDL_INIT_VIDEO);
+  kept_up.reset();
+  if (initialised != 0) {
     error = chosen_by_user ? std::string(SDL_GetError())
                            : "no display found: cannot reach the desktop (" + std::string(SDL_GetError()) + ")";
     SDL_Quit();
