@@ -31,7 +31,7 @@ std::string help_text(const std::string& program) {
          "  0    the program ended: its own key, VGA_FRAMES, or the window closed\n"
          "  1    a failure, named in one line (no display, a recording that cannot be written, ...)\n"
          "  2    a malformed setting, a recording refused at the start, or an unknown argument\n"
-         "  130  Ctrl+C or Ctrl+Break; 143: SIGTERM\n";
+         "  130  Ctrl+C or Ctrl+Break; 129: SIGHUP, 131: SIGQUIT, 143: SIGTERM\n";
 }
 
 }  // namespace pc

@@ -1,6 +1,6 @@
 // pc::run: the power switch. Reads the settings, builds the outputs they ask
-// for, takes Ctrl-C and SIGTERM as a break, and runs the program on the
-// machine until it returns or the machine switches off.
+// for, takes Ctrl-C, SIGTERM, SIGHUP and SIGQUIT as a break, and runs the
+// program on the machine until it returns or the machine switches off.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -59,8 +59,11 @@ int run(const char* program, const std::function<int()>& main_function) {
     say(program, refused.what());
     return 2;
   }
-  std::signal(SIGINT, on_break);
-  std::signal(SIGTERM, on_break);
+  // Closing the terminal (SIGHUP) and Ctrl-\ (SIGQUIT) are breaks too.
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal_number, on_break);
+  // Past a file-size limit a write fails and the recording says so, rather
+  // than the process dying of the signal.
+  std::signal(SIGXFSZ, SIG_IGN);
   Machine machine(program, std::move(settings), std::move(devices), sleeping_host(), &g_break_signal);
   return run_on(machine, main_function);
 }

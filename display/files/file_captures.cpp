@@ -9,14 +9,14 @@ namespace pc {
 
 FileCaptures::FileCaptures(std::string program, std::string folder, Recorder recorder)
     : program_(std::move(program)), folder_(std::move(folder)), recorder_(std::move(recorder)) {
-  if (!recorder_) recorder_ = [](const std::string& path) { return std::make_unique<GifRecorder>(path, true); };
+  if (!recorder_) recorder_ = [](const std::string& path) { return std::make_unique<GifRecorder>(path); };
 }
 
 void FileCaptures::say(const std::string& line) const { pc::say(program_, line); }
 
 void FileCaptures::shoot(const Frame& frame) {
   try {
-    const std::string path = claim_numbered_file(folder_, program_, ".png");
+    const std::string path = free_numbered_name(folder_, program_, ".png");
     write_indexed_png(path, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, true);
     say("screenshot saved as " + path);
   } catch (const Failure& failure) {
@@ -34,7 +34,7 @@ void FileCaptures::toggle() {
 
 void FileCaptures::start() {
   try {
-    std::string path = claim_numbered_file(folder_, program_, ".gif");
+    std::string path = free_numbered_name(folder_, program_, ".gif");
     capture_ = recorder_(path);
     capture_path_ = std::move(path);
     say("capturing to " + capture_path_);

@@ -15,8 +15,8 @@ namespace pc {
 
 class FileCaptures : public Captures {
  public:
-  // Makes the recorder of a capture into the file at `path`, whose name is
-  // already claimed (see numbered_file.h).
+  // Makes the recorder of a capture into the file at `path`, a name free
+  // when the capture starts (see numbered_file.h).
   using Recorder = std::function<std::unique_ptr<Output>(const std::string& path)>;
   // By default a capture is a GifRecorder.
   explicit FileCaptures(std::string program, std::string folder = "", Recorder recorder = {});

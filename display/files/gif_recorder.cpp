@@ -1,10 +1,8 @@
 #include "display/files/gif_recorder.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-
-#include "display/files/numbered_file.h"
 
 namespace pc {
 
@@ -39,25 +37,20 @@ Rectangle changed_area(const std::uint8_t* before, const std::uint8_t* after) {
 
 }  // namespace
 
-GifRecorder::GifRecorder(std::string path, bool claimed) : path_(std::move(path)), claimed_(claimed) {
-  if (!claimed_) {
-    // A recording never replaces a file: runs must not overwrite each other
-    // silently, as a folder of frames is not mixed either. The name is taken
-    // now, so the finished file cannot land on one made during the run.
-    if (!claim_file(path_)) throw Failure("VGA_RECORD: '" + path_ + "' already exists; remove it or name another");
-    claimed_ = true;
-  }
-}
-
-GifRecorder::~GifRecorder() {
-  // Ended without finish(): an unfinished recording leaves nothing behind.
-  if (writer_ || claimed_) give_up();
+GifRecorder::GifRecorder(std::string path) : path_(std::move(path)) {
+  // A recording never replaces a file: runs must not overwrite each other
+  // silently, as a folder of frames is not mixed either. The name is only
+  // taken when the picture is complete (see new_file.h), so a name taken at
+  // the start is refused now, and one taken later at the end. (Said without
+  // the setting's name: a capture is recorded here too.)
+  struct stat status {};
+  if (::lstat(path_.c_str(), &status) == 0) throw Failure("'" + path_ + "' already exists; remove it or name another");
+  file_.open(path_);
 }
 
 void GifRecorder::give_up() {
-  writer_.reset();  // removes the temporary file
-  if (claimed_) ::unlink(path_.c_str());
-  claimed_ = false;
+  writer_.reset();
+  file_.discard();
   given_up_ = true;
 }
 
@@ -83,7 +76,7 @@ void GifRecorder::show(const Frame& frame) {
 void GifRecorder::hold(const Frame& frame, int delay) {
   if (!writer_) {
     global_ = frame.colours;
-    writer_ = std::make_unique<GifWriter>(path_, kScreenWidth, kScreenHeight, global_);
+    writer_ = std::make_unique<GifWriter>(path_, std::move(file_), kScreenWidth, kScreenHeight, global_);
   }
   if (!held_) held_ = std::make_unique<Picture>();
   held_->pixels = frame.pixels;
@@ -116,9 +109,8 @@ void GifRecorder::finish() {
       hold(Frame{black->pixels, black->colours, 0}, kDelays[0]);
     }
     if (holding_) write_held();
-      writer_->close();
+    writer_->close();
     writer_.reset();
-      claimed_ = false;
   } catch (const Failure&) {
     give_up();
     throw;

@@ -20,12 +20,11 @@ namespace pc {
 
 class GifRecorder : public Output {
  public:
-  // `path` is the file to write. With `claimed`, an empty file already
-  // holds the name for it (see numbered_file.h); otherwise the name is
-  // claimed here, and an existing file is refused (Failure). The empty
-  // file goes when the recording fails; the picture replaces it at finish().
-  explicit GifRecorder(std::string path, bool claimed = false);
-  ~GifRecorder() override;
+  // `path` is the file to write, made when the recording is complete. A
+  // name already taken, or a folder where no file can be made, is refused
+  // now (Failure); one taken during the run, at finish(). Nothing is
+  // left unless the recording is complete.
+  explicit GifRecorder(std::string path);
 
   void show(const Frame& frame) override;
   // Writes the last frame and the trailer. Throws Failure.
@@ -42,7 +41,7 @@ class GifRecorder : public Output {
   void give_up();
 
   std::string path_;
-  bool claimed_;
+  NewFile file_;  // until the first frame starts the writer on it
   long shown_ = 0;
   long recorded_ = 0;
   std::unique_ptr<GifWriter> writer_;

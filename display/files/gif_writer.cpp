@@ -1,9 +1,6 @@
 #include "display/files/gif_writer.h"
 
 #include <gif_lib.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -33,34 +30,12 @@ struct ColourMap {
   ColorMapObject* map;
 };
 
-std::string temporary_pattern(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return folder + "." + name + ".partial-XXXXXX";
-}
-
 }  // namespace
 
-GifWriter::GifWriter(std::string path, int width, int height, const Palette& global)
-    : path_(std::move(path)), temporary_(temporary_pattern(path_)) {
-  const int fd = mkstemp(temporary_.data());
-  if (fd < 0) {
-    temporary_.clear();
-    throw Failure(path_ + ": " + std::strerror(errno));
-  }
-  // mkstemp makes the file for its owner alone; the recording is an
-  // ordinary file, made as any other would be.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  file_ = fdopen(fd, "wb");
-  if (!file_) {
-    ::close(fd);
-    fail(std::strerror(errno));
-  }
+GifWriter::GifWriter(std::string path, NewFile file, int width, int height, const Palette& global)
+    : path_(std::move(path)), file_(std::move(file)) {
   int error = 0;
-  gif_ = EGifOpen(file_, write_to_file, &error);
+  gif_ = EGifOpen(file_.stream(), write_to_file, &error);
   if (!gif_) fail(GifErrorString(error));
   EGifSetGifVersion(gif_, true);
   // The screen's pixels are 5 wide to 6 tall: (38 + 15) / 64 is the nearest
@@ -84,16 +59,13 @@ GifWriter::~GifWriter() { discard(); }
 void GifWriter::discard() {
   if (gif_) EGifCloseFile(gif_, nullptr);
   gif_ = nullptr;
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  temporary_.clear();
+  file_.discard();
 }
 
 void GifWriter::fail(const std::string& what) {
   // A write that failed for want of room says so in errno; giflib's own
   // message is only "failed to write".
-  const std::string why = file_ && std::ferror(file_) && errno ? std::strerror(errno) : what;
+  const std::string why = file_.is_open() && std::ferror(file_.stream()) && errno ? std::strerror(errno) : what;
   discard();
   throw Failure(path_ + ": " + why);
 }
@@ -136,13 +108,7 @@ void GifWriter::close() {
   const int closed = EGifCloseFile(gif_, &error);  // writes the trailer
   gif_ = nullptr;
   if (closed == GIF_ERROR) fail(GifErrorString(error));
-  // Buffered bytes only reach the disk here, so a full disk shows up here.
-  if (std::fflush(file_) != 0 || std::ferror(file_)) fail(std::strerror(errno));
-  std::FILE* file = file_;
-  file_ = nullptr;
-  if (std::fclose(file) != 0) fail(std::strerror(errno));
-  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) fail(std::strerror(errno));
-  temporary_.clear();
+  if (!file_.name(path_)) fail("already exists (made during the recording, and not replaced)");
 }
 
 }  // namespace pc

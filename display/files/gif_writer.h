@@ -1,14 +1,14 @@
 // An animated GIF file (GIF89a, looping forever) written frame by frame with
-// giflib. It is written under a temporary name beside its own and takes its
-// name only when complete, so a file of that name is never half-written.
+// giflib, into a new file (new_file.h) that takes its name only when
+// complete: a file of that name is never half-written, nor replaced.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "display/core/colour_table.h"
+#include "display/files/new_file.h"
 
 struct GifFileType;
 
@@ -18,10 +18,10 @@ using Palette = std::array<Rgb8, 256>;
 
 class GifWriter {
  public:
-  // Starts the file: a `width` x `height` screen with `global` as its colour
-  // table. Throws Failure when it cannot be made.
-  GifWriter(std::string path, int width, int height, const Palette& global);
-  // Without close(), the temporary file is removed: nothing is left.
+  // Starts `file`, to be named `path`: a `width` x `height` screen with
+  // `global` as its colour table. Throws Failure when it cannot.
+  GifWriter(std::string path, NewFile file, int width, int height, const Palette& global);
+  // Without close(), the file is dropped: nothing is left.
   ~GifWriter();
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;
@@ -32,20 +32,16 @@ class GifWriter {
   // null for the global one. Throws Failure.
   void put_image(int left, int top, int width, int height, const std::uint8_t* pixels, int pitch,
                  const Palette* local, int delay);
-  // Writes the trailer and gives the file its name. Throws Failure, and
-  // leaves nothing behind then.
+  // Writes the trailer and gives the file its name; a name taken meanwhile
+  // is not replaced. Throws Failure, and leaves nothing behind then.
   void close();
-
-  // The file being written, under its temporary name, until close().
-  const std::string& temporary_path() const { return temporary_; }
 
  private:
   [[noreturn]] void fail(const std::string& what);
   void discard();
 
   std::string path_;
-  std::string temporary_;
-  std::FILE* file_ = nullptr;
+  NewFile file_;
   GifFileType* gif_ = nullptr;
 };
 

@@ -1,20 +1,15 @@
-// New files under numbered names, PROGRAM-0001.png, PROGRAM-0002.png, ...:
-// the first number whose file does not exist yet; an existing file is never
-// replaced.
+// Files under numbered names, PROGRAM-0001.png, PROGRAM-0002.png, ...: the
+// first number whose name is not taken yet.
 #pragma once
 
 #include <string>
 
 namespace pc {
 
-// Creates `path`, empty, so that no one else takes the name; false when a
-// file of that name exists, which is left as it is. Throws Failure when no
-// file can be made there.
-bool claim_file(const std::string& path);
-
-// Creates the file, empty, so that no one else takes the name, and returns
-// its path (`folder` + PROGRAM-NNNN + `extension`). Throws Failure when
-// no file can be made there.
-std::string claim_numbered_file(const std::string& folder, const std::string& program, const std::string& extension);
+// `folder` + PROGRAM-NNNN + `extension`, the first such name not taken now.
+// It is not held: the file is made under it when complete, and is refused
+// (never put in the place of another) should the name be taken by then.
+// Throws Failure when every number is taken.
+std::string free_numbered_name(const std::string& folder, const std::string& program, const std::string& extension);
 
 }  // namespace pc

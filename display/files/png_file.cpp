@@ -1,13 +1,14 @@
 #include "display/files/png_file.h"
 
 #include <png.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "display/files/new_file.h"
 
 namespace pc {
 
@@ -65,27 +66,15 @@ bool encode(std::FILE* file, const std::uint8_t* pixels, int width, int height,
 
 void write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
                        const std::array<Rgb8, 256>& palette, bool pc_pixel_aspect) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw Failure(path + ": " + std::strerror(errno));
-  // Only a plain file is taken away after a failure; a device (say
-  // /dev/full) is no picture to begin with and must stay.
-  struct stat status {};
-  const bool plain_file = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+  NewFile file;
+  file.open(path);
   std::string why;
-  bool ok = encode(file, pixels, width, height, &palette, pc_pixel_aspect, PngKind::frame, why);
-  // Buffered bytes only reach the disk here, so a full disk shows up here.
-  if (ok && (std::fflush(file) != 0 || std::ferror(file))) {
-    why = std::strerror(errno);
-    ok = false;
-  }
-  if (std::fclose(file) != 0 && ok) {
-    why = std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) {
-    if (plain_file) std::remove(path.c_str());  // a part of a picture is no picture
+  if (!encode(file.stream(), pixels, width, height, &palette, pc_pixel_aspect, PngKind::frame, why)) {
+    // libpng's own word for a failed write says less than the system's.
+    if (std::ferror(file.stream()) && errno) why = std::strerror(errno);
     throw Failure(path + ": " + why);
   }
+  if (!file.name(path)) throw Failure(path + ": already exists");
 }
 
 std::vector<std::uint8_t> encode_png(const std::uint8_t* pixels, int width, int height,

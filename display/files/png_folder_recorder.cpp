@@ -1,9 +1,16 @@
 #include "display/files/png_folder_recorder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "display/files/new_file.h"
 #include "display/files/png_file.h"
 
 namespace pc {
@@ -32,10 +39,28 @@ PngFolderRecorder::PngFolderRecorder(std::string folder) : folder_(std::move(fol
   std::error_code ec;
   fs::create_directories(folder_, ec);
   if (ec) throw Failure("VGA_RECORD: cannot create '" + folder_ + "': " + ec.message());
-  if (holds_frames(folder_)) {
-    throw Failure("VGA_RECORD: '" + folder_ + "' already holds frames of an earlier run; empty it or name another");
+  // Refused now rather than at the first frame.
+  NewFile probe;
+  probe.open(folder_ + "frame-000001.png");
+  // The folder is this run's until it ends: a lock on the folder itself,
+  // which the system lets go however the process ends, so no lock file is
+  // left to block the next run. Every frame is a new file besides (see
+  // new_file.h), so even a run that takes no lock mixes nothing in.
+  folder_lock_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_lock_ < 0) throw Failure("VGA_RECORD: cannot open '" + folder_ + "': " + std::strerror(errno));
+  std::string refusal;
+  if (::flock(folder_lock_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    refusal = "is being recorded into by another run; wait for it or name another";
+  } else if (holds_frames(folder_)) {
+    refusal = "already holds frames of an earlier run; empty it or name another";
+  }
+  if (!refusal.empty()) {
+    ::close(folder_lock_);
+    throw Failure("VGA_RECORD: '" + folder_ + "' " + refusal);
   }
 }
+
+PngFolderRecorder::~PngFolderRecorder() { ::close(folder_lock_); }
 
 void PngFolderRecorder::show(const Frame& frame) {
   char name[32];

@@ -1,5 +1,6 @@
 // VGA_RECORD=DIR/: every present also goes to DIR/frame-000001.png, ...,
-// each an 8-bit indexed PNG with the colour table of that moment.
+// each an 8-bit indexed PNG with the colour table of that moment, each a new
+// file that appears whole (new_file.h).
 #pragma once
 
 #include <string>
@@ -10,15 +11,20 @@ namespace pc {
 
 class PngFolderRecorder : public Output {
  public:
-  // Makes the folder when it is missing. Throws Failure when it cannot,
-  // or when it already holds frames of an earlier run: two runs' frames
-  // must not mix.
+  // Makes the folder when it is missing, and holds it for this run. Throws
+  // Failure when it cannot be made or written, when another run
+  // records into it, or when it already holds frames of an earlier run:
+  // two runs' frames must not mix.
   explicit PngFolderRecorder(std::string folder);
+  ~PngFolderRecorder() override;
+  PngFolderRecorder(const PngFolderRecorder&) = delete;
+  PngFolderRecorder& operator=(const PngFolderRecorder&) = delete;
 
   void show(const Frame& frame) override;
 
  private:
   std::string folder_;  // ends with '/'
+  int folder_lock_ = -1;  // the folder, open and locked while recording
 };
 
 }  // namespace pc

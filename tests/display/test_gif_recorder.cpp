@@ -1,17 +1,17 @@
 // The GIF recorder, read back with giflib: which presents go in, their
 // indices and colour tables, delays, repeated frames and changed areas, and
-// files that are always whole, even after a hard exit.
+// files that are whole or not there, never in place of another.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <vector>
 
 #include "gif_read.h"
 #include "display/files/gif_recorder.h"
-#include "display/files/numbered_file.h"
 #include "temp_folder.h"
 
 namespace {
@@ -140,17 +140,15 @@ TEST(GifRecorder, ALongStillFrameCostsOneImage) {
   EXPECT_EQ(gif->images[0].delay, 50 * 20 + 3);  // 50 cycles of 0.2 s, and one frame more
 }
 
-TEST(GifRecorder, NothingIsLeftUntilItIsCompleteOrWhenItCannotBeWritten) {
+TEST(GifRecorder, NothingIsThereUntilItIsCompleteNorWhenItCannotBeWritten) {
   TempFolder dir;
   const Present frame{pattern(), palette(0)};
   {
     pc::GifRecorder abandoned((dir / "a.gif").string());
     abandoned.show(pc::Frame{frame.pixels, frame.colours, 1});
-    // In the making: the name is held by an empty file, the picture grows beside it.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
-    EXPECT_EQ(fs::file_size(dir / "a.gif"), 0u);
-    // The name is taken: a second recording to it is refused at once.
-    EXPECT_THROW(pc::GifRecorder((dir / "a.gif").string()), pc::Failure);
+    // In the making it has no name at all: nothing to find, nothing to be
+    // left by a process killed now.
+    EXPECT_TRUE(fs::is_empty(dir.path()));
   }  // gone without finish()
   EXPECT_TRUE(fs::is_empty(dir.path()));
 
@@ -165,33 +163,55 @@ TEST(GifRecorder, EndingUnfinishedRemovesOnlyWhatIsUnfinished) {
   const Present frame{pattern(), palette(0)};
   struct Case {
     const char* what;
-    bool claimed;  // the name taken beforehand, as the capture key does
     int presents;
     bool finished;
   };
   const Case cases[] = {
-      {"before its first frame", false, 0, false},
-      {"with a frame begun", false, 1, false},
-      {"on a name claimed for it", true, 1, false},
-      {"once finished", false, 1, true},
+      {"before its first frame", 0, false},
+      {"with a frame begun", 1, false},
+      {"once finished", 1, true},
   };
   for (const Case& c : cases) {
     TempFolder dir;
     const std::string path = (dir / "a.gif").string();
-    if (c.claimed) {
-      ASSERT_TRUE(pc::claim_file(path));
-    }
     {
-      pc::GifRecorder recorder(path, c.claimed);
+      pc::GifRecorder recorder(path);
       for (int n = 1; n <= c.presents; ++n) recorder.show(pc::Frame{frame.pixels, frame.colours, n});
       if (c.finished) recorder.finish();
     }
     if (c.finished) {
       EXPECT_TRUE(read_gif(path)) << c.what;
-      EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << c.what;
+      EXPECT_EQ(count_files(dir.path()), 1) << c.what;
     } else {
       EXPECT_TRUE(fs::is_empty(dir.path())) << c.what;
     }
+  }
+}
+
+// A name taken before the start is refused then; one taken during the run
+// (a link planted at it, say) is left as it is at the end, and so is the
+// file the link leads to.
+TEST(GifRecorder, NeverReplacesAFileNorWritesThroughALink) {
+  const Present frame{pattern(), palette(0)};
+  for (const bool before_the_start : {true, false}) {
+    TempFolder dir, elsewhere;
+    const fs::path path = dir / "a.gif";
+    { std::ofstream(elsewhere / "victim") << "theirs"; }
+    if (before_the_start) {
+      fs::create_symlink(elsewhere / "victim", path);
+      EXPECT_THROW(pc::GifRecorder(path.string()), pc::Failure);
+    } else {
+      pc::GifRecorder recorder(path.string());
+      recorder.show(pc::Frame{frame.pixels, frame.colours, 1});
+      fs::create_symlink(elsewhere / "victim", path);
+      EXPECT_THROW(recorder.finish(), pc::Failure);
+    }
+    EXPECT_TRUE(fs::is_symlink(path)) << before_the_start;
+    EXPECT_EQ(count_files(dir.path()), 1) << before_the_start;
+    std::ifstream victim(elsewhere / "victim");
+    std::string text;
+    victim >> text;
+    EXPECT_EQ(text, "theirs") << before_the_start;
   }
 }
 

@@ -54,7 +54,7 @@ TEST(PngFile, FailuresAreReportedWithThePath) {
   };
   const Case cases[] = {
       {"folder missing", (dir / "none" / "f.png").string(), 320},
-      {"disk full", "/dev/full", 320},
+      {"a name taken, by a device", "/dev/full", 320},
       {"libpng refuses the header", (dir / "f.png").string(), 0},
   };
   for (const Case& c : cases) {
@@ -68,8 +68,8 @@ TEST(PngFile, FailuresAreReportedWithThePath) {
     EXPECT_EQ(error.rfind(c.path + ": ", 0), 0u) << c.what << ": " << error;
     EXPECT_GT(error.size(), c.path.size() + 2) << c.what << ": " << error;
   }
-  // A picture that could not be written in full is taken away; a device
-  // written to is left as it was.
+  // A picture that could not be written in full is not there; a device at
+  // the name is not written to.
   EXPECT_FALSE(std::filesystem::exists(dir / "f.png"));
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }

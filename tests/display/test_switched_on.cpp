@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -32,6 +35,25 @@ class SwitchedOn : public ::testing::Test {
   void wait_for_frame(int n) const {
     for (int i = 0; i < 1000 && !fs::exists(frame(n)); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  // Gives the run up to ten seconds to begin a file; one not yet complete
+  // has no name, so it is found among the files the process holds open.
+  static void wait_for_unnamed_file(pid_t pid) {
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (int i = 0; i < 1000; ++i) {
+      std::error_code ec;
+      for (fs::directory_iterator it(fds, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string target = fs::read_symlink(it->path(), ec).string();
+        if (target.find(" (deleted)") != std::string::npos) return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  // Every file in `folder` is a whole frame: no part, no hidden file.
+  static void expect_whole_frames_only(const fs::path& folder, const char* what) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      EXPECT_TRUE(read_indexed_png(entry.path().string())) << what << ": " << entry.path();
     }
   }
   TempFolder dir_;
@@ -82,23 +104,121 @@ TEST_F(SwitchedOn, FrameLimitEndsWithStatusZeroAndTheRecordingComplete) {
   EXPECT_EQ(last->at(0, 0), 7);
 }
 
+// Ctrl-C, SIGTERM, closing the terminal (SIGHUP) and Ctrl-\ (SIGQUIT) all
+// end the run as a break; a second break, sent before the first is done,
+// still leaves only whole frames.
 TEST_F(SwitchedOn, BreakSignalsEndTheRunCleanlyWithEveryFrameWhole) {
-  const std::pair<int, int> cases[] = {{SIGINT, 130}, {SIGTERM, 143}};  // 128 + the signal
-  for (auto [signal, status] : cases) {
+  const struct {
+    int signal;
+    int status;  // 128 + the signal
+    bool twice;
+  } cases[] = {{SIGINT, 130, false}, {SIGTERM, 143, false}, {SIGHUP, 129, false},
+               {SIGQUIT, 131, false}, {SIGINT, 130, true}};
+  for (const auto& c : cases) {
     fs::remove_all(dir_ / "rec");
     const ProgramRun run = run_program(
         PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", record()}, {"VGA_FPS", "50"}}, 60,
-        [&, signal = signal](pid_t pid) {
+        [&](pid_t pid) {
           // Wait for the run to be under way, then break into it.
           wait_for_frame(3);
-          kill(pid, signal);
+          kill(pid, c.signal);
+          if (c.twice) kill(pid, c.signal);
         });
-    EXPECT_EQ(run.signal, 0) << signal;
-    EXPECT_EQ(run.exit_status, status) << signal;
+    EXPECT_EQ(run.signal, 0) << c.signal;
+    EXPECT_EQ(run.exit_status, c.status) << c.signal;
     const int frames = recorded();
-    EXPECT_GE(frames, 3) << signal;
+    EXPECT_GE(frames, 3) << c.signal;
     for (int n = 1; n <= frames; ++n) EXPECT_TRUE(read_indexed_png(frame(n))) << "frame " << n;
+    expect_whole_frames_only(dir_ / "rec", c.twice ? "twice" : "once");
   }
+}
+
+// However a run is cut short (killed outright, or stopped by a file-size
+// limit, as by a full disk), no part of a file is left, nothing blocks the
+// next run, and the next run to the same place works.
+TEST_F(SwitchedOn, ARecordingCutShortLeavesNoPartAndTheNextRunWorks) {
+  const struct {
+    const char* what;
+    bool gif;
+    bool kill;  // or a file-size limit
+    int status;  // -1: killed
+  } cases[] = {
+      {"GIF, killed", true, true, -1},
+      {"frames, killed", false, true, -1},
+      {"GIF, past the file-size limit", true, false, 1},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_ / "rec");
+    fs::create_directories(dir_ / "rec");
+    const std::string to = c.gif ? (dir_ / "rec" / "run.gif").string() : record();
+    const ProgramRun cut = run_program(
+        PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", to}, {"VGA_FPS", "200"}}, 60, [&](pid_t pid) {
+          if (c.gif) {
+            wait_for_unnamed_file(pid);
+          } else {
+            wait_for_frame(5);
+          }
+          if (c.kill) {
+            kill(pid, SIGKILL);
+            return;
+          }
+          // Each GIF frame of the probe takes a few hundred bytes.
+          const rlimit limit{4000, 4000};
+          prlimit(pid, RLIMIT_FSIZE, &limit, nullptr);
+        });
+    EXPECT_EQ(cut.exit_status, c.status) << c.what << ": " << cut.error_output;
+    if (c.status == 1) {
+      EXPECT_NE(cut.error_output.find(std::strerror(EFBIG)), std::string::npos) << cut.error_output;
+      EXPECT_EQ(std::count(cut.error_output.begin(), cut.error_output.end(), '\n'), 1) << cut.error_output;
+    }
+    if (c.gif) {
+      EXPECT_EQ(count_files(dir_ / "rec"), 0) << c.what;
+    } else {
+      EXPECT_GE(recorded(), 5) << c.what;
+      expect_whole_frames_only(dir_ / "rec", c.what);
+      // The frames are the user's to keep; once they are taken away, the
+      // folder is free for the next run (no lock is left in it).
+      fs::remove_all(dir_ / "rec");
+      fs::create_directories(dir_ / "rec");
+    }
+    const ProgramRun next =
+        run_program(PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", to}, {"VGA_FRAMES", "5"}});
+    EXPECT_EQ(next.exit_status, 0) << c.what << ": " << next.error_output;
+    if (c.gif) {
+      EXPECT_TRUE(read_gif(to)) << c.what;
+    } else {
+      EXPECT_EQ(recorded(), 5) << c.what;
+    }
+  }
+}
+
+// Two runs into one folder: the second is refused at its start while the
+// first goes on; a link planted in the folder during a run is not written
+// through, and ends the run.
+TEST_F(SwitchedOn, ARecordingFolderIsOneRunsAndNoLinkInItIsFollowed) {
+  TempFolder elsewhere;
+  const fs::path victim = elsewhere / "victim";
+  { std::ofstream(victim) << "theirs"; }
+  ProgramRun second;
+  const ProgramRun first = run_program(
+      PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", record()}, {"VGA_FPS", "50"}}, 60, [&](pid_t) {
+        wait_for_frame(2);
+        // Well ahead of the run, which takes a frame in 20 ms.
+        fs::create_symlink(victim, frame(60));
+        second = run_program(PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", record()}, {"VGA_FRAMES", "3"}});
+      });
+  EXPECT_EQ(second.exit_status, 2) << second.error_output;
+  EXPECT_NE(second.error_output.find("another run"), std::string::npos) << second.error_output;
+  EXPECT_EQ(first.exit_status, 1) << first.error_output;
+  EXPECT_NE(first.error_output.find(frame_file_name(60) + ": already exists"), std::string::npos) << first.error_output;
+  EXPECT_TRUE(fs::is_symlink(frame(60)));
+  std::ifstream after(victim);
+  std::string text;
+  after >> text;
+  EXPECT_EQ(text, "theirs");
+  // The first run's frames, each once, up to the link.
+  EXPECT_EQ(recorded(), 60);
+  for (int n = 1; n < 60; ++n) EXPECT_TRUE(read_indexed_png(frame(n))) << "frame " << n;
 }
 
 // A rate of one frame in 31 years: the first frame still comes at once, and
@@ -137,10 +257,8 @@ TEST_F(SwitchedOn, GifRecordingHoldsEveryOtherFrameAndIsCompleteOnEveryWayOut) {
     settings["VGA_RECORD"] = (dir_ / "run.GIF").string();
     const ProgramRun run = run_program(PROBE_EXE, folder(), settings, 60, [&](pid_t pid) {
       if (c.breaks == 0) return;
-      // The file in the making appears with the first frame; let a few more come.
-      for (int i = 0; i < 1000 && count_files(dir_.path()) == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
+      // The file in the making is begun at the start; let a few frames come.
+      wait_for_unnamed_file(pid);
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       for (int i = 0; i < c.breaks; ++i) kill(pid, SIGINT);
     });
@@ -160,6 +278,10 @@ TEST_F(SwitchedOn, RecordingsThatCannotBeMadeEndTheRunInOneLine) {
   fs::create_directories(dir_ / "rec");
   { std::ofstream(frame(1)) << "an earlier run"; }
   { std::ofstream(dir_ / "kept.gif") << "an earlier recording"; }
+  // Permissions do not hold back the superuser; /proc does.
+  fs::create_directories(dir_ / "locked");
+  fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  const std::string unwritable = geteuid() == 0 ? "/proc" : (dir_ / "locked").string();
   struct Case {
     const char* what;
     std::string record;
@@ -169,6 +291,8 @@ TEST_F(SwitchedOn, RecordingsThatCannotBeMadeEndTheRunInOneLine) {
       {"a GIF in a missing folder", (dir_ / "missing" / "run.gif").string(), 2},
       {"a folder holding frames already", record(), 2},
       {"a GIF that exists already", (dir_ / "kept.gif").string(), 2},
+      {"a folder that cannot be written", unwritable + "/", 2},
+      {"a GIF in a folder that cannot be written", unwritable + "/run.gif", 2},
   };
   for (const Case& c : cases) {
     const ProgramRun run =

@@ -234,6 +234,12 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
   std::ofstream(existing) << "keep me";
   std::ofstream(in_folder("text.png")) << "not a picture";
   std::ofstream(in_folder("short.cel")) << "too short for a header";
+  // A link planted at an output name, to someone else's file.
+  TempFolder elsewhere;
+  const fs::path victim = elsewhere / "theirs";
+  std::ofstream(victim) << "theirs";
+  const std::string linked = in_folder("linked.cel");
+  fs::create_symlink(victim, linked);
   struct Case {
     std::vector<std::string> arguments;
     int status;
@@ -245,6 +251,7 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
       {{in_folder("text.png"), in_folder("b.cel")}, 1, in_folder("text.png")},
       {{in_folder("short.cel"), in_folder("c.png")}, 1, in_folder("short.cel")},
       {{input, existing}, 1, existing},
+      {{input, linked}, 1, linked},
       {{input, in_folder("no-folder/g.cel")}, 1, in_folder("no-folder/g.cel")},
       {{}, 2, ""},
       {{input}, 2, ""},
@@ -275,11 +282,17 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
   // Nothing was written: no outputs, no temporary files, the existing file untouched.
   std::set<std::string> left;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder.path())) left.insert(entry.path().filename());
-  EXPECT_EQ(left, (std::set<std::string>{"landscape.png", "existing.cel", "text.png", "short.cel"}));
+  EXPECT_EQ(left, (std::set<std::string>{"landscape.png", "existing.cel", "text.png", "short.cel", "linked.cel"}));
   EXPECT_EQ(pictures::load_file(existing), Bytes({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
 
-  EXPECT_EQ(convert({input, existing, "--force"}).status, 0);
-  EXPECT_EQ(read_cel(pictures::load_file(existing)).problem, "");
+  // --force replaces a file, and a link itself, never the file it leads to.
+  for (const std::string& replaced : {existing, linked}) {
+    EXPECT_EQ(convert({input, replaced, "--force"}).status, 0) << replaced;
+    EXPECT_FALSE(fs::is_symlink(replaced)) << replaced;
+    EXPECT_EQ(read_cel(pictures::load_file(replaced)).problem, "") << replaced;
+  }
+  EXPECT_EQ(pictures::load_file(victim), Bytes({'t', 'h', 'e', 'i', 'r', 's'}));
+  EXPECT_EQ(count_files(elsewhere.path()), 1);
   const ToolRun help = convert({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("--tile-only"), std::string::npos);

@@ -1,6 +1,7 @@
 // mode13-picture INPUT OUTPUT [options]: turns a photo into a picture the
 // demos can spin (.cel for rotate, .pcx for torvex), or shows what a CEL or
 // PCX file holds as an indexed PNG.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -183,19 +184,17 @@ int run(const Arguments& arguments) {
   } catch (const std::exception& problem) {
     throw FileError(arguments.output, problem.what());
   }
-  bool placed = false;
-  try {
-    placed = pictures::save_file_whole(arguments.output, bytes, arguments.force);
-  } catch (const std::exception& problem) {
-    throw FileError(arguments.output, problem.what());
-  }
-  if (!placed) throw already_exists(arguments.output);
+  // A failure here names the output itself.
+  if (!pictures::save_file_whole(arguments.output, bytes, arguments.force)) throw already_exists(arguments.output);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file-size limit the write fails and says so in one line, rather
+  // than the process dying of the signal.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     const Arguments arguments = parse(argc, argv);
     if (arguments.help) {
