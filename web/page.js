@@ -398,6 +398,13 @@ function command(name) {
   sendKey({command: name});
 }
 
+// The machine's rule for its own keys. Asked while the program waits,
+// through the module's own buffer: nothing is put on the program's stack.
+function pcKeyOf(module, code, modifiers) {
+  module.stringToUTF8(code, module._page_key_code(), 32);
+  return module._page_pc_key(modifiers);
+}
+
 let keyboardSeen = false;
 
 function onKey(event) {
@@ -410,7 +417,7 @@ function onKey(event) {
   // The PC's own keys, by the machine's rule: fullscreen is done here,
   // within the key's own event, where alone the browser allows it; the
   // others reach the PC with the rest. The browser keeps none of them.
-  const pcKey = down && layoutModule ? PC_KEYS[layoutModule.ccall('page_pc_key', 'number', ['string', 'number'], [event.code, modifiers])] : undefined;
+  const pcKey = down && layoutModule ? PC_KEYS[pcKeyOf(layoutModule, event.code, modifiers)] : undefined;
   if (pcKey) event.preventDefault();
   if (pcKey === 'fullscreen' && !event.repeat) toggleFullscreen();
   if (!running) return;

@@ -4,7 +4,6 @@
 
 #include "display/core/text.h"
 #include "display/files/gif_recorder.h"
-#include "display/files/numbered_file.h"
 
 namespace pc {
 
@@ -30,9 +29,9 @@ void PageCaptures::toggle() {
 void PageCaptures::start() {
   try {
     // The module's own files, in memory: each capture is handed over and
-    // removed when it stops, so the first name is always free.
-    path_ = claim_numbered_file("/", program_, ".gif");
-    capture_ = std::make_unique<GifRecorder>(path_, true);
+    // removed when it stops, and the page numbers what it offers.
+    path_ = "/" + program_ + ".gif";
+    capture_ = std::make_unique<GifRecorder>(path_);
   } catch (const Failure& failure) {
     say(program_, std::string("capture: ") + failure.what());
   }

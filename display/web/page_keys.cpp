@@ -49,8 +49,16 @@ void PageKeys::poll(Input& input) {
 
 // Which of the PC's own keys a keydown is (PcKey's order), or -1: the page
 // asks within the key's own event, where alone it may go fullscreen, and so
-// that the browser keeps none of them for itself.
-extern "C" EMSCRIPTEN_KEEPALIVE int page_pc_key(const char* code, int modifiers) {
-  const auto key = pc::pc_key_for_code(code, pc::modifiers_of(modifiers));
+// that the browser keeps none of them for itself. It asks while the program
+// waits, so the code comes through a buffer of its own (page_key_code),
+// not the program's stack.
+namespace {
+char g_asked_code[32];
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* page_key_code() { return g_asked_code; }
+
+extern "C" EMSCRIPTEN_KEEPALIVE int page_pc_key(int modifiers) {
+  const auto key = pc::pc_key_for_code(g_asked_code, pc::modifiers_of(modifiers));
   return key ? static_cast<int>(*key) : -1;
 }

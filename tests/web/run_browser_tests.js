@@ -10,6 +10,7 @@ const os = require('os');
 const path = require('path');
 const {openSite, openPage, statusMatching} = require('./browser.js');
 const {readIndexedPng, rgbaOf} = require('./png.js');
+const {GifReader} = require('omggif');
 
 const [siteFolder, buildFolder] = process.argv.slice(2).map(p => path.resolve(p));
 const demoFolder = path.join(buildFolder, 'demo');
@@ -26,15 +27,39 @@ after(async () => {
   fs.rmSync(scratch, {recursive: true, force: true});
 });
 
-// Frame N of the native program run headless in `folder`, as canvas RGBA.
-function nativeFrame(program, folder, frames) {
+// Frames 1..N of the native program run headless in `folder`: frame(n) as
+// canvas RGBA.
+function nativeRun(program, folder, frames) {
   const record = fs.mkdtempSync(path.join(scratch, program + '-'));
   execFileSync(path.join(buildFolder, 'bin', program), [], {
     cwd: folder,
     env: {...process.env, VGA_HEADLESS: '1', VGA_FRAMES: String(frames), VGA_RECORD: record + '/', VGA_KEYS: '', VGA_FPS: ''},
   });
-  const name = `frame-${String(frames).padStart(6, '0')}.png`;
-  return rgbaOf(readIndexedPng(fs.readFileSync(path.join(record, name))));
+  return n => rgbaOf(readIndexedPng(fs.readFileSync(path.join(record, `frame-${String(n).padStart(6, '0')}.png`))));
+}
+
+function nativeFrame(program, folder, frames) {
+  return nativeRun(program, folder, frames)(frames);
+}
+
+// The frames a GIF recorder was shown and kept, as RGBA: a frame that only
+// repeated the one before lengthened it, so each image stands for as many
+// as its delay holds of the recorder's 3, 3, 3, 3, 3, 3, 2 hundredths.
+function gifFrames(bytes) {
+  const PATTERN = [3, 3, 3, 3, 3, 3, 2];
+  const reader = new GifReader(new Uint8Array(bytes));
+  const screen = Buffer.alloc(reader.width * reader.height * 4);
+  const frames = [];
+  for (let i = 0; i < reader.numFrames(); ++i) {
+    reader.decodeAndBlitFrameRGBA(i, screen);  // each image is left in place for the next
+    let delay = reader.frameInfo(i).delay;
+    while (delay > 0) {
+      delay -= PATTERN[frames.length % PATTERN.length];
+      frames.push(Buffer.from(screen));
+    }
+    assert.strictEqual(delay, 0, `image ${i}: a delay the recorder does not give`);
+  }
+  return frames;
 }
 
 function assertSameFrame(actual, expected) {
@@ -137,27 +162,50 @@ for (const [program, how, name] of USER_PICTURES) {
   });
 }
 
+// Notes what the page offers as downloads: the browser's part is its own,
+// what it is handed is the page's (window.offered: name, type, bytes).
+async function noteDownloads(page) {
+  await page.evaluate(() => {
+    window.offered = [];
+    const blobs = new Map();
+    const makeUrl = URL.createObjectURL;
+    URL.createObjectURL = blob => {
+      const url = makeUrl(blob);
+      blobs.set(url, blob);
+      return url;
+    };
+    HTMLAnchorElement.prototype.click = function () {
+      const blob = blobs.get(this.href);
+      blob.arrayBuffer().then(bytes => window.offered.push({name: this.download, type: blob.type, bytes: Array.from(new Uint8Array(bytes))}));
+    };
+  });
+}
+
+async function nextDownload(page, count) {
+  await page.waitForFunction(n => window.offered.length >= n, {}, count);
+  const offered = await page.evaluate(n => window.offered[n - 1], count);
+  return {...offered, bytes: Buffer.from(offered.bytes)};
+}
+
+// A PNG the page offered, as canvas RGBA.
+async function pngPixels(page, bytes) {
+  return Buffer.from(await page.evaluate(async bytes => {
+    const bitmap = await createImageBitmap(new Blob([new Uint8Array(bytes)]));
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    canvas.getContext('2d').drawImage(bitmap, 0, 0);
+    return Array.from(canvas.getContext('2d').getImageData(0, 0, 320, 200).data);
+  }, Array.from(bytes)));
+}
+
 test('the screenshot button downloads the frame as a PNG, and start again runs the program again', async () => {
   const page = await openPage(session, '?program=torvex&frames=12&fps=0');
   await statusMatching(page, ENDED);
-  const shot = await page.evaluate(async () => {
-    // The download itself is the browser's; what it is handed is the page's.
-    let blob;
-    const makeUrl = URL.createObjectURL;
-    URL.createObjectURL = b => makeUrl((blob = b));
-    const clicked = new Promise(resolve => {
-      HTMLAnchorElement.prototype.click = function () { resolve(this.download); };
-    });
-    document.getElementById('screenshot').click();
-    const name = await clicked;
-    const bitmap = await createImageBitmap(blob);
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    canvas.getContext('2d').drawImage(bitmap, 0, 0);
-    return {name, type: blob.type, pixels: Array.from(canvas.getContext('2d').getImageData(0, 0, 320, 200).data)};
-  });
+  await noteDownloads(page);
+  await page.click('#screenshot');
+  const shot = await nextDownload(page, 1);
   assert.strictEqual(shot.type, 'image/png');
-  assert.strictEqual(shot.name, 'torvex-000012.png');
-  assertSameFrame(Buffer.from(shot.pixels), await canvasPixels(page));
+  assert.strictEqual(shot.name, 'torvex-0001.png');
+  assertSameFrame(await pngPixels(page, shot.bytes), await canvasPixels(page));
 
   // Every value the count takes from here: starting again begins it afresh.
   await page.evaluate(() => {
@@ -214,5 +262,62 @@ test('each malformed query value is named, and nothing starts', async () => {
   const problems = await page.$$eval('#problems li', items => items.map(i => i.textContent));
   assert.deepStrictEqual(problems.map(p => p.split(':')[0]).sort(), ['constructor', 'fps', 'frames', 'keys', 'program', 'speed']);
   assert.strictEqual(await page.evaluate(() => window.frameCount), undefined);
+  await page.close();
+});
+
+// The PC's own commands: by its keys as in the window, and by the page's
+// buttons.
+test('Pause holds the frame count, and Ctrl+F5 saves the frame the PC holds', async () => {
+  const page = await openPage(session, '?program=rotate');
+  await noteDownloads(page);
+  await page.waitForFunction(() => window.frameCount > 3);
+  await page.keyboard.press('Pause');
+  await statusMatching(page, /is running.*\(paused\)$/);
+  const held = await page.evaluate(() => window.frameCount);
+  await new Promise(resolve => setTimeout(resolve, 400));
+  assert.strictEqual(await page.evaluate(() => window.frameCount), held);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('F5');
+  await page.keyboard.up('Control');
+  const shot = await nextDownload(page, 1);
+  assert.strictEqual(shot.name, 'rotate-0001.png');
+  assertSameFrame(await pngPixels(page, shot.bytes), await canvasPixels(page));
+  assert.strictEqual(await page.evaluate(() => window.frameCount), held);
+  await page.click('#pause');
+  await page.waitForFunction(n => window.frameCount > n + 5, {}, held);
+  assert.match(await page.$eval('#status', e => e.textContent), /is running on [^(]*\(ours\): release Esc to end$/);
+  await page.keyboard.press('Pause');
+  await statusMatching(page, /\(paused\)$/);
+  await page.keyboard.press('Pause');
+  await page.waitForFunction(n => window.frameCount > n + 5, {}, held);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+test('the GIF button captures the frames the native GIF recorder records, from the next frame on', async () => {
+  const page = await openPage(session, '?program=rotate');
+  await noteDownloads(page);
+  await page.waitForFunction(() => window.frameCount > 3);
+  await page.click('#pause');
+  await statusMatching(page, /\(paused\)$/);
+  await page.click('#capture');
+  await statusMatching(page, /\(paused\) \(capturing\)$/);
+  const first = await page.evaluate(() => window.frameCount) + 1;
+  await page.click('#pause');
+  await page.waitForFunction(n => window.frameCount >= n + 40, {}, first);
+  await page.click('#pause');
+  await statusMatching(page, /\(paused\) \(capturing\)$/);
+  const last = await page.evaluate(() => window.frameCount);
+  await page.click('#capture');
+  const gif = await nextDownload(page, 1);
+  assert.match(await page.$eval('#status', e => e.textContent), /\(paused\)$/);
+  assert.strictEqual(gif.name, 'rotate-0001.gif');
+  assert.strictEqual(gif.type, 'image/gif');
+
+  const captured = gifFrames(gif.bytes);
+  const native = nativeRun('rotate', demoFolder, last);
+  assert.strictEqual(captured.length, Math.floor((last - first) / 2) + 1);
+  captured.forEach((pixels, i) => assertSameFrame(pixels, native(first + 2 * i)));
+  assert.deepStrictEqual(page.errors, []);
   await page.close();
 });
