@@ -321,3 +321,103 @@ test('the GIF button captures the frames the native GIF recorder records, from t
   assert.deepStrictEqual(page.errors, []);
   await page.close();
 });
+
+// A phone: touch alone, no keyboard. The keys are on screen beside the
+// picture, a thumb's size, and work as a keyboard's: press, then release.
+const PHONES = [['upright', 390, 844], ['on its side', 844, 390]];
+async function openPhone(width, height, query) {
+  const page = await session.browser.newPage();
+  const errors = [];
+  page.on('pageerror', error => errors.push(error.message));
+  await page.emulate({viewport: {width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 2},
+                      userAgent: await session.browser.userAgent()});
+  await page.goto(session.site.url + query);
+  page.errors = errors;
+  return page;
+}
+
+// The picture's box and every control on screen, in CSS pixels.
+function layoutOnScreen(page) {
+  return page.evaluate(() => {
+    const view = document.getElementById('view').getBoundingClientRect();
+    const ratio = window.devicePixelRatio;
+    const [x, y, width, height] = [0, 1, 2, 3].map(f => layoutModule._view_layout(Math.round(view.width * ratio), Math.round(view.height * ratio), f) / ratio);
+    const box = {left: view.left + x, top: view.top + y, right: view.left + x + width, bottom: view.top + y + height};
+    const controls = [...document.querySelectorAll('button, label')].filter(e => e.getClientRects().length)
+        .map(e => ({name: e.textContent.trim(), ...e.getBoundingClientRect().toJSON()}));
+    return {box, controls, width: innerWidth, height: innerHeight, help: document.querySelector('.help').innerText};
+  });
+}
+
+for (const [position, width, height] of PHONES) {
+  test(`on a phone ${position}, the picture is as large as fits and a tap on Esc ends rotate`, async () => {
+    const page = await openPhone(width, height, '?program=rotate');
+    await page.waitForFunction(() => window.frameCount > 3);
+    const {box, controls, help, ...screen} = await layoutOnScreen(page);
+    // The whole width upright, the whole height on its side.
+    if (width < height) assert.ok(box.right - box.left >= width - 1, `box ${JSON.stringify(box)}`);
+    else assert.ok(box.bottom - box.top >= height - 1, `box ${JSON.stringify(box)}`);
+    const overlaps = c => c.left < box.right && c.right > box.left && c.top < box.bottom && c.bottom > box.top;
+    for (const c of controls) {
+      assert.ok(c.left >= 0 && c.top >= 0 && c.right <= screen.width && c.bottom <= screen.height, `${c.name} is off screen`);
+      assert.ok(!overlaps(c), `${c.name} covers the picture`);
+    }
+    const esc = controls.find(c => c.name === 'Esc');
+    assert.ok(esc && esc.width >= 44 && esc.height >= 44, 'an Esc key a thumb can take');
+    assert.match(help, /Choose/);
+    assert.doesNotMatch(help, /Drop/);
+    await page.tap('[aria-label="the Esc key"]');
+    assert.match(await statusMatching(page, ENDED), /exit status 0$/);
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+}
+
+test('on a phone, a tap on q ends torvex and one on Q does not', async () => {
+  const page = await openPhone(390, 844, '?program=rotate');
+  await page.waitForFunction(() => window.frameCount > 3);
+  await page.tap('#program-torvex');
+  await page.waitForFunction(() => /torvex is running/.test(document.getElementById('status').textContent) && window.frameCount > 3);
+  assert.deepStrictEqual(await page.$$eval('#key-buttons button', keys => keys.map(k => k.textContent)), ['q', 'Q']);
+  await page.tap('[aria-label="the Q key"]');
+  const after = await page.evaluate(() => window.frameCount);
+  await page.waitForFunction(n => window.frameCount > n + 10, {}, after);
+  assert.match(await page.$eval('#status', e => e.textContent), /torvex is running/);
+  await page.tap('[aria-label="the q key"]');
+  assert.match(await statusMatching(page, ENDED), /torvex ended: exit status 0$/);
+  await page.close();
+});
+
+test('fullscreen on a phone keeps the keys and a way out', async () => {
+  const page = await openPhone(390, 844, '?program=rotate');
+  await page.waitForFunction(() => window.frameCount > 3);
+  await page.tap('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement === document.getElementById('screen'));
+  for (const name of ['Esc', 'exit fullscreen']) {
+    assert.ok(await page.$eval(`#screen ::-p-text(${name})`, e => e.getClientRects().length > 0), `${name} in fullscreen`);
+  }
+  await page.tap('#leave-fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await page.close();
+});
+
+// With a keyboard the keys are not on screen until asked for.
+test('with a mouse and keyboard, the keys are on screen when asked for', async () => {
+  const page = await openPage(session, '?program=rotate');
+  await page.waitForFunction(() => window.frameCount > 3);
+  const keysShown = () => page.$eval('#key-buttons', e => e.getClientRects().length > 0);
+  assert.strictEqual(await keysShown(), false);
+  await page.click('#show-keys');
+  assert.strictEqual(await keysShown(), true);
+  // Press and release as from a keyboard: the release of Esc ends rotate.
+  const esc = await page.$('[aria-label="the Esc key"]');
+  const {x, y, width, height} = await esc.boundingBox();
+  await page.mouse.move(x + width / 2, y + height / 2);
+  await page.mouse.down();
+  const held = await page.evaluate(() => window.frameCount);
+  await page.waitForFunction(n => window.frameCount > n + 10, {}, held);
+  assert.match(await page.$eval('#status', e => e.textContent), /is running/);
+  await page.mouse.up();
+  assert.match(await statusMatching(page, ENDED), /exit status 0$/);
+  await page.close();
+});
