@@ -559,9 +559,29 @@ document.getElementById('fullscreen').addEventListener('click', toggleFullscreen
 // Dropping is for a mouse; the help says "choose" where there is none.
 document.body.classList.toggle('touch', touchOnly);
 
+// ---- offline ----------------------------------------------------------------------
+
+// The service worker keeps this build for offline use. A newer build's
+// waits while a page runs on this one; the page offers to load it, as a
+// whole: the newer worker takes over, and the page loads afresh.
 if ('serviceWorker' in navigator) {
+  const updateButton = document.getElementById('update');
+  let takingOver = false;
   // After the load, so that it takes nothing from the first frame.
-  window.addEventListener('load', () => navigator.serviceWorker.register('offline.js').catch(() => {}));
+  window.addEventListener('load', () => navigator.serviceWorker.register('offline.js').then(registration => {
+    const offer = () => {
+      updateButton.hidden = !(registration.waiting && navigator.serviceWorker.controller);
+    };
+    offer();
+    registration.addEventListener('updatefound', () => registration.installing.addEventListener('statechange', offer));
+    updateButton.addEventListener('click', () => {
+      takingOver = true;
+      if (registration.waiting) registration.waiting.postMessage('take over');
+    });
+  }).catch(() => {}));
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (takingOver) location.reload();
+  });
 }
 
 const query = readQuery();
