@@ -20,6 +20,7 @@ const SETTINGS = {frames: 'VGA_FRAMES', keys: 'VGA_KEYS', fps: 'VGA_FPS'};
 
 const frame = document.getElementById('frame');
 const view = document.getElementById('view');
+const pictureArea = document.getElementById('picture-area');
 const screenBox = document.getElementById('screen');
 const statusLine = document.getElementById('status');
 const againButton = document.getElementById('again');
@@ -249,134 +250,37 @@ function frameDrawn(number) {
 
 // ---- the view: 4:3, sharp at any size ---------------------------------------
 //
-// Laid out as the window lays it out (display/core/view.h): as if each pixel
-// were repeated a whole number of times across and down, just enough to
-// cover the box, and that smoothed down to the box. With WebGL one pass
-// does both: each view pixel mixes the repeated pixels under it as a
-// bilinear fetch from the blown-up frame would. Without it, two canvas
-// passes do the same.
-
-const SHARP_VERTICES = `#version 300 es
-void main() {
-  // One triangle over the whole viewport, which is the box.
-  vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  gl_Position = vec4(corner, 0.0, 1.0);
-}`;
-const SHARP_PIXELS = `#version 300 es
-precision highp float;
-precision highp int;
-uniform highp sampler2D frame;
-uniform vec4 box;         // left, top (from the view's top), width, height, in view pixels
-uniform float viewHeight;
-uniform ivec2 prescale;   // the whole-number repeats across and down
-out vec4 colour;
-
-// Along one side: the view pixel centred at "at" falls between two of the
-// n * k repeated pixels, each one of the n frame pixels; their frame pixels,
-// and the weight of the second.
-vec3 taps(float at, float size, int n, int k) {
-  float p = at * float(n * k) / size - 0.5;
-  float first = floor(p);
-  int t0 = clamp(int(first), 0, n * k - 1);
-  int t1 = clamp(int(first) + 1, 0, n * k - 1);
-  return vec3(float(t0 / k), float(t1 / k), p - first);
-}
-
-void main() {
-  vec3 x = taps(gl_FragCoord.x - box.x, box.z, 320, prescale.x);
-  vec3 y = taps(viewHeight - gl_FragCoord.y - box.y, box.w, 200, prescale.y);
-  vec4 top = mix(texelFetch(frame, ivec2(x.x, y.x), 0), texelFetch(frame, ivec2(x.y, y.x), 0), x.z);
-  vec4 bottom = mix(texelFetch(frame, ivec2(x.x, y.y), 0), texelFetch(frame, ivec2(x.y, y.y), 0), x.z);
-  colour = vec4(mix(top, bottom, y.z).rgb, 1.0);
-}`;
-
-// The WebGL 2 view, or null where there is none.
-function sharpView(canvas) {
-  const gl = canvas.getContext('webgl2', {alpha: false, antialias: false, depth: false, stencil: false});
-  if (!gl) return null;
-  const program = gl.createProgram();
-  for (const [type, source] of [[gl.VERTEX_SHADER, SHARP_VERTICES], [gl.FRAGMENT_SHADER, SHARP_PIXELS]]) {
-    const shader = gl.createShader(type);
-    gl.shaderSource(shader, source);
-    gl.compileShader(shader);
-    gl.attachShader(program, shader);
-  }
-  gl.linkProgram(program);
-  if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return null;
-  gl.useProgram(program);
-  gl.bindVertexArray(gl.createVertexArray());
-  gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
-  gl.texStorage2D(gl.TEXTURE_2D, 1, gl.RGBA8, 320, 200);
-  for (const parameter of [gl.TEXTURE_MIN_FILTER, gl.TEXTURE_MAG_FILTER]) gl.texParameteri(gl.TEXTURE_2D, parameter, gl.NEAREST);
-  const where = name => gl.getUniformLocation(program, name);
-  const [box, viewHeight, prescale] = ['box', 'viewHeight', 'prescale'].map(where);
-  gl.uniform1i(where('frame'), 0);
-  return {
-    upload(image) {
-      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 320, 200, gl.RGBA, gl.UNSIGNED_BYTE, image);
-    },
-    draw(width, height, [x, y, w, h, kx, ky]) {
-      gl.viewport(0, 0, width, height);
-      gl.clearColor(0, 0, 0, 1);
-      gl.clear(gl.COLOR_BUFFER_BIT);
-      if (!w) return;
-      gl.viewport(x, height - y - h, w, h);
-      gl.uniform4f(box, x, y, w, h);
-      gl.uniform1f(viewHeight, height);
-      gl.uniform2i(prescale, kx, ky);
-      gl.drawArrays(gl.TRIANGLES, 0, 3);
-    },
-  };
-}
-
-// The same in two canvas passes: a nearest blow-up just larger than the
-// box, then a smooth fit, which only ever shrinks it by less than half and
-// so blurs at most one pixel along each edge.
-function canvasView(canvas) {
-  const out = canvas.getContext('2d');
-  const prescaled = document.createElement('canvas');
-  return {
-    upload() {},
-    draw(width, height, [x, y, w, h, kx, ky]) {
-      out.fillStyle = '#000';
-      out.fillRect(0, 0, width, height);
-      if (!w) return;
-      if (prescaled.width !== 320 * kx || prescaled.height !== 200 * ky) {
-        prescaled.width = 320 * kx;
-        prescaled.height = 200 * ky;
-      }
-      const pre = prescaled.getContext('2d');
-      pre.imageSmoothingEnabled = false;
-      pre.drawImage(frame, 0, 0, prescaled.width, prescaled.height);
-      out.imageSmoothingEnabled = true;
-      out.imageSmoothingQuality = 'high';
-      out.drawImage(prescaled, x, y, w, h);
-    },
-  };
-}
-
-const viewPainter = sharpView(view) || canvasView(view);
-let uploaded = null;  // the frame image the view holds
+// Laid out as the window lays it out (display/core/view.h): each pixel
+// repeated a whole number of times across and down, just enough to cover
+// the box, and that smoothed down to the box. The page does the first, a
+// nearest blow-up into the view canvas; the browser's compositor does the
+// second, showing that canvas at the box's size, smoothed, off the page's
+// own thread (the shrink is by less than half, so it blurs at most one
+// pixel along each edge). The bars around the box are the background.
 
 function drawView() {
-  const ratio = window.devicePixelRatio || 1;
-  const width = Math.max(1, Math.round(view.clientWidth * ratio));
-  const height = Math.max(1, Math.round(view.clientHeight * ratio));
-  if (view.width !== width || view.height !== height) {
-    view.width = width;
-    view.height = height;
-  }
   // Until a program has loaded there is nothing to show, and nothing to ask.
-  const image = layoutModule && layoutModule.frameImage;
-  if (image && image !== uploaded) viewPainter.upload(image);
-  uploaded = image;
+  if (!layoutModule) return;
+  const ratio = window.devicePixelRatio || 1;
+  const width = Math.max(1, Math.round(pictureArea.clientWidth * ratio));
+  const height = Math.max(1, Math.round(pictureArea.clientHeight * ratio));
   // The box and the whole-number prescale, as the window lays them out.
-  const layout = layoutModule ? [0, 1, 2, 3, 4, 5].map(figure => layoutModule._view_layout(width, height, figure))
-                              : [0, 0, 0, 0, 1, 1];
-  viewPainter.draw(width, height, layout);
+  const [x, y, boxWidth, boxHeight, kx, ky] =
+      [0, 1, 2, 3, 4, 5].map(figure => layoutModule._view_layout(width, height, figure));
+  if (view.width !== 320 * kx || view.height !== 200 * ky) {
+    view.width = 320 * kx;
+    view.height = 200 * ky;
+  }
+  const place = {left: x / ratio, top: y / ratio, width: boxWidth / ratio, height: boxHeight / ratio};
+  for (const [side, value] of Object.entries(place)) {
+    if (view.style[side] !== value + 'px') view.style[side] = value + 'px';
+  }
+  const out = view.getContext('2d');
+  out.imageSmoothingEnabled = false;
+  out.drawImage(frame, 0, 0, view.width, view.height);
 }
 
-new ResizeObserver(drawView).observe(view);
+new ResizeObserver(drawView).observe(pictureArea);
 
 // ---- keys --------------------------------------------------------------------
 

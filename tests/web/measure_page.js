@@ -1,6 +1,7 @@
 // Reports what the page costs: the bytes sent to load it with both
-// programs (gzip, as the static server sends them) and the time from the
-// start of the page's load to the program's first frame. A report, not a
+// programs (gzip, as the static server sends them), the time from the
+// start of the page's load to the program's first frame, and the page's
+// main-thread time per present beside a plain page's. A report, not a
 // test: the figures depend on the machine.
 //   node measure_page.js SITE_FOLDER
 'use strict';
@@ -65,6 +66,55 @@ async function presentsWhileHidden(session) {
   return made;
 }
 
+// The plain page for scale: the same program, its frame put on the canvas
+// and scaled once, nearest, to the view, and nothing more.
+function plainView() {
+  window.drawView = function () {
+    const view = document.getElementById('view');
+    const area = document.getElementById('picture-area');
+    const ratio = window.devicePixelRatio || 1;
+    const [width, height] = [area.clientWidth, area.clientHeight];
+    if (view.width !== Math.round(width * ratio) || view.height !== Math.round(height * ratio)) {
+      view.width = Math.round(width * ratio);
+      view.height = Math.round(height * ratio);
+      Object.assign(view.style, {left: '0', top: '0', width: width + 'px', height: height + 'px'});
+    }
+    const out = view.getContext('2d');
+    out.imageSmoothingEnabled = false;
+    out.drawImage(document.getElementById('frame'), 0, 0, view.width, view.height);
+  };
+}
+
+// Main-thread time per present (Performance.getMetrics' TaskDuration) over
+// five seconds of rotate at 70 frames a second in a 1000 x 800 view, for
+// the page and for the plain page, taking turns; the median of the rounds.
+async function mainThreadPerPresent(session) {
+  const ROUNDS = 3;
+  const times = {page: [], plain: []};
+  for (let round = 0; round < ROUNDS; ++round) {
+    for (const kind of Object.keys(times)) {
+      const {context, page} = await freshPage(session);
+      await page.setViewport({width: 1000, height: 800});
+      const cdp = await page.createCDPSession();
+      await cdp.send('Performance.enable');
+      await page.goto(session.site.url + '?program=rotate');
+      if (kind === 'plain') await page.evaluate(plainView);
+      await page.waitForFunction(() => window.frameCount > 5);
+      const sample = async () => {
+        const {metrics} = await cdp.send('Performance.getMetrics');
+        return {busy: metrics.find(m => m.name === 'TaskDuration').value, presents: await page.evaluate(() => window.frameCount)};
+      };
+      const start = await sample();
+      await new Promise(resolve => setTimeout(resolve, 5000));
+      const end = await sample();
+      times[kind].push((end.busy - start.busy) * 1000 / (end.presents - start.presents));
+      await context.close();
+    }
+  }
+  const median = list => [...list].sort((a, b) => a - b)[list.length >> 1];
+  return {page: median(times.page), plain: median(times.plain)};
+}
+
 const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} loads (${times.map(t => t.toFixed(0)).join(', ')})`;
 
 (async () => {
@@ -88,6 +138,9 @@ const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} 
     console.log(`  an empty page's first animation frame, for scale: ${summary(empty)}`);
     console.log(`presents a second (and animation frames a second): ${rates.join('; ')}`);
     console.log(`presents while the tab was hidden for a second: ${await presentsWhileHidden(session)}`);
+    const busy = await mainThreadPerPresent(session);
+    console.log(`main-thread time per present, 1000 x 800 view: ${busy.page.toFixed(2)} ms; a plain page's (the frame ` +
+                `scaled once, nearest) ${busy.plain.toFixed(2)} ms: ${(busy.page / busy.plain).toFixed(2)} x`);
   } finally {
     await session.close();
   }

@@ -340,7 +340,7 @@ async function openPhone(width, height, query) {
 // The picture's box and every control on screen, in CSS pixels.
 function layoutOnScreen(page) {
   return page.evaluate(() => {
-    const view = document.getElementById('view').getBoundingClientRect();
+    const view = document.getElementById('picture-area').getBoundingClientRect();
     const ratio = window.devicePixelRatio;
     const [x, y, width, height] = [0, 1, 2, 3].map(f => layoutModule._view_layout(Math.round(view.width * ratio), Math.round(view.height * ratio), f) / ratio);
     const box = {left: view.left + x, top: view.top + y, right: view.left + x + width, bottom: view.top + y + height};
@@ -513,3 +513,48 @@ test('a new build replaces the cache of the one before, and no file of it is lef
   assertSameFrame(await canvasPixels(page), nativeFrame('torvex', path.dirname(texture), 30));
   await own.close();
 });
+
+// The view as the window draws it: each pixel repeated a whole number of
+// times across and down, just enough to cover the box, then smoothed down
+// (bilinear) to the box. The screenshot of the box is held against those
+// two passes done on a canvas from the frame.
+const VIEWS = [[1000, 800, 1], [390, 844, 3], [844, 390, 2]];
+for (const [width, height, ratio] of VIEWS) {
+  test(`the view at ${width} x ${height} (${ratio} device pixels a pixel) is the sharp blow-up of the frame`, async () => {
+    const page = await session.browser.newPage();
+    await page.setViewport({width, height, deviceScaleFactor: ratio});
+    await page.goto(session.site.url + '?program=rotate&frames=150&fps=0');
+    await statusMatching(page, ENDED);
+    await page.evaluate(() => new Promise(resolve => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const [box, area] = await page.evaluate(() => ['view', 'picture-area'].map(id => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return {x: r.left, y: r.top, width: r.width, height: r.height};
+    }));
+    const shot = await page.screenshot({clip: box, encoding: 'base64'});
+    const result = await page.evaluate(async shot => {
+      const bitmap = await createImageBitmap(new Blob([Uint8Array.from(atob(shot), c => c.charCodeAt(0))]));
+      const [w, h] = [bitmap.width, bitmap.height];
+      const seen = new OffscreenCanvas(w, h).getContext('2d');
+      seen.drawImage(bitmap, 0, 0);
+      const [kx, ky] = [Math.ceil(w / 320), Math.ceil(h / 200)];
+      const blown = new OffscreenCanvas(320 * kx, 200 * ky).getContext('2d');
+      blown.imageSmoothingEnabled = false;
+      blown.drawImage(document.getElementById('frame'), 0, 0, 320 * kx, 200 * ky);
+      const fitted = new OffscreenCanvas(w, h).getContext('2d');
+      fitted.imageSmoothingQuality = 'low';  // bilinear, as the window's GPU smooths
+      fitted.drawImage(blown.canvas, 0, 0, w, h);
+      const [a, b] = [seen, fitted].map(c => c.getImageData(0, 0, w, h).data);
+      let worst = 0, offByMore = 0;
+      for (let i = 0; i < a.length; ++i) {
+        const d = Math.abs(a[i] - b[i]);
+        worst = Math.max(worst, d);
+        offByMore += d > 1;
+      }
+      return {w, h, worst, offByMore};
+    }, shot);
+    // The box is as large as fits: the whole width or the whole height.
+    assert.ok(box.width >= area.width - 1 || box.height >= area.height - 1, `${JSON.stringify(box)} in ${JSON.stringify(area)}`);
+    assert.strictEqual(result.offByMore, 0, `worst difference ${result.worst} levels`);
+    await page.close();
+  });
+}
