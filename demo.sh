@@ -5,6 +5,7 @@
 #   ./demo.sh rotate PHOTO    either one spinning your own photo, converted
 #   ./demo.sh torvex PHOTO    by mode13-picture into a fresh temporary folder
 set -euo pipefail
+case "${1:-}" in -h|--help) sed -n '2,/^set /s/^# \{0,1\}//p' "$0" | grep -v '^set '; exit 0 ;; esac
 program=${1:-rotate}
 case "$program" in
   rotate) picture="Q'Varen.Cel" ;;

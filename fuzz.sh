@@ -9,6 +9,7 @@
 # changing it or a picture writer, make them afresh and commit the result:
 #   rm -r fuzz/corpus && build-fuzz/bin/make_fuzz_seeds fuzz/corpus
 set -euo pipefail
+case "${1:-}" in -h|--help) sed -n '2,/^set /s/^# \{0,1\}//p' "$0" | grep -v '^set '; exit 0 ;; esac
 cd "$(dirname "$0")"
 seconds=${1:-60}
 workers=${FUZZ_WORKERS:-1}

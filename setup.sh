@@ -4,6 +4,8 @@
 # further arguments passed to CMake. EXTRA_PACKAGES names more packages to
 # install, for the tests.
 set -euo pipefail
+case "${1:-}" in -h|--help) sed -n '2,/^set /s/^# \{0,1\}//p' "$0" | grep -v '^set '; exit 0 ;; esac
+case "${1:-}" in -*) echo "usage: ./setup.sh [BUILD_DIR [CMAKE_ARGS...]]  (unknown option $1)" >&2; exit 2 ;; esac
 cd "$(dirname "$0")"
 
 packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libpng-dev libgif-dev libimagequant-dev

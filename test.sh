@@ -5,6 +5,8 @@
 # Warnings are errors in every one of these builds. A virtual X server
 # (xvfb) lets the real window be tested too.
 set -euo pipefail
+case "${1:-}" in -h|--help) sed -n '2,/^set /s/^# \{0,1\}//p' "$0" | grep -v '^set '; exit 0 ;; esac
+[ $# -eq 0 ] || { echo "usage: ./test.sh  (it takes no arguments: $1)" >&2; exit 2; }
 cd "$(dirname "$0")"
 # The browser tests need node and npm; a machine may have a node of its own.
 web_packages="emscripten chromium"

@@ -5,6 +5,7 @@
 #   ./web.sh build    build only
 # Further arguments go to CMake for the web build (-DMODE13_WERROR=ON).
 set -euo pipefail
+case "${1:-}" in -h|--help) sed -n '2,/^set /s/^# \{0,1\}//p' "$0" | grep -v '^set '; exit 0 ;; esac
 cd "$(dirname "$0")"
 command=${1:-serve}
 case "$command" in

@@ -264,8 +264,14 @@ struct MinimalSession {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int frames = argc > 1 ? std::atoi(argv[1]) : 200;
-  if (frames < 1) {
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (first == "--help" || first == "-h") {
+    std::printf("usage: bench_window [FRAMES]  (200 unless given; bench/present.sh runs it)\n");
+    return 0;
+  }
+  const bool number = !first.empty() && first.size() < 8 && first.find_first_not_of("0123456789") == std::string::npos;
+  const int frames = argc > 1 && number ? std::atoi(first.c_str()) : argc > 1 ? 0 : 200;
+  if (argc > 2 || frames < 1) {
     std::fprintf(stderr, "usage: bench_window [FRAMES]\n");
     return 2;
   }

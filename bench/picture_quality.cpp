@@ -1,18 +1,35 @@
-// picture_quality [FOLDER]: how close mode13-picture's colours come to the
-// scaled source, beside ImageMagick's "-colors 256" on the same scaled
-// source, as PSNR in dB (higher is closer). Ours is measured as the display
-// shows it: 6-bit colours, entry 0 the background, 254 colours left for a
-// CEL and 255 for a PCX. ImageMagick's picture is measured twice: with its
-// 256 colours at 8 bits, as its file holds them, and as the display would
-// show them, at 6 bits. The pictures stay in FOLDER when one is given.
+// picture_quality [--keep FOLDER] [--runs N] [PHOTO...]: mode13-picture
+// beside ImageMagick, on our sample photos and on any photo files given.
+//
+// Colours: how close each comes to the scaled source, as PSNR in dB
+// (higher is closer). Ours is measured as the display shows it: 6-bit
+// colours, entry 0 the background, 254 colours left for a CEL and 255 for
+// a PCX. ImageMagick's "-colors 256" on the same scaled source is measured
+// twice: at 8 bits, as its file holds them, and at 6, as the display would
+// show them.
+//
+// Time: one whole run from the photo file to the picture, as a user runs
+// it: mode13-picture (beside this program in build/bin/) against
+// "convert PHOTO -resize WxH -colors 254 OUT.png" at the same size, wall
+// and CPU time (the child's user + system) in ms, the median of N rounds
+// taking turns (5 unless told), so a machine busy with other work weighs
+// on both alike.
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tools/converter/convert.h"
 #include "tools/converter/quantise.h"
@@ -22,12 +39,62 @@
 #include "tools/formats/file_bytes.h"
 #include "tools/formats/png_picture.h"
 
+extern char** environ;
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace pictures;
 
 constexpr const char* kImageMagick = "/usr/bin/convert";
+
+constexpr const char* kUsage = "usage: picture_quality [--keep FOLDER] [--runs N] [PHOTO...]\n";
+constexpr const char* kHelp =
+    "Compares mode13-picture with ImageMagick on the sample photos and on each\n"
+    "PHOTO: the colours (PSNR in dB, higher is closer) and the time of one whole\n"
+    "conversion from the file (wall and CPU ms, median of N rounds, default 5).\n"
+    "  --keep FOLDER  keep the pictures made in FOLDER (made if missing)\n"
+    "  --runs N       rounds for each time (1 to 99)\n"
+    "  --help, -h     this text\n";
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Arguments {
+  std::optional<fs::path> keep;
+  int runs = 5;
+  std::vector<fs::path> photos;
+  bool help = false;
+};
+
+Arguments parse(int argc, char** argv) {
+  Arguments arguments;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    const auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw UsageError(word + " needs a value");
+      return argv[++i];
+    };
+    if (word == "--help" || word == "-h") {
+      arguments.help = true;
+    } else if (word == "--keep") {
+      arguments.keep = value();
+    } else if (word == "--runs") {
+      const std::string text = value();
+      if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos ||
+          std::stoi(text) < 1) {
+        throw UsageError("--runs takes a whole number from 1 to 99: " + text);
+      }
+      arguments.runs = std::stoi(text);
+    } else if (word.size() > 1 && word[0] == '-') {
+      throw UsageError("unknown option " + word);
+    } else {
+      arguments.photos.emplace_back(word);
+    }
+  }
+  return arguments;
+}
 
 double psnr(const RgbImage& reference, const RgbImage& candidate) {
   double squares = 0;
@@ -49,67 +116,168 @@ RgbImage at_six_bits(RgbImage image) {
   return image;
 }
 
-RgbImage imagemagick(const fs::path& source, const fs::path& result) {
-  const std::string command = std::string(kImageMagick) + " '" + source.string() + "' -colors 256 'PNG8:" +
-                              result.string() + "'";
-  const int status = std::system(command.c_str());
-  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("ImageMagick failed: " + command);
+struct Cost {
+  double wall_ms = 0;
+  double cpu_ms = 0;
+};
+
+// Runs `words` (no shell), its output and errors into `log`; throws with
+// the log's first line when it fails.
+Cost run(const std::vector<std::string>& words, const fs::path& log) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<std::string> copies = words;
+  std::vector<char*> argv;
+  for (std::string& word : copies) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start " + words[0]);
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("lost " + words[0]);
+  const auto end = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const std::vector<std::uint8_t> said = load_file(log);
+    const std::string text(said.begin(), std::find(said.begin(), said.end(), '\n'));
+    throw std::runtime_error(words[0] + " failed on " + words[1] + ": " + text);
   }
-  return load_source(result, {0, 0, 0}).image;
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return {std::chrono::duration<double, std::milli>(end - start).count(), ms(usage.ru_utime) + ms(usage.ru_stime)};
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Layout {
+  const char* name;
+  bool spin_fit;    // a CEL at rotate's size; otherwise a plain PCX fitted into the page
+  int last_usable;
+};
+constexpr Layout kLayouts[] = {{"CEL", true, 254}, {"320x200", false, 255}};
+
+Size2 size_for(const Layout& layout, Size2 photo) {
+  return layout.spin_fit ? fit_for_spin(photo.width, photo.height)
+                         : into_box(photo, kPage, Shape::keep, Scaling::smooth).size;
+}
+
+std::string text_of(Size2 size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+
+struct Photo {
+  std::string name;
+  fs::path file;
+  RgbImage image;
+};
+
+void print_colours(const Photo& photo, const fs::path& folder) {
+  for (const Layout& layout : kLayouts) {
+    const Size2 size = size_for(layout, {photo.image.width, photo.image.height});
+    const RgbImage scaled = resample(photo.image, size.width, size.height);
+    const std::string stem = photo.name + "-" + text_of(size);
+    const fs::path source = folder / (stem + ".png");
+    save_file(source, encode_png(scaled));
+    const double ours = psnr(scaled, shown(quantise(scaled, {{0, 0, 0}, layout.last_usable, true})));
+    const double plain = psnr(scaled, shown(quantise(scaled, {{0, 0, 0}, layout.last_usable, false})));
+    const fs::path result = folder / (stem + "-imagemagick.png");
+    run({kImageMagick, source.string(), "-colors", "256", "PNG8:" + result.string()}, folder / "log.txt");
+    const RgbImage theirs = load_source(result, {0, 0, 0}).image;
+    std::printf("%-12s %-9s %7.2f %10.2f %9.2f %9.2f\n", photo.name.c_str(), text_of(size).c_str(), ours, plain,
+                psnr(scaled, theirs), psnr(scaled, at_six_bits(theirs)));
+  }
+}
+
+void print_times(const Photo& photo, const fs::path& folder, int runs) {
+  const fs::path ours_tool = fs::read_symlink("/proc/self/exe").parent_path() / "mode13-picture";
+  for (const Layout& layout : kLayouts) {
+    const Size2 size = size_for(layout, {photo.image.width, photo.image.height});
+    const std::string stem = (folder / (photo.name + "-" + text_of(size))).string();
+    std::vector<std::string> ours = {ours_tool.string(), photo.file.string(), stem + "-ours.cel", "--force"};
+    if (!layout.spin_fit) ours = {ours_tool.string(), photo.file.string(), stem + "-ours.pcx", "--force", "--size",
+                                  text_of(size)};
+    const std::vector<std::string> theirs = {kImageMagick, photo.file.string(), "-resize", text_of(size), "-colors",
+                                             "254", stem + "-imagemagick-254.png"};
+    std::vector<double> wall[2], cpu[2];
+    for (int round = 0; round < runs; ++round) {
+      for (int who = 0; who < 2; ++who) {
+        const Cost cost = run(who == 0 ? ours : theirs, folder / "log.txt");
+        wall[who].push_back(cost.wall_ms);
+        cpu[who].push_back(cost.cpu_ms);
+      }
+    }
+    const double wall_ours = median(wall[0]), wall_theirs = median(wall[1]);
+    const double cpu_ours = median(cpu[0]), cpu_theirs = median(cpu[1]);
+    std::printf("%-12s %5dx%-5d %-9s %8.0f %8.0f %6.2f %8.0f %8.0f %6.2f\n", photo.name.c_str(),
+                photo.image.width, photo.image.height, text_of(size).c_str(), wall_ours, wall_theirs,
+                wall_ours / wall_theirs, cpu_ours, cpu_theirs, cpu_ours / cpu_theirs);
+  }
+}
+
+// The sample photos as PNG files, then the photos given.
+std::vector<Photo> photos_for(const Arguments& arguments, const fs::path& folder) {
+  std::vector<Photo> photos;
+  for (SamplePhoto& sample : sample_photos(640, 480)) {
+    const fs::path file = folder / (sample.name + ".png");
+    save_file(file, encode_png(sample.image));
+    photos.push_back({sample.name, file, std::move(sample.image)});
+  }
+  for (const fs::path& file : arguments.photos) {
+    try {
+      photos.push_back({file.stem().string().substr(0, 12), file, load_source(file, {0, 0, 0}).image});
+    } catch (const std::exception& problem) {
+      throw std::runtime_error(file.string() + ": " + problem.what());
+    }
+  }
+  return photos;
+}
+
+void report(const Arguments& arguments, const fs::path& folder) {
+  const std::vector<Photo> photos = photos_for(arguments, folder);
+  std::printf("Colours, PSNR in dB against the scaled picture (higher is closer)\n");
+  std::printf("%-12s %-9s %7s %10s %9s %9s\n", "picture", "size", "ours", "ours plain", "IM 8-bit", "IM shown");
+  for (const Photo& photo : photos) print_colours(photo, folder);
+  std::printf("\nTime of one conversion from the file, ms, median of %d (ratio: ours / ImageMagick's)\n",
+              arguments.runs);
+  std::printf("%-12s %-11s %-9s %8s %8s %6s %8s %8s %6s\n", "picture", "photo", "size", "wall", "IM wall", "ratio",
+              "CPU", "IM CPU", "ratio");
+  for (const Photo& photo : photos) print_times(photo, folder, arguments.runs);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2) {
-    std::fprintf(stderr, "usage: picture_quality [FOLDER]\n");
+  Arguments arguments;
+  try {
+    arguments = parse(argc, argv);
+  } catch (const UsageError& problem) {
+    std::fprintf(stderr, "picture_quality: %s\n%s", problem.what(), kUsage);
     return 2;
+  }
+  if (arguments.help) {
+    std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
+    return 0;
   }
   std::string pattern = (fs::temp_directory_path() / "picture-quality-XXXXXX").string();
-  const bool keep = argc == 2;
-  // The paths go to ImageMagick through the shell, inside single quotes.
-  if (keep && std::string(argv[1]).find('\'') != std::string::npos) {
-    std::fprintf(stderr, "picture_quality: %s: a folder name with a single quote is not supported\n", argv[1]);
-    return 2;
-  }
-  if (!keep && mkdtemp(pattern.data()) == nullptr) {
+  if (!arguments.keep && mkdtemp(pattern.data()) == nullptr) {
     std::perror("picture_quality: cannot make a temporary folder");
     return 1;
   }
-  const fs::path folder = keep ? fs::path(argv[1]) : fs::path(pattern);
+  const fs::path folder = arguments.keep ? *arguments.keep : fs::path(pattern);
+  int status = 0;
   try {
     fs::create_directories(folder);
-    struct Layout {
-      const char* name;
-      bool spin_fit;
-      int last_usable;
-    };
-    const Layout layouts[] = {{"CEL", true, 254}, {"320x200", false, 255}};
-    std::printf("%-10s %-10s %7s %11s %13s %13s\n", "picture", "size", "ours", "ours plain", "IM 8-bit", "IM shown");
-    for (const SamplePhoto& photo : sample_photos(640, 480)) {
-      for (const Layout& layout : layouts) {
-        const Size2 size = layout.spin_fit ? fit_for_spin(photo.image.width, photo.image.height)
-                                           : fitted({photo.image.width, photo.image.height}, kPage, false);
-        const RgbImage scaled = resample(photo.image, size.width, size.height);
-        const std::string stem = photo.name + "-" + std::to_string(size.width) + "x" + std::to_string(size.height);
-        const fs::path source = folder / (stem + ".png");
-        save_file(source, encode_png(scaled));
-        const double ours = psnr(scaled, shown(quantise(scaled, {{0, 0, 0}, layout.last_usable, true})));
-        const double plain = psnr(scaled, shown(quantise(scaled, {{0, 0, 0}, layout.last_usable, false})));
-        const RgbImage theirs = imagemagick(source, folder / (stem + "-imagemagick.png"));
-        const double theirs_stored = psnr(scaled, theirs);
-        const double theirs_shown = psnr(scaled, at_six_bits(theirs));
-        std::printf("%-10s %-10s %7.2f %11.2f %13.2f %13.2f\n", photo.name.c_str(),
-                    (std::to_string(size.width) + "x" + std::to_string(size.height)).c_str(), ours, plain,
-                    theirs_stored, theirs_shown);
-      }
-    }
+    report(arguments, folder);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "picture_quality: %s\n", failure.what());
-    if (!keep) fs::remove_all(folder);
-    return 1;
+    status = 1;
   }
-  if (!keep) fs::remove_all(folder);
-  return 0;
+  if (!arguments.keep) fs::remove_all(folder);
+  return status;
 }

@@ -4,6 +4,8 @@
 # build/bin/bench_window once per renderer (software, opengl, SDL's choice).
 # Usage: bench/present.sh [FRAMES]   (after a build into build/)
 set -euo pipefail
+case "${1:-}" in -h|--help) sed -n '2,/^set /s/^# \{0,1\}//p' "$0" | grep -v '^set '; exit 0 ;; esac
+[ $# -eq 0 ] || { [ $# -eq 1 ] && [[ $1 =~ ^[1-9][0-9]{0,6}$ ]]; } || { echo "usage: bench/present.sh [FRAMES]" >&2; exit 2; }
 cd "$(dirname "$0")/.."
 bench=build/bin/bench_window
 [ -x "$bench" ] || { echo "present.sh: build first ($bench is missing)" >&2; exit 1; }

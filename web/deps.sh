@@ -8,6 +8,8 @@
 # so the machine's apt set-up is neither needed nor touched. The libraries
 # are rebuilt only when missing or when this script or web/deps/ changed.
 set -euo pipefail
+case "${1:-}" in -h|--help) sed -n '2,/^set /s/^# \{0,1\}//p' "$0" | grep -v '^set '; exit 0 ;; esac
+case "${1:-}" in -*) echo "usage: web/deps.sh DEPS_FOLDER  (unknown option $1)" >&2; exit 2 ;; esac
 deps=$(realpath -m "${1:?usage: web/deps.sh DEPS_FOLDER}")
 here=$(dirname "$(realpath "$0")")
 prefix=$deps/prefix

@@ -176,9 +176,15 @@ function serve(folder, port) {
 }
 
 if (require.main === module) {
-  const [folder, port = '8013'] = process.argv.slice(2);
-  if (!folder || !/^\d+$/.test(port) || Number(port) > 65535) {
-    console.error('usage: node serve.js FOLDER [PORT]');
+  const words = process.argv.slice(2);
+  const [folder, port = '8013'] = words;
+  if (folder === '--help' || folder === '-h') {
+    console.log('usage: node serve.js FOLDER [PORT]\nServes FOLDER on 127.0.0.1:PORT (8013 unless given), GET and HEAD only.');
+    process.exit(0);
+  }
+  const option = words.find(word => word.startsWith('-'));
+  if (option || !folder || words.length > 2 || !/^\d+$/.test(port) || Number(port) > 65535) {
+    console.error(`${option ? `serve.js: unknown option ${option}\n` : ''}usage: node serve.js FOLDER [PORT]`);
     process.exit(2);
   }
   let stat;

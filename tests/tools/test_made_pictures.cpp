@@ -130,13 +130,19 @@ TEST_F(MadePictures, FolderThatCannotBeMadeGivesAMessageAndStatus1) {
   EXPECT_NE(run.error_output.find(blocked.string()), std::string::npos) << run.error_output;
 }
 
-TEST_F(MadePictures, WrongArgumentsGiveUsage) {
+// An option is never taken for the folder: none is made where the tool runs.
+TEST_F(MadePictures, WrongArgumentsGiveUsageAndHelpIsNoFolder) {
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, std::vector<std::string>{"a", "b"}}) {
+       {std::vector<std::string>{}, std::vector<std::string>{"a", "b"}, std::vector<std::string>{"--out"}}) {
     const ToolRun run = run_tool(arguments, scratch.path());
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.error_output.find("usage"), std::string::npos) << run.error_output;
   }
+  const ToolRun help = run_tool({"--help"}, scratch.path());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("usage: make_pictures OUTDIR"), std::string::npos) << help.output;
+  EXPECT_FALSE(fs::exists("--help"));
+  EXPECT_FALSE(fs::exists("--out"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tests/tools/tool_run.h"
 #include "tools/converter/convert.h"
 #include "tools/converter/photo.h"
+#include "tools/converter/quantise.h"
 #include "tools/converter/sample_photos.h"
 #include "tools/converter/six_bit_colour.h"
 #include "tools/converter/spin_fit.h"
@@ -259,6 +260,8 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
       {{input, in_folder("i.cel"), "--size", "12by4"}, 2, ""},
       {{input, in_folder("j.cel"), "--background", "red"}, 2, ""},
       {{input, in_folder("k.cel"), "--tile-only"}, 2, ""},
+      {{input, in_folder("m.cel"), "--stretch", "--fill"}, 2, ""},
+      {{input, in_folder("n.cel"), "--nearest", "--smooth"}, 2, ""},
       {{input, in_folder("l.png")}, 2, ""},
       {{input, in_folder("d.bmp")}, 2, in_folder("d.bmp")},
       {{input, in_folder("e.cel"), "--size", "65536x10"}, 2, in_folder("e.cel")},
@@ -295,7 +298,9 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
   EXPECT_EQ(count_files(elsewhere.path()), 1);
   const ToolRun help = convert({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.output.find("--tile-only"), std::string::npos);
+  for (const char* option : {"--tile-only", "--fill", "--nearest", "--smooth", "--force"}) {
+    EXPECT_NE(help.output.find(option), std::string::npos) << option;
+  }
 }
 
 // PNG files whose chunks do not lie whole in the file, up to IEND, and
@@ -339,6 +344,176 @@ TEST_F(Mode13Picture, DamagedOrOversizedPictureIsRefusedInOneLine) {
   }
   pictures::save_file(folder / "whole.png", whole);
   EXPECT_EQ(convert({in_folder("whole.png"), in_folder("out.cel")}).status, 0);
+}
+
+// Pixel art: an 8 x 8 icon, as a palette PNG and as a true-colour one.
+// Enlarged 4 times or more (or with --nearest) each pixel becomes an even
+// square block of its own colour, the size coming down to a whole multiple;
+// --smooth blends them.
+TEST_F(Mode13Picture, PixelArtKeepsItsPixelsWhenEnlarged) {
+  const std::array<Colour, 4> colours = {{{255, 0, 0}, {0, 0, 255}, {255, 255, 255}, {0, 255, 0}}};
+  Bytes indices;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) indices.push_back(static_cast<std::uint8_t>(1 + (x + 3 * y + x * y) % 4));
+  }
+  const pictures::IndexedPicture icon = picture_of(8, 8, indices, [&](int i) {
+    return i >= 1 && i <= 4 ? colours[static_cast<std::size_t>(i - 1)] : Colour{10, 10, 10};
+  });
+  const auto colour_at = [&](int x, int y) { return colours[indices[static_cast<std::size_t>(y * 8 + x)] - 1u]; };
+  pictures::save_file(folder / "icon-palette.png", pictures::encode_png(icon));
+  pictures::save_file(folder / "icon-rgb.png", pictures::encode_png(pictures::to_rgb(icon)));
+
+  struct Case {
+    std::vector<std::string> options;
+    const char* file;
+    int side;
+    int factor;  // 0: smoothed
+  };
+  const Case cases[] = {
+      {{}, "fitted.cel", 96, 12},
+      {{"--size", "64x40"}, "boxed.cel", 40, 5},
+      {{"--size", "64x64"}, "plain.pcx", 64, 8},
+      {{"--nearest", "--size", "20x20"}, "nearest.cel", 16, 2},
+      {{"--smooth"}, "smooth.cel", 102, 0},
+  };
+  for (const char* input : {"icon-palette.png", "icon-rgb.png"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(input) + " -> " + c.file);
+      std::vector<std::string> arguments = {in_folder(input), in_folder(std::string(input) + c.file)};
+      arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+      const Shown out = shown_by(made(arguments));
+      ASSERT_EQ(out.problem, "");
+      ASSERT_EQ(out.width, c.side);
+      ASSERT_EQ(out.height, c.side);
+      if (c.factor == 0) {
+        EXPECT_GT(used(out.pixels).size(), 8u);
+        continue;
+      }
+      EXPECT_EQ(used(out.pixels).size(), 4u);
+      for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+          const Colour shown = out.palette[out.pixels[static_cast<std::size_t>(y * out.width + x)]];
+          ASSERT_EQ(shown, colour_at(x / c.factor, y / c.factor)) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+// A 16:10 picture whose outer fifths are red: --fill crops its middle to
+// the output's shape, so the box has neither bars nor red; kept whole, the
+// tile has bars above and below.
+TEST_F(Mode13Picture, FillCropsTheMiddleToTheOutputsShape) {
+  pictures::RgbImage wide{160, 100, {}};
+  for (int y = 0; y < wide.height; ++y) {
+    for (int x = 0; x < wide.width; ++x) {
+      const bool side = x < 30 || x >= 130;
+      const Colour c = side ? Colour{255, 0, 0} : Colour{0, static_cast<std::uint8_t>(60 + y), static_cast<std::uint8_t>(100 + x)};
+      wide.rgb.insert(wide.rgb.end(), c.begin(), c.end());
+    }
+  }
+  pictures::save_file(folder / "wide.png", pictures::encode_png(wide));
+
+  struct Case {
+    std::vector<std::string> options;
+    const char* file;
+    int width, height;  // the box checked, from the top left
+    bool bars;
+  };
+  const Case cases[] = {
+      {{}, "kept.pcx", 64, 64, true},
+      {{"--fill"}, "tile.pcx", 64, 64, false},
+      {{"--fill", "--tile-only"}, "tile-only.pcx", 64, 64, false},
+      {{"--fill"}, "square.cel", 102, 102, false},
+      {{"--fill", "--size", "50x50"}, "boxed.cel", 50, 50, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> arguments = {in_folder("wide.png"), in_folder(c.file)};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const Shown out = shown_by(made(arguments));
+    ASSERT_EQ(out.problem, "");
+    if (c.width != 64) {
+      EXPECT_EQ(out.width, c.width);
+      EXPECT_EQ(out.height, c.height);
+    }
+    bool background = false;
+    int reddest = 0;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const std::uint8_t index = out.pixels[static_cast<std::size_t>(y * out.width + x)];
+        background = background || index == 0;
+        if (index != 0) reddest = std::max(reddest, int{out.palette[index][0]});
+      }
+    }
+    EXPECT_EQ(background, c.bars);
+    EXPECT_EQ(reddest > 64, c.bars) << reddest;
+    // The page's backdrop is filled the same way, right of the tile.
+    if (c.options == std::vector<std::string>{"--fill"} && out.width == 320) {
+      for (int y = 0; y < 200; ++y) {
+        for (int x = 64; x < 320; ++x) ASSERT_NE(out.pixels[static_cast<std::size_t>(y * 320 + x)], 0) << x << "," << y;
+      }
+    }
+  }
+}
+
+// A CEL size of one's own choosing is made as asked; where rotate's spin
+// would carry it off the screen, one line says so.
+TEST_F(Mode13Picture, SizeWhoseSpinLeavesTheScreenIsWarnedOf) {
+  const std::string input = photo();
+  struct Case {
+    const char* size;
+    const char* file;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"129x97", "large.cel", true},
+      {"100x75", "fits.cel", false},
+      {"320x200", "page.pcx", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ToolRun run = convert({input, in_folder(c.file), "--size", c.size});
+    EXPECT_EQ(run.status, 0) << run.error_output;
+    EXPECT_EQ(shown_by(in_folder(c.file)).problem, "");
+    if (!c.warned) {
+      EXPECT_EQ(run.error_output, "");
+      continue;
+    }
+    EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
+    EXPECT_EQ(run.error_output.rfind("mode13-picture: warning: " + in_folder(c.file) + ": ", 0), 0u) << run.error_output;
+  }
+}
+
+// The quantiser's library runs OpenMP, a spinning thread per core by
+// default: a picture of the demos' size must not start any.
+TEST(Quantise, PictureOfTheDemosSizeStartsNoThread) {
+  const auto threads = [] {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) ++count;
+    return count;
+  };
+  const std::size_t before = threads();
+  const pictures::RgbImage page = pictures::sample_photos(320, 200).front().image;
+  const pictures::IndexedPicture picture = pictures::quantise(page, {{0, 0, 0}, 255, true});
+  EXPECT_GE(used(picture.pixels).size(), 100u);
+  EXPECT_EQ(threads(), before);
+}
+
+// The quality report's options: help and a wrong option run nothing, and
+// neither is taken for a photo or a folder.
+TEST(PictureQuality, HelpAndUnknownOptionsRunNothing) {
+  const TempFolder scratch;
+  const ToolRun help = run_tool(PICTURE_QUALITY_EXE, {"--help"}, scratch.path());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("usage: picture_quality"), std::string::npos) << help.output;
+  EXPECT_NE(help.output.find("dB"), std::string::npos) << help.output;
+  const ToolRun wrong = run_tool(PICTURE_QUALITY_EXE, {"--bogus"}, scratch.path());
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.output, "");
+  EXPECT_NE(wrong.error_output.find("--bogus"), std::string::npos) << wrong.error_output;
+  EXPECT_FALSE(fs::exists("--help"));
+  EXPECT_FALSE(fs::exists("--bogus"));
 }
 
 // The default CEL size is the largest of its shape that spins on screen:

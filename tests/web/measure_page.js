@@ -10,6 +10,17 @@ const {openSite} = require('./browser.js');
 
 const LOADS = 5;
 
+const USAGE = 'usage: node measure_page.js SITE_FOLDER';
+const words = process.argv.slice(2);
+if (words[0] === '--help' || words[0] === '-h') {
+  console.log(USAGE);
+  process.exit(0);
+}
+if (words.length !== 1 || words[0].startsWith('-')) {
+  console.error(USAGE);
+  process.exit(2);
+}
+
 async function freshPage(session) {
   const context = await session.browser.createBrowserContext();  // no cache shared between loads
   return {context, page: await context.newPage()};
@@ -118,7 +129,7 @@ async function mainThreadPerPresent(session) {
 const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} loads (${times.map(t => t.toFixed(0)).join(', ')})`;
 
 (async () => {
-  const session = await openSite(path.resolve(process.argv[2]));
+  const session = await openSite(path.resolve(words[0]));
   try {
     const ours = await firstFrames(session, session.site.url);
     const empty = await firstFrames(session, EMPTY_PAGE);

@@ -13,7 +13,17 @@ const {serve} = require('../../web/serve.js');
 const {readIndexedPng, rgbaOf} = require('./png.js');
 const {GifReader} = require('omggif');
 
-const [siteFolder, buildFolder] = process.argv.slice(2).map(p => path.resolve(p));
+const USAGE = 'usage: node run_browser_tests.js SITE_FOLDER NATIVE_BUILD_FOLDER';
+const words = process.argv.slice(2);
+if (words[0] === '--help' || words[0] === '-h') {
+  console.log(USAGE);
+  process.exit(0);
+}
+if (words.length !== 2 || words.some(word => word.startsWith('-'))) {
+  console.error(USAGE);
+  process.exit(2);
+}
+const [siteFolder, buildFolder] = words.map(p => path.resolve(p));
 const demoFolder = path.join(buildFolder, 'demo');
 const PICTURE = {rotate: "Q'Varen.Cel", torvex: 'texture.PCX'};
 const ENDED = /ended: exit status/;

@@ -24,12 +24,10 @@ Size2 size_of(const RgbImage& image) { return {image.width, image.height}; }
 
 int last_usable(Target target) { return target == Target::cel ? 254 : 255; }
 
-// A palette source keeps its indices when the target allows every one it
+// A palette picture keeps its indices when the target allows every one it
 // uses: entry 0 only as the background, and for CEL no entry 255.
-std::optional<IndexedPicture> kept_as_it_is(const SourcePicture& source, Target target, Size2 size,
+std::optional<IndexedPicture> kept_as_it_is(const IndexedPicture& indexed, Target target,
                                             const ConvertOptions& options) {
-  if (!source.indexed || size.width != source.image.width || size.height != source.image.height) return std::nullopt;
-  const IndexedPicture& indexed = *source.indexed;
   const Rgb background = narrow8(options.background);
   std::array<bool, 256> used{};
   for (std::uint8_t index : indexed.pixels) used[index] = true;
@@ -41,6 +39,32 @@ std::optional<IndexedPicture> kept_as_it_is(const SourcePicture& source, Target 
   for (Rgb& entry : kept.palette) entry = narrow8(entry);
   kept.palette[0] = background;
   return kept;
+}
+
+// A palette source's own indices at the fitted size, when the fit takes all
+// of it and either keeps its size or repeats its pixels.
+std::optional<IndexedPicture> own_indices_at(const SourcePicture& source, const Fit& fit) {
+  const Size2 whole = size_of(source.image);
+  const Region& from = fit.from;
+  if (!source.indexed || from.left != 0 || from.top != 0 || from.size.width != whole.width ||
+      from.size.height != whole.height) {
+    return std::nullopt;
+  }
+  if (fit.size.width == whole.width && fit.size.height == whole.height) return source.indexed;
+  if (fit.nearest) return repeat_pixels(*source.indexed, fit.size.width, fit.size.height);
+  return std::nullopt;
+}
+
+RgbImage scaled(const RgbImage& source, const Fit& fit) {
+  const Region& from = fit.from;
+  // A photo is copied only to be cropped.
+  std::optional<RgbImage> part;
+  if (from.size.width != source.width || from.size.height != source.height) {
+    part = cropped(source, from.left, from.top, from.size.width, from.size.height);
+  }
+  const RgbImage& taken = part ? *part : source;
+  return fit.nearest ? repeat_pixels(taken, fit.size.width, fit.size.height)
+                     : resample(taken, fit.size.width, fit.size.height);
 }
 
 // Places `picture` at (left, top) of `canvas`, clearing its backdrop flags.
@@ -59,11 +83,11 @@ void paste(const RgbImage& picture, int left, int top, RgbImage& canvas, std::ve
 }
 
 // Fits the source into the box at (left, top) of the canvas, centred.
-void place(const RgbImage& source, int left, int top, Size2 box, bool stretch, RgbImage& canvas,
+void place(const RgbImage& source, int left, int top, Size2 box, const ConvertOptions& options, RgbImage& canvas,
            std::vector<bool>& backdrop) {
-  const Size2 size = fitted(size_of(source), box, stretch);
-  paste(resample(source, size.width, size.height), left + (box.width - size.width) / 2,
-        top + (box.height - size.height) / 2, canvas, backdrop);
+  const Fit fit = into_box(size_of(source), box, options.shape, options.scaling);
+  paste(scaled(source, fit), left + (box.width - fit.size.width) / 2, top + (box.height - fit.size.height) / 2,
+        canvas, backdrop);
 }
 
 // torvex's page: the texture tile at the top left, the whole picture to
@@ -75,9 +99,9 @@ IndexedPicture texture_page(const RgbImage& source, const ConvertOptions& option
   const std::size_t count = static_cast<std::size_t>(kPage.width * kPage.height);
   for (std::size_t i = 0; i < count; ++i) canvas.rgb.insert(canvas.rgb.end(), options.background.begin(), options.background.end());
   std::vector<bool> backdrop(count, true);
-  place(source, 0, 0, {kTileSide, kTileSide}, options.stretch, canvas, backdrop);
+  place(source, 0, 0, {kTileSide, kTileSide}, options, canvas, backdrop);
   if (!options.tile_only) {
-    place(source, kTileSide, 0, {kPage.width - kTileSide, kPage.height}, options.stretch, canvas, backdrop);
+    place(source, kTileSide, 0, {kPage.width - kTileSide, kPage.height}, options, canvas, backdrop);
   }
   return quantise(canvas, {options.background, last_usable(Target::pcx), options.dither}, backdrop);
 }
@@ -105,21 +129,12 @@ std::optional<Target> target_for(const std::filesystem::path& path) {
 
 int largest_side(Target target) { return target == Target::pcx ? kPcxLargestSide : kCelLargestSide; }
 
-Size2 fitted(Size2 source, Size2 box, bool stretch) {
-  if (stretch) return box;
-  const double scale = std::min(static_cast<double>(box.width) / source.width,
-                                static_cast<double>(box.height) / source.height);
-  const auto side = [scale](int length, int limit) {
-    return std::clamp(static_cast<int>(std::lround(length * scale)), 1, limit);
-  };
-  return {side(source.width, box.width), side(source.height, box.height)};
-}
-
-std::optional<Size2> planned_size(Size2 source, Target target, const ConvertOptions& options) {
-  if (options.size) return fitted(source, *options.size, options.stretch);
+std::optional<Fit> planned_fit(Size2 source, Target target, const ConvertOptions& options) {
+  if (options.size) return into_box(source, *options.size, options.shape, options.scaling);
   if (target != Target::cel) return std::nullopt;
-  // Stretched, the picture fills the largest square that spins on screen.
-  return options.stretch ? fit_for_spin(1, 1) : fit_for_spin(source.width, source.height);
+  // Stretched or filled, the picture takes the largest square that spins on screen.
+  if (options.shape != Shape::keep) return into_box(source, fit_for_spin(1, 1), options.shape, options.scaling);
+  return whole_at(source, fit_for_spin(source.width, source.height), options.scaling);
 }
 
 std::vector<std::uint8_t> convert(const SourcePicture& source, Target target, const ConvertOptions& options) {
@@ -127,11 +142,13 @@ std::vector<std::uint8_t> convert(const SourcePicture& source, Target target, co
     if (!source.indexed) throw std::runtime_error("only a palette picture is written back as PNG");
     return encode_png(*source.indexed);
   }
-  const std::optional<Size2> size = planned_size(size_of(source.image), target, options);
-  if (!size) return encode(texture_page(source.image, options), target);
-  if (std::optional<IndexedPicture> kept = kept_as_it_is(source, target, *size, options)) return encode(*kept, target);
-  const RgbImage scaled = resample(source.image, size->width, size->height);
-  return encode(quantise(scaled, {options.background, last_usable(target), options.dither}), target);
+  const std::optional<Fit> fit = planned_fit(size_of(source.image), target, options);
+  if (!fit) return encode(texture_page(source.image, options), target);
+  if (const std::optional<IndexedPicture> own = own_indices_at(source, *fit)) {
+    if (std::optional<IndexedPicture> kept = kept_as_it_is(*own, target, options)) return encode(*kept, target);
+  }
+  return encode(quantise(scaled(source.image, *fit), {options.background, last_usable(target), options.dither}),
+                target);
 }
 
 }  // namespace pictures

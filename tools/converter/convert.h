@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "tools/converter/fit.h"
 #include "tools/converter/photo.h"
 #include "tools/converter/spin_fit.h"
 
@@ -20,7 +21,8 @@ struct ConvertOptions {
   Rgb background{};             // 8-bit; what colour 0 shows
   bool dither = true;
   std::optional<Size2> size;    // a plain picture fitted into this box
-  bool stretch = false;         // fill the box instead of keeping the shape
+  Shape shape = Shape::keep;    // how it goes into the box (or the tile and backdrop)
+  Scaling scaling = Scaling::automatic;
   bool tile_only = false;       // a texture page without the backdrop
 };
 
@@ -31,14 +33,11 @@ inline constexpr Size2 kPage = {320, 200};
 // The largest side each format's header can hold.
 int largest_side(Target target);
 
-// The size a picture of `source` shape takes inside `box`: the shape kept
-// (at least 1 pixel a side) or, with `stretch`, the box itself.
-Size2 fitted(Size2 source, Size2 box, bool stretch);
-
-// The size of the picture a CEL or plain PCX is made at: --size when given,
-// otherwise the spin fit (CEL); nullopt when a PCX without --size is to be
-// a texture page, which has the page's size and a layout of its own.
-std::optional<Size2> planned_size(Size2 source, Target target, const ConvertOptions& options);
+// How a CEL or plain PCX is made from a picture of `source` size: into the
+// --size box when given, otherwise (CEL) the largest that spins on screen;
+// nullopt when a PCX without --size is to be a texture page, which has the
+// page's size and a layout of its own.
+std::optional<Fit> planned_fit(Size2 source, Target target, const ConvertOptions& options);
 
 // The whole output file. A palette source that already follows the
 // target's colour rules at the planned size keeps its indices; anything

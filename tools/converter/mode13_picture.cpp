@@ -21,7 +21,8 @@ using pictures::Target;
 
 constexpr const char* kUsage =
     "usage: mode13-picture INPUT OUTPUT [--force] [--no-dither] [--background RRGGBB]\n"
-    "                      [--size WxH] [--stretch] [--tile-only]\n";
+    "                      [--size WxH] [--stretch | --fill] [--nearest | --smooth]\n"
+    "                      [--tile-only]\n";
 
 constexpr const char* kHelp =
     "Writes OUTPUT by its extension, any case:\n"
@@ -34,13 +35,21 @@ constexpr const char* kHelp =
     "Colours are reduced to the display's 6-bit palette; colour 0 is the\n"
     "background the programs clear to and shows only where the picture has\n"
     "that colour.\n"
+    "An existing OUTPUT is refused unless --force is given.\n"
     "  --force              replace an existing OUTPUT\n"
     "  --no-dither          map each pixel to its nearest colour, no dithering\n"
     "  --background RRGGBB  colour 0 and what transparency is laid over (000000)\n"
-    "  --size WxH           a plain picture fitted into W x H, shape kept\n"
+    "  --size WxH           a plain picture fitted into W x H, shape kept; a .cel\n"
+    "                       whose spin would leave the screen is made with a warning\n"
     "  --stretch            fill the size (or the tile and backdrop) exactly\n"
+    "  --fill               fill the size (or the tile and backdrop), shape kept:\n"
+    "                       the middle is kept, the overhanging sides cut off\n"
+    "  --nearest            repeat pixels, no smoothing: for pixel art\n"
+    "  --smooth             always smooth; by default a picture enlarged 4 times\n"
+    "                       or more is taken for pixel art: its pixels are repeated\n"
+    "                       a whole number of times (an 8 x 8 icon: 96 x 96 CEL)\n"
     "  --tile-only          .pcx page: leave all but the tile background\n"
-    "  --help               this text\n"
+    "  --help, -h           this text\n"
     "Status: 0 done, 1 a file could not be read or written, 2 wrong arguments.\n";
 
 struct Arguments {
@@ -50,7 +59,10 @@ struct Arguments {
   bool help = false;
   bool colours_given = false;
 
-  bool size_given() const { return options.size || options.stretch || options.tile_only; }
+  bool size_given() const {
+    return options.size || options.shape != pictures::Shape::keep || options.scaling != pictures::Scaling::automatic ||
+           options.tile_only;
+  }
 };
 
 struct UsageError : std::runtime_error {
@@ -116,8 +128,18 @@ Arguments parse(int argc, char** argv) {
       arguments.colours_given = true;
     } else if (word == "--size") {
       arguments.options.size = parse_size(value());
-    } else if (word == "--stretch") {
-      arguments.options.stretch = true;
+    } else if (word == "--stretch" || word == "--fill") {
+      const auto shape = word == "--fill" ? pictures::Shape::fill : pictures::Shape::stretch;
+      if (arguments.options.shape != pictures::Shape::keep && arguments.options.shape != shape) {
+        throw UsageError("--stretch and --fill exclude each other");
+      }
+      arguments.options.shape = shape;
+    } else if (word == "--nearest" || word == "--smooth") {
+      const auto scaling = word == "--nearest" ? pictures::Scaling::nearest : pictures::Scaling::smooth;
+      if (arguments.options.scaling != pictures::Scaling::automatic && arguments.options.scaling != scaling) {
+        throw UsageError("--nearest and --smooth exclude each other");
+      }
+      arguments.options.scaling = scaling;
     } else if (word == "--tile-only") {
       arguments.options.tile_only = true;
     } else if (word.size() > 1 && word[0] == '-') {
@@ -159,6 +181,19 @@ Target check_plan(const Arguments& arguments) {
   return *target;
 }
 
+// A CEL of a chosen size is made as asked, but rotate will draw part of
+// it off the screen.
+void warn_if_off_screen(const Arguments& arguments, Target target, pictures::Size2 source) {
+  if (target != Target::cel || !arguments.options.size) return;
+  const pictures::Size2 size = pictures::planned_fit(source, target, arguments.options)->size;
+  if (pictures::spin_stays_on_screen(size.width, size.height)) return;
+  const pictures::Size2 most = pictures::fit_for_spin(size.width, size.height);
+  std::fprintf(stderr,
+               "mode13-picture: warning: %s: at %d x %d the spin leaves the screen (at most %d x %d of this "
+               "shape stays on it)\n",
+               arguments.output.string().c_str(), size.width, size.height, most.width, most.height);
+}
+
 int run(const Arguments& arguments) {
   const Target target = check_plan(arguments);
   // Refused before the work of converting; save_file_whole still refuses a
@@ -176,6 +211,7 @@ int run(const Arguments& arguments) {
   } catch (const std::exception& problem) {
     throw FileError(arguments.input, problem.what());
   }
+  warn_if_off_screen(arguments, target, {source.image.width, source.image.height});
   std::vector<std::uint8_t> bytes;
   try {
     bytes = pictures::convert(source, target, arguments.options);

@@ -1,7 +1,9 @@
 #include "tools/converter/quantise.h"
 
+#include <dlfcn.h>
 #include <libimagequant.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -30,6 +32,38 @@ void check(liq_error error, const char* step) {
   if (error != LIQ_OK) throw std::runtime_error(std::string("colour reduction failed while ") + step);
 }
 
+// libimagequant is built with OpenMP, whose default is a thread per core,
+// each spinning between the library's many short parallel steps. Measured
+// on a 15-core machine shared with other builds, two threads save 12 % of
+// the wall time at 64000 pixels for 1.6 x the CPU time, 24 % at a megapixel
+// for 1.15 x; a thread per core costs 4 to 15 x the CPU time and, on a busy
+// machine, wall time too. The colours chosen are the same whatever the
+// count. So: one thread for what the demos take (a page is 64000 pixels),
+// a few from a megapixel on, never more than the runtime would use
+// (OMP_NUM_THREADS holds). The runtime is asked through its own symbols,
+// found at run time: the library's runtime is the one set, whichever
+// compiler built ours, and a library built without OpenMP needs nothing.
+class QuantiserThreads {
+ public:
+  static void use_for(std::size_t pixels) {
+    static const QuantiserThreads runtime;
+    if (runtime.set_ == nullptr) return;
+    constexpr std::size_t kThreadsPay = 1'000'000;
+    constexpr int kMostThreads = 4;
+    runtime.set_(pixels < kThreadsPay ? 1 : std::min(kMostThreads, runtime.most_));
+  }
+
+ private:
+  QuantiserThreads() {
+    using Get = int (*)();
+    const auto get = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
+    set_ = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+    most_ = get != nullptr ? std::max(1, get()) : 1;
+  }
+  void (*set_)(int) = nullptr;
+  int most_ = 1;
+};
+
 int distance(const liq_color& a, const Rgb& b) {
   const int dr = a.r - b[0], dg = a.g - b[1], db = a.b - b[2];
   return dr * dr + dg * dg + db * db;
@@ -48,6 +82,7 @@ IndexedPicture quantise(const RgbImage& image, const PaletteRules& rules, const 
   // The background as the display will show it, so that it is matched exactly.
   const Rgb shown_background = shown8(rules.background);
 
+  QuantiserThreads::use_for(count);
   Liq liq;
   if (liq.attr == nullptr) throw std::runtime_error("colour reduction could not start");
   check(liq_set_max_colors(liq.attr, rules.last_usable + 1), "setting the colour count");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace pictures {
 
@@ -57,7 +59,56 @@ std::uint8_t from_linear(float linear) {
   return static_cast<std::uint8_t>(std::lround(v * 255));
 }
 
+// The old position whose pixel lies under the centre of each new one.
+std::vector<std::size_t> centres(int old_count, int new_count) {
+  std::vector<std::size_t> from(static_cast<std::size_t>(new_count));
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    from[i] = (2 * i + 1) * static_cast<std::size_t>(old_count) / (2 * static_cast<std::size_t>(new_count));
+  }
+  return from;
+}
+
+// `bytes` bytes a pixel, rows of `old_width` pixels.
+std::vector<std::uint8_t> repeated(const std::vector<std::uint8_t>& old_pixels, std::size_t bytes, int old_width,
+                                   int old_height, int width, int height) {
+  const std::vector<std::size_t> across = centres(old_width, width);
+  const std::vector<std::size_t> down = centres(old_height, height);
+  std::vector<std::uint8_t> pixels;
+  pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * bytes);
+  for (const std::size_t y : down) {
+    const auto row = old_pixels.begin() + static_cast<std::ptrdiff_t>(y * static_cast<std::size_t>(old_width) * bytes);
+    for (const std::size_t x : across) {
+      const auto pixel = row + static_cast<std::ptrdiff_t>(x * bytes);
+      pixels.insert(pixels.end(), pixel, pixel + static_cast<std::ptrdiff_t>(bytes));
+    }
+  }
+  return pixels;
+}
+
 }  // namespace
+
+RgbImage repeat_pixels(const RgbImage& source, int width, int height) {
+  return {width, height, repeated(source.rgb, 3, source.width, source.height, width, height)};
+}
+
+IndexedPicture repeat_pixels(const IndexedPicture& source, int width, int height) {
+  IndexedPicture picture = source;
+  picture.width = width;
+  picture.height = height;
+  picture.pixels = repeated(source.pixels, 1, source.width, source.height, width, height);
+  return picture;
+}
+
+RgbImage cropped(const RgbImage& source, int left, int top, int width, int height) {
+  RgbImage part{width, height, {}};
+  part.rgb.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  for (int y = top; y < top + height; ++y) {
+    const auto row = source.rgb.begin() +
+                     static_cast<std::ptrdiff_t>((static_cast<std::size_t>(y) * source.width + left) * 3);
+    part.rgb.insert(part.rgb.end(), row, row + static_cast<std::ptrdiff_t>(width) * 3);
+  }
+  return part;
+}
 
 RgbImage resample(const RgbImage& source, int width, int height) {
   if (width == source.width && height == source.height) return source;

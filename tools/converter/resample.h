@@ -1,6 +1,7 @@
 // Scaling a picture to another size in linear light: each new pixel is the
 // average of the area of old pixels it covers when shrinking, and a
-// bilinear blend of its nearest neighbours when growing.
+// bilinear blend of its nearest neighbours when growing; or, on request,
+// with pixels repeated.
 #pragma once
 
 #include "tools/converter/photo.h"
@@ -8,5 +9,15 @@
 namespace pictures {
 
 RgbImage resample(const RgbImage& source, int width, int height);
+
+// Without smoothing: each new pixel a copy of the old one under its centre,
+// so an enlargement by a whole factor repeats every pixel evenly and a
+// palette picture keeps its indices.
+RgbImage repeat_pixels(const RgbImage& source, int width, int height);
+IndexedPicture repeat_pixels(const IndexedPicture& source, int width, int height);
+
+// The `width` x `height` part of `source` whose top left is (left, top),
+// which must lie inside it.
+RgbImage cropped(const RgbImage& source, int left, int top, int width, int height);
 
 }  // namespace pictures

@@ -3,15 +3,31 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "tools/designs/designs.h"
 #include "tools/formats/cel_file.h"
 #include "tools/formats/pcx_file.h"
 
+namespace {
+
+constexpr const char* kUsage = "usage: make_pictures OUTDIR\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_pictures OUTDIR\n");
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (first == "--help" || first == "-h")) {
+    std::printf("%sWrites the two demo pictures, \"Q'Varen.Cel\" and \"texture.PCX\", into OUTDIR\n"
+                "(made if missing). Status: 0 done, 1 a file could not be written, 2 wrong arguments.\n",
+                kUsage);
+    return 0;
+  }
+  // A folder name that looks like an option is far more likely a mistyped one.
+  if (argc != 2 || (first.size() > 1 && first[0] == '-')) {
+    if (argc == 2) std::fprintf(stderr, "make_pictures: unknown option %s\n", argv[1]);
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::filesystem::path folder = argv[1];
