@@ -17,7 +17,6 @@ mergeInto(LibraryManager.library, {
     }
     s.image.data.set(HEAPU8.subarray(rgba, rgba + 256000));
     s.context.putImageData(s.image, 0, 0);
-    Module['frameImage'] = s.image;
     if (Module['onFrame']) Module['onFrame'](number);
   },
 

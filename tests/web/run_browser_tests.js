@@ -232,6 +232,8 @@ test('the screenshot button downloads the frame as a PNG, and start again runs t
 
 test('a program whose files could not be fetched is fetched afresh when started again', async () => {
   const page = await session.browser.newPage();
+  // The page's own fetches, not the service worker's cache of them.
+  await page.setBypassServiceWorker(true);
   await page.setRequestInterception(true);
   let refusing = true;
   page.on('request', request => {
