@@ -106,11 +106,12 @@ async function mainThreadPerPresent(session) {
     for (const kind of Object.keys(times)) {
       const {context, page} = await freshPage(session);
       await page.setViewport({width: 1000, height: 800});
-      const cdp = await page.createCDPSession();
-      await cdp.send('Performance.enable');
       await page.goto(session.site.url + '?program=rotate');
       if (kind === 'plain') await page.evaluate(plainView);
       await page.waitForFunction(() => window.frameCount > 5);
+      // Opened on the page as loaded: the load may have moved it to another process.
+      const cdp = await page.createCDPSession();
+      await cdp.send('Performance.enable');
       const sample = async () => {
         const {metrics} = await cdp.send('Performance.getMetrics');
         return {busy: metrics.find(m => m.name === 'TaskDuration').value, presents: await page.evaluate(() => window.frameCount)};
