@@ -12,7 +12,8 @@ cd "$(dirname "$0")"
 web_packages="emscripten chromium"
 command -v node >/dev/null 2>&1 || web_packages+=" nodejs"
 command -v npm >/dev/null 2>&1 || web_packages+=" npm"
-EXTRA_PACKAGES="xvfb xauth openbox xdotool x11-utils imagemagick clang-14 libfuzzer-14-dev libclang-rt-14-dev $web_packages" \
+EXTRA_PACKAGES="xvfb xauth openbox xdotool x11-utils imagemagick clang-14 libfuzzer-14-dev libclang-rt-14-dev
+  dpkg-dev file lintian desktop-file-utils appstream man-db $web_packages" \
   ./setup.sh build -DMODE13_WERROR=ON
 (cd build && ctest --output-on-failure -j "$(nproc)")
 # Both programs in a web page, in headless Chromium, against the native runs.

@@ -1,13 +1,17 @@
 // Whole frames side by side, in one run: each program's frame (clear, draw,
 // present to the headless machine's frame memory) over its whole cycle of
 // angles and sizes, planned and plain; the same turn and zoom of the same
-// 8-bit picture by SDL2_gfx's rotozoomSurface, blitted into a 320 x 200
-// 8-bit frame and presented the same way; and the floor, a clear and a
-// present alone. Then each program's start to its first present, and its
-// peak memory, as separate headless processes. A table of the least times
-// and their ratios closes the run, with each program's cycle also against a
-// floor run right after it (the median of those ratios), which a shared
-// machine's changing load moves far less.
+// 8-bit picture by two peers, each drawing into a 320 x 200 8-bit frame
+// presented the same way: SDL2_gfx's rotozoomSurface, blitted centred, and
+// a plain inverse-mapping loop over the turned picture's bounding box; and
+// the floor, a clear and a present alone. Then rotate's cost against the
+// picture's size (the demo picture resampled to 64, 128, 256 and 512 pixels
+// square) beside both peers at each size; each program's start to its first
+// present, and its peak memory, as separate headless processes. Tables of
+// the least times and their ratios close the run, with each program's cycle
+// also against a floor run right after it, and each size's frames against
+// the loop run right after them (the medians of those ratios), which a
+// shared machine's changing load moves far less.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -17,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -147,6 +152,147 @@ void Torvex_Frame(benchmark::State& state, bool plain) {
   Plain_Texture_Lines = false;
 }
 
+// The plain inverse-mapping loop: each frame pixel of the turned picture's
+// bounding box (within the frame) is mapped back into the picture, in 16.16
+// fixed point stepped along the row, and takes the byte it lands on, if it
+// lands inside. It turns clockwise, as the programs do.
+class Loop_Peer {
+ public:
+  Loop_Peer(const std::uint8_t* pixels, int width, int height)
+      : pixels_(pixels), width_(width), height_(height), frame_(pc::kFrameBytes) {}
+  void Frame(int degrees, double zoom) {
+    std::memset(frame_.data(), 0, frame_.size());
+    const double radians = degrees * 3.14159265358979 / 180, c = std::cos(radians), s = std::sin(radians);
+    const double half_w = width_ * zoom / 2, half_h = height_ * zoom / 2;
+    const double reach_x = std::abs(c) * half_w + std::abs(s) * half_h;
+    const double reach_y = std::abs(s) * half_w + std::abs(c) * half_h;
+    const int x0 = std::max(0, static_cast<int>(std::floor(160 - reach_x)));
+    const int x1 = std::min(pc::kScreenWidth, static_cast<int>(std::ceil(160 + reach_x)) + 1);
+    const int y0 = std::max(0, static_cast<int>(std::floor(100 - reach_y)));
+    const int y1 = std::min(pc::kScreenHeight, static_cast<int>(std::ceil(100 + reach_y)) + 1);
+    // Frame (x, y) shows the picture at (u, v): the turn and zoom undone.
+    const double unit = 65536 / zoom;
+    const auto du_dx = static_cast<std::int32_t>(c * unit), dv_dx = static_cast<std::int32_t>(-s * unit);
+    const auto du_dy = static_cast<std::int32_t>(s * unit), dv_dy = static_cast<std::int32_t>(c * unit);
+    const auto width = static_cast<std::uint32_t>(width_), height = static_cast<std::uint32_t>(height_);
+    for (int y = y0; y < y1; ++y) {
+      std::int32_t u = width_ * 32768 + (x0 - 160) * du_dx + (y - 100) * du_dy;
+      std::int32_t v = height_ * 32768 + (x0 - 160) * dv_dx + (y - 100) * dv_dy;
+      std::uint8_t* const row = frame_.data() + y * pc::kScreenWidth;
+      for (int x = x0; x < x1; ++x, u += du_dx, v += dv_dx) {
+        const auto pu = static_cast<std::uint32_t>(u >> 16), pv = static_cast<std::uint32_t>(v >> 16);
+        if (pu < width && pv < height) row[x] = pixels_[pv * width + pu];
+      }
+    }
+    Present(frame_.data());
+  }
+
+ private:
+  const std::uint8_t* pixels_;
+  int width_, height_;
+  std::vector<std::uint8_t> frame_;
+};
+
+void Rotate_Loop(benchmark::State& state) {
+  Load_Rotate_Picture();
+  Loop_Peer loop(BitMap, BitMap_Width, BitMap_Heigth);
+  Angle = 0;
+  Size = 20;
+  SizeDir = 1;
+  for (auto _ : state) {
+    Next_Angle_And_Size();
+    loop.Frame(Angle, Size / 100.0);
+  }
+}
+
+void Torvex_Loop(benchmark::State& state) {
+  Load_Torvex_Texture();
+  Loop_Peer loop(Texture, Torvex_Side, Torvex_Side);
+  Torvex_Step step;
+  for (auto _ : state) {
+    const std::int16_t side = step.Next();
+    loop.Frame(step.angle, static_cast<double>(side) / Torvex_Side);
+  }
+}
+
+// rotate's cost against the picture's size: the demo picture resampled to
+// side x side (nearest), drawn at the angle and size of every 11th frame of
+// the cycle. 11 shares no factor with the angle's period (90 frames) or the
+// size's (244), so those 998 frames still show every angle and every size.
+constexpr int Curve_Stride = 11;
+constexpr int Curve_Frames = Rotate_Cycle / Curve_Stride;
+constexpr int Curve_Sides[] = {64, 128, 256, 512};
+
+std::vector<std::uint8_t> Resampled_Picture(int side) {
+  Load_Rotate_Picture();
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side) * side);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      pixels[static_cast<std::size_t>(y) * side + x] =
+          BitMap[(y * BitMap_Heigth / side) * BitMap_Width + x * BitMap_Width / side];
+    }
+  }
+  return pixels;
+}
+
+// rotate's own rule for the angle and size, Curve_Stride frames a step.
+struct Curve_Step {
+  std::int16_t angle = 0, size = 20, direction = 1;
+  void Next() {
+    for (int i = 0; i < Curve_Stride; ++i) {
+      angle = static_cast<std::int16_t>((angle + 4) % 360);
+      size = static_cast<std::int16_t>(size + direction);
+      if (size > 140 || size < 20) direction = static_cast<std::int16_t>(-direction);
+    }
+  }
+};
+
+// The frames at one size, then the loop over the same frames at once: the
+// median of those ratios is the size's "paired" figure against the loop.
+void Rotate_Size(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  std::vector<std::uint8_t> pixels = Resampled_Picture(side);
+  BYTE* const demo = BitMap;
+  const WORD demo_width = BitMap_Width, demo_height = BitMap_Heigth;
+  BitMap = pixels.data();
+  BitMap_Width = BitMap_Heigth = static_cast<WORD>(side);
+  std::vector<BYTE> frame(pc::kFrameBytes);
+  Scr = frame.data();
+  Loop_Peer loop(pixels.data(), side, side);
+  Curve_Step step, loop_step;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    step.Next();
+    Angle = step.angle;
+    Size = step.size;
+    Draw_Frame();
+    Present(Scr);
+  }
+  const auto frames_end = std::chrono::steady_clock::now();
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+    loop_step.Next();
+    loop.Frame(loop_step.angle, loop_step.size / 100.0);
+  }
+  const std::chrono::duration<double> frames = frames_end - start;
+  const std::chrono::duration<double> loop_frames = std::chrono::steady_clock::now() - frames_end;
+  state.counters["x_loop"] = frames / loop_frames;
+  Scr = nullptr;
+  BitMap = demo;
+  BitMap_Width = demo_width;
+  BitMap_Heigth = demo_height;
+}
+
+void Loop_Size(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  const std::vector<std::uint8_t> pixels = Resampled_Picture(side);
+  Loop_Peer loop(pixels.data(), side, side);
+  Curve_Step step;
+  for (auto _ : state) {
+    step.Next();
+    loop.Frame(step.angle, step.size / 100.0);
+  }
+}
+
 #ifdef MODE13_PEER
 // rotozoomSurface turns counter-clockwise; the programs turn clockwise.
 // The frame shares the picture's palette, so the blit maps no colours.
@@ -197,6 +343,17 @@ void Torvex_Peer(benchmark::State& state) {
   for (auto _ : state) {
     const std::int16_t side = step.Next();
     peer.Frame(step.angle, static_cast<double>(side) / Torvex_Side);
+  }
+}
+
+void Gfx_Size(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  std::vector<std::uint8_t> pixels = Resampled_Picture(side);
+  Peer peer(pixels.data(), side, side, RGB);
+  Curve_Step step;
+  for (auto _ : state) {
+    step.Next();
+    peer.Frame(step.angle, step.size / 100.0);
   }
 }
 #endif
@@ -274,7 +431,7 @@ void Whole_Process(benchmark::State& state, const char* program, int frames) {
   state.counters["peak_KiB"] = peak;
 }
 
-// The console output, and the least times it saw, for the closing table.
+// The console output, and the least times it saw, for the closing tables.
 class Summary : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -283,39 +440,67 @@ class Summary : public benchmark::ConsoleReporter {
       const std::string& args = run.run_name.args;
       const std::string name = run.run_name.function_name + (args.empty() ? "" : "/" + args);
       if (run.aggregate_name == "min") least_us_[name] = run.GetAdjustedRealTime();
-      const auto paired = run.counters.find("x_floor");
-      if (run.aggregate_name == "median" && paired != run.counters.end()) paired_[name] = paired->second;
+      if (run.aggregate_name != "median") continue;
+      for (const char* counter : {"x_floor", "x_loop"}) {
+        const auto paired = run.counters.find(counter);
+        if (paired != run.counters.end()) paired_[name + " " + counter] = paired->second;
+      }
     }
   }
   // Rows and ratios only for what ran: "-" where a part was left out (by
   // a filter, or SDL2_gfx missing). "x floor" is the least frame over the
   // least floor; "paired" the median of each cycle over its own floor.
-  void Print_Table() const {
+  void Print_Frames() const {
     const double floor = Found(least_us_, "Floor");
-    std::printf("\n%-16s %10s %10s %10s %10s %10s\n", "frame", "us/frame", "x SDL2_gfx", "x floor", "paired", "x plain");
+    std::printf("\n%-16s %10s %10s %10s %10s %10s %10s\n", "frame", "us/frame", "x SDL2_gfx", "x loop", "x floor",
+                "paired", "x plain");
     for (const std::string name : {"Rotate", "Torvex"}) {
       const std::string planned = name + "_Frame/planned", plain = name + "_Frame/plain";
       const double planned_us = Found(least_us_, planned), plain_us = Found(least_us_, plain);
-      const double peer = Found(least_us_, name + "_Peer");
+      const double peer = Found(least_us_, name + "_Peer"), loop = Found(least_us_, name + "_Loop");
       Row(name + " planned", planned_us,
-          {Ratio(planned_us, peer), Ratio(planned_us, floor), Found(paired_, planned), Ratio(planned_us, plain_us)});
-      Row(name + " plain", plain_us, {Ratio(plain_us, peer), Ratio(plain_us, floor), Found(paired_, plain), 0});
+          {Ratio(planned_us, peer), Ratio(planned_us, loop), Ratio(planned_us, floor),
+           Found(paired_, planned + " x_floor"), Ratio(planned_us, plain_us)});
+      Row(name + " plain", plain_us,
+          {Ratio(plain_us, peer), Ratio(plain_us, loop), Ratio(plain_us, floor), Found(paired_, plain + " x_floor"),
+           0});
       Row(name + " SDL2_gfx", peer, {});
+      Row(name + " loop", loop, {});
     }
     Row("floor", floor, {});
+  }
+  // rotate against the picture's size, beside both peers at each size.
+  // "x loop" is the least frame over the loop's least; "paired" the median
+  // of each run over the loop's run right after it.
+  void Print_Sizes() const {
+    std::printf("\n%-16s %10s %10s %10s %10s %10s %10s\n", "picture", "us/frame", "loop", "SDL2_gfx", "x loop", "paired",
+                "x SDL2_gfx");
+    for (const int side : Curve_Sides) {
+      // Formatted, not joined: g++ 12 warns falsely (-Wrestrict) on a
+      // literal joined to a std::string temporary here in a Release build.
+      char arg[16], picture[32];
+      std::snprintf(arg, sizeof arg, "/%d", side);
+      std::snprintf(picture, sizeof picture, "%d x %d", side, side);
+      const double planned = Found(least_us_, std::string("Rotate_Size") + arg);
+      const double loop = Found(least_us_, std::string("Loop_Size") + arg);
+      const double peer = Found(least_us_, std::string("Gfx_Size") + arg);
+      Row(picture, planned,
+          {loop, peer, Ratio(planned, loop), Found(paired_, std::string("Rotate_Size") + arg + " x_loop"),
+           Ratio(planned, peer)});
+    }
   }
 
  private:
   // 0 where either part is missing.
   static double Ratio(double us, double other) { return us == 0 || other == 0 ? 0 : us / other; }
-  static void Row(const std::string& name, double us, std::array<double, 4> ratios) {
+  static void Row(const std::string& name, double us, std::array<double, 5> figures) {
     if (us == 0) return;
     std::printf("%-16s %10.2f", name.c_str(), us);
-    for (const double ratio : ratios) {
-      if (ratio == 0) {
+    for (const double figure : figures) {
+      if (figure == 0) {
         std::printf(" %10s", "-");
       } else {
-        std::printf(" %10.3f", ratio);
+        std::printf(" %10.3f", figure);
       }
     }
     std::printf("\n");
@@ -342,9 +527,21 @@ BENCHMARK_CAPTURE(Rotate_Frame, planned, false)->Apply([](auto* b) { Frames(b, R
 BENCHMARK_CAPTURE(Rotate_Frame, plain, true)->Apply([](auto* b) { Frames(b, Rotate_Cycle); });
 BENCHMARK_CAPTURE(Torvex_Frame, planned, false)->Apply([](auto* b) { Frames(b, Torvex_Cycle); });
 BENCHMARK_CAPTURE(Torvex_Frame, plain, true)->Apply([](auto* b) { Frames(b, Torvex_Cycle); });
+BENCHMARK(Rotate_Loop)->Apply([](auto* b) { Frames(b, Rotate_Cycle); });
+BENCHMARK(Torvex_Loop)->Apply([](auto* b) { Frames(b, Torvex_Cycle); });
 #ifdef MODE13_PEER
 BENCHMARK(Rotate_Peer)->Apply([](auto* b) { Frames(b, Rotate_Cycle); });
 BENCHMARK(Torvex_Peer)->Apply([](auto* b) { Frames(b, Torvex_Cycle); });
+#endif
+// Each size's benchmarks side by side, from the smallest picture up.
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (const int side : Curve_Sides) b->Arg(side);
+  Frames(b, Curve_Frames);
+}
+BENCHMARK(Rotate_Size)->Apply(Sizes);
+BENCHMARK(Loop_Size)->Apply(Sizes);
+#ifdef MODE13_PEER
+BENCHMARK(Gfx_Size)->Apply(Sizes);
 #endif
 BENCHMARK_CAPTURE(Start_To_First_Present, rotate, ROTATE_EXE)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Start_To_First_Present, torvex, TORVEX_EXE)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -360,7 +557,8 @@ int main(int argc, char** argv) {
     pc::int10(0x0013);
     Summary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
-    summary.Print_Table();
+    summary.Print_Frames();
+    summary.Print_Sizes();
     benchmark::Shutdown();
     return 0;
   });

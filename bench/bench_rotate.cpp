@@ -1,6 +1,8 @@
-// One frame of rotate: the clear and the turned, zoomed picture, for the
-// largest picture it draws exactly as on the original (129 x 129), at the
-// smallest, middle and largest zoom, the angle moving on 4 degrees a frame.
+// One frame of rotate: the clear and the turned, zoomed picture, at the
+// smallest, middle and largest zoom, the angle moving on 4 degrees a frame;
+// for the largest picture whose 16-bit arithmetic never overflows
+// (129 x 129) and for one that overhangs the frame on every side at most
+// angles and zooms (512 x 512).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,9 +11,9 @@
 #include "rotate.h"
 
 static void Frame(benchmark::State& state) {
-  const std::int32_t zoom = static_cast<std::int32_t>(state.range(0));
-  constexpr std::int32_t side = 129;
-  std::vector<BYTE> picture(side * side);
+  const auto side = static_cast<std::int32_t>(state.range(0));
+  const auto zoom = static_cast<std::int32_t>(state.range(1));
+  std::vector<BYTE> picture(static_cast<std::size_t>(side) * side);
   for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<BYTE>(i * 7 + i / side);
   std::vector<BYTE> frame(64000);
   Scr = frame.data();
@@ -25,5 +27,6 @@ static void Frame(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());
+  Scr = nullptr;
 }
-BENCHMARK(Frame)->Arg(19)->Arg(80)->Arg(141);
+BENCHMARK(Frame)->ArgNames({"side", "zoom"})->ArgsProduct({{129, 512}, {19, 80, 141}});

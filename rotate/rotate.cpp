@@ -1,5 +1,7 @@
 // rotate: the picture spinner. One unit: the driver, the CEL loading, the
-// tables, the rotated rectangle scan and the textured line copy.
+// tables, the rotated rectangle scan and the textured line copy, in their
+// plain form; then, in a section of its own, the planned drawing Rotate uses
+// for speed.
 //
 // The named values keep their 16-bit widths where that costs nothing, but
 // coordinates, sizes and every product, sum and quotient are formed at 32 or
@@ -242,177 +244,7 @@ void Walk_Line(std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2
   }
 }
 
-// The planned walk: each point's frame offset from the caller's start point
-// and the row byte it shows, in drawing order. The frame is told by offset,
-// so a line inside it may wrap from row to row and be longer than 320 + 200
-// points; the capacity is a cap, and longer plans are not kept.
-constexpr std::int32_t Path_Capacity = 1024;
-// A point in one word, the row byte in the low half and the offset in the
-// high half: drawing it then takes one load, and one shift parts the two.
-using Path_Point = std::uint64_t;
-constexpr Path_Point Point_At(std::int32_t Offset, std::int32_t Index) {
-  return std::uint64_t{static_cast<std::uint32_t>(Offset)} << 32 | static_cast<std::uint32_t>(Index);
-}
-constexpr std::int64_t Offset_Of(Path_Point Point) { return static_cast<std::int64_t>(Point) >> 32; }
-constexpr std::uint32_t Index_Of(Path_Point Point) { return static_cast<std::uint32_t>(Point); }
-// Each list of points is followed by copies of its last point up to a
-// multiple of four: storing a point again stores the same byte at the same
-// place, after every other point of its line, and the drawing loops then
-// need no tail (whose varying length a branch predictor keeps missing).
-constexpr std::int32_t Padded(std::int32_t Count) { return (Count + 3) & ~3; }
-void Pad(Path_Point* Points, std::int32_t Count) {
-  for (std::int32_t k = Count; k < Padded(Count); ++k) Points[k] = Points[Count - 1];
-}
-Path_Point Path[Path_Capacity];
-std::int32_t Path_Points = 0;  // 0: no plan
-std::int32_t Path_W = 0;
-std::int64_t Path_DX = 0;
-std::int64_t Path_DY = 0;
-std::int32_t Path_Low = 0;   // the least Offset
-std::int32_t Path_High = 0;  // the greatest
-
-// N * TY / H, truncated toward zero, for TY = 0, 1, 2, ... in turn: the
-// exact quotient and remainder are stepped, with no division per step.
-struct Quotient_Steps {
-  bool Negative;
-  std::int64_t Whole, Part, H;
-  std::int64_t Quotient, Remainder;
-};
-
-Quotient_Steps Start_Steps(std::int64_t N, std::int64_t H) {
-  return {N < 0, std::abs(N) / H, std::abs(N) % H, H, 0, 0};
-}
-
-std::int64_t Step_Value(const Quotient_Steps& Steps) {
-  return Steps.Negative ? -Steps.Quotient : Steps.Quotient;
-}
-
-void Next_Step(Quotient_Steps& Steps) {
-  // The carry as a value, not a branch: when it comes follows the slope,
-  // which a branch predictor guesses wrong a good part of the time.
-  Steps.Remainder += Steps.Part;
-  const bool Carry = Steps.Remainder >= Steps.H;
-  Steps.Remainder -= Carry ? Steps.H : 0;
-  Steps.Quotient += Steps.Whole + Carry;
-}
-
-// Which offsets the plan holds, for telling what the next line covers:
-// Stamp[Offset - Path_Low] is Stamp_Now for each. Kept when the plan spans
-// fewer offsets than the frame has bytes, as every plan of a line that can
-// lie inside it does.
-std::uint8_t Stamp[Frame_Bytes];
-std::uint8_t Stamp_Now = 0;
-
-bool Path_Stamped() { return Path_Points != 0 && Path_High - Path_Low < Frame_Bytes; }
-
-void Stamp_Path() {
-  if (!Path_Stamped()) return;
-  // A byte a mark keeps the table small; every 255 plans, before old marks
-  // could match again, it is cleared.
-  if (++Stamp_Now == 0) {
-    std::fill_n(Stamp, Frame_Bytes, std::uint8_t{0});
-    Stamp_Now = 1;
-  }
-  for (std::int32_t k = 0; k < Path_Points; ++k) Stamp[Offset_Of(Path[k]) - Path_Low] = Stamp_Now;
-}
-
-// The points of the plan that a line drawn (DX, DY) further on does not
-// draw over: all a line needs to draw when that line comes next. From one
-// line to the next the shift is at most a pixel each way, so there is a
-// slot for each such shift, by (DY + 1) * 3 + DX + 1, worked out the first
-// time a line of the plan meets it.
-struct Uncovered_Path {
-  std::uint64_t Plan;  // the plan it was worked out for; 0: none yet
-  std::int32_t Points;
-  Path_Point Point[Path_Capacity];
-};
-constexpr int Uncovered_Slots = 9;
-Uncovered_Path Uncovered[Uncovered_Slots];
-std::uint64_t Plan_Number = 0;
-
-// nullptr when there is no such part: the whole plan is drawn then.
-const Uncovered_Path* Path_Uncovered_By(std::int64_t DX, std::int64_t DY) {
-  if (!Path_Stamped() || DX < -1 || DX > 1 || DY < -1 || DY > 1) return nullptr;
-  Uncovered_Path& Part = Uncovered[(DY + 1) * 3 + DX + 1];
-  if (Part.Plan == Plan_Number) return &Part;
-  Part.Plan = Plan_Number;
-  Part.Points = 0;
-  // A point is covered when its offset, less the shift's, is on the path.
-  // Each point is written and then kept or not, with no branch: whether a
-  // point is covered follows no pattern a branch could learn.
-  const std::int64_t From = DY * Frame_Width + DX + Path_Low;
-  const auto Span = static_cast<std::uint64_t>(Path_High - Path_Low);
-  for (std::int32_t k = 0; k < Path_Points; ++k) {
-    const auto At = static_cast<std::uint64_t>(Offset_Of(Path[k]) - From);
-    Part.Point[Part.Points] = Path[k];
-    Part.Points += static_cast<int>(At > Span) | static_cast<int>(Stamp[std::min(At, Span)] != Stamp_Now);
-  }
-  Pad(Part.Point, Part.Points);
-  return &Part;
-}
-
-// One line drawn by the plan: the frame offset of its caller's start point,
-// its picture row and the points of the plan it draws, with their padding.
-struct Planned_Line {
-  std::int64_t Start;
-  const BYTE* Row;
-  const Path_Point* Points;
-  std::int32_t Count;  // a multiple of four
-};
-
-// The frame index y * 320 + x grows with x and with y, so the plan's least
-// and greatest offsets bound the whole line: when both land inside the
-// frame, PutPixel would drop nothing and every store can go straight in.
-bool Inside_Frame(std::int64_t Start) { return Start + Path_Low >= 0 && Start + Path_High < Frame_Bytes; }
-
-void Draw_Planned(const Planned_Line& Line) {
-  // Held apart from Line: a byte store could change Line as far as the
-  // compiler knows, which would load it again for every point.
-  BYTE* const To = Scr + Line.Start;
-  const Path_Point* const Points = Line.Points;
-  const BYTE* const Buf = Line.Row;
-  const std::int32_t Count = Line.Count;
-  // Four points a turn, all bytes fetched before any store, the stores in
-  // walk order (two points of a line wider than the frame can share an
-  // offset, and the later one shows): the stores then hold up no fetch, and
-  // the loop's own count and test are paid once for four points.
-  for (std::int32_t k = 0; k < Count; k += 4) {
-    const Path_Point P0 = Points[k], P1 = Points[k + 1], P2 = Points[k + 2], P3 = Points[k + 3];
-    const BYTE B0 = Buf[Index_Of(P0)], B1 = Buf[Index_Of(P1)], B2 = Buf[Index_Of(P2)], B3 = Buf[Index_Of(P3)];
-    To[Offset_Of(P0)] = B0;
-    To[Offset_Of(P1)] = B1;
-    To[Offset_Of(P2)] = B2;
-    To[Offset_Of(P3)] = B3;
-  }
-}
-
-// Two lines one after the other that draw the same part of the plan, the
-// part the second does not draw over: no point of the first is then a point
-// of the second, so the two can be drawn side by side, one load of the plan
-// serving both.
-void Draw_Planned_Pair(const Planned_Line& First, const Planned_Line& Second) {
-  BYTE* const To_First = Scr + First.Start;
-  BYTE* const To_Second = Scr + Second.Start;
-  const BYTE* const First_Row = First.Row;
-  const BYTE* const Second_Row = Second.Row;
-  const Path_Point* const Points = First.Points;
-  const std::int32_t Count = First.Count;
-  // Two points of the plan, four stores, a turn; the bytes fetched before
-  // the stores, which keep walk order within each line, as in Draw_Planned.
-  for (std::int32_t k = 0; k < Count; k += 2) {
-    const Path_Point P0 = Points[k], P1 = Points[k + 1];
-    const BYTE First0 = First_Row[Index_Of(P0)], Second0 = Second_Row[Index_Of(P0)];
-    const BYTE First1 = First_Row[Index_Of(P1)], Second1 = Second_Row[Index_Of(P1)];
-    To_First[Offset_Of(P0)] = First0;
-    To_Second[Offset_Of(P0)] = Second0;
-    To_First[Offset_Of(P1)] = First1;
-    To_Second[Offset_Of(P1)] = Second1;
-  }
-}
-
 }  // namespace
-
-bool Plain_Line_Copy = false;
 
 void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                std::int32_t y2) {
@@ -422,35 +254,12 @@ void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1
   });
 }
 
-void Plan_Lines(std::int32_t W, std::int32_t DX, std::int32_t DY) {
-  Path_Points = 0;
-  ++Plan_Number;
-  if (W <= 0 || std::abs(std::int64_t{DX}) + std::abs(std::int64_t{DY}) >= Path_Capacity) return;
-  Path_W = W;
-  Path_DX = DX;
-  Path_DY = DY;
-  Path_Low = 0;
-  Path_High = 0;
-  Walk_Line(W, 0, 0, DX, DY, [](std::int32_t x, std::int32_t y, std::int32_t Index) {
-    const std::int32_t Offset = y * Frame_Width + x;
-    Path[Path_Points++] = Point_At(Offset, Index);
-    Path_Low = std::min(Path_Low, Offset);
-    Path_High = std::max(Path_High, Offset);
-  });
-  Pad(Path, Path_Points);
-  Stamp_Path();
-}
-
-void Line_Copy_Planned(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                       std::int32_t y2) {
-  const std::int64_t Start = std::int64_t{y1} * Frame_Width + x1;
-  if (Path_Points == 0 || W != Path_W || std::int64_t{x2} - x1 != Path_DX || std::int64_t{y2} - y1 != Path_DY ||
-      !Inside_Frame(Start)) {
-    Line_Copy(Buf, W, x1, y1, x2, y2);
-    return;
-  }
-  Draw_Planned({Start, Buf, Path, Padded(Path_Points)});
-}
+namespace {
+// Rotate's lines, drawn from one plan of their shared walk; in the planned
+// drawing section at the end.
+void Rotate_Planned(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t H, std::int32_t X1,
+                    std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t DeltaX, std::int32_t DeltaY);
+}  // namespace
 
 void Rotate(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t W, std::int32_t H,
             std::int32_t X, std::int32_t Y, std::int16_t Degrees) {
@@ -476,65 +285,17 @@ void Rotate(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t 
   const std::int32_t DeltaX = X3 - X1;
   const std::int32_t DeltaY = Y3 - Y1;
 
-  if (Plain_Line_Copy) {
-    for (std::int32_t TY = 0; TY < H; ++TY) {
-      const auto sx = static_cast<std::int32_t>(std::int64_t{DeltaX} * TY / H);
-      const auto sy = static_cast<std::int32_t>(std::int64_t{DeltaY} * TY / H);
-      // TY < H keeps the row inside 0..OldH - 1.
-      const std::int64_t r = std::int64_t{TY} * OldH / H;
-      Line_Copy(Buf + r * OldW, OldW, X2 + sx, Y2 + sy, X1 + sx, Y1 + sy);
-    }
+  if (!Plain_Line_Copy) {
+    Rotate_Planned(Buf, OldW, OldH, H, X1, Y1, X2, Y2, DeltaX, DeltaY);
     return;
   }
-
-  // The same lines, the shifts and rows stepped instead of divided. Every
-  // line runs from corner 2's side to corner 1's, so all share one walk.
-  // What the next line draws over (it comes later, so its bytes stay) is
-  // left out: all of a line whose shift the next one shares, otherwise the
-  // points the two have in common.
-  Plan_Lines(OldW, X1 - X2, Y1 - Y2);
-  Quotient_Steps Shift_X = Start_Steps(DeltaX, H);
-  Quotient_Steps Shift_Y = Start_Steps(DeltaY, H);
-  Quotient_Steps Row = Start_Steps(OldH, H);
-  // A line inside the frame waits for the next drawn line, to be drawn with
-  // it when the two draw the same part of the plan.
-  Planned_Line Waiting{};
-  const auto Draw_Waiting = [&Waiting] {
-    if (Waiting.Points != nullptr) Draw_Planned(Waiting);
-    Waiting.Points = nullptr;
-  };
   for (std::int32_t TY = 0; TY < H; ++TY) {
-    const std::int64_t sx = Step_Value(Shift_X);
-    const std::int64_t sy = Step_Value(Shift_Y);
-    Next_Step(Shift_X);
-    Next_Step(Shift_Y);
-    const std::int64_t Next_DX = Step_Value(Shift_X) - sx;
-    const std::int64_t Next_DY = Step_Value(Shift_Y) - sy;
-    const BYTE* const Row_Bytes = Buf + Step_Value(Row) * OldW;
-    Next_Step(Row);
-    if (TY + 1 < H && Next_DX == 0 && Next_DY == 0) continue;
-
-    const auto x1 = static_cast<std::int32_t>(X2 + sx);
-    const auto y1 = static_cast<std::int32_t>(Y2 + sy);
-    const std::int64_t Start = std::int64_t{y1} * Frame_Width + x1;
-    if (Path_Points == 0 || !Inside_Frame(Start)) {
-      Draw_Waiting();
-      Line_Copy(Row_Bytes, OldW, x1, y1, static_cast<std::int32_t>(X1 + sx), static_cast<std::int32_t>(Y1 + sy));
-      continue;
-    }
-    const Uncovered_Path* Part = TY + 1 == H ? nullptr : Path_Uncovered_By(Next_DX, Next_DY);
-    const Planned_Line Line{Start, Row_Bytes, Part ? Part->Point : Path, Padded(Part ? Part->Points : Path_Points)};
-    // Only a part left uncovered pairs: two lines drawing the whole plan
-    // may share points.
-    if (Part != nullptr && Waiting.Points == Line.Points) {
-      Draw_Planned_Pair(Waiting, Line);
-      Waiting.Points = nullptr;
-    } else {
-      Draw_Waiting();
-      Waiting = Line;
-    }
+    const auto sx = static_cast<std::int32_t>(std::int64_t{DeltaX} * TY / H);
+    const auto sy = static_cast<std::int32_t>(std::int64_t{DeltaY} * TY / H);
+    // TY < H keeps the row inside 0..OldH - 1.
+    const std::int64_t r = std::int64_t{TY} * OldH / H;
+    Line_Copy(Buf + r * OldW, OldW, X2 + sx, Y2 + sy, X1 + sx, Y1 + sy);
   }
-  Draw_Waiting();
 }
 
 void Next_Angle_And_Size() {
@@ -584,3 +345,265 @@ int Rotate_Main() {
   pc::int10(0x0003);
   return 0;
 }
+
+// ---------------------------------------------------------------------------
+// Planned drawing. Every line of one Rotate call has the same end-to-end
+// difference and row width, so Line_Copy's walk is made once a call: each
+// point's frame offset from the line's start and the row byte it shows.
+// Rotate then draws its lines from that plan, with exactly Line_Copy's
+// effect; Plain_Line_Copy switches back to the plain form above, which the
+// tests compare it with frame by frame.
+// ---------------------------------------------------------------------------
+
+bool Plain_Line_Copy = false;
+
+namespace {
+
+// The plan: each point of the walk as a frame offset from the line's start
+// point and the row byte it shows, in order of offset, no offset twice.
+// Within one line the order of the stores then no longer matters, and the
+// points of a line that land in the frame are one run of the plan, found by
+// two searches. The capacity is a cap: longer plans are not kept, and their
+// lines are drawn by Line_Copy.
+constexpr std::int32_t Path_Capacity = 1024;
+// A point in one word, the row byte in the low half and the offset in the
+// high half: drawing it then takes one load, and one shift parts the two.
+using Path_Point = std::uint64_t;
+constexpr Path_Point Point_At(std::int32_t Offset, std::int32_t Index) {
+  return std::uint64_t{static_cast<std::uint32_t>(Offset)} << 32 | static_cast<std::uint32_t>(Index);
+}
+constexpr std::int64_t Offset_Of(Path_Point Point) { return static_cast<std::int64_t>(Point) >> 32; }
+constexpr std::uint32_t Index_Of(Path_Point Point) { return static_cast<std::uint32_t>(Point); }
+Path_Point Path[Path_Capacity];
+std::int32_t Path_Points = 0;  // 0: no plan
+std::int32_t Path_Low = 0;     // the least offset, Path's first
+std::int32_t Path_High = 0;    // the greatest, its last
+
+// The walk as it comes, and, for a walk whose rows fall, where each row
+// ends in it: Row_End[r + 1] is the walk index of the last point r rows up
+// from the walk's first point, Row_End[0] is -1.
+Path_Point Walk[Path_Capacity];
+std::int32_t Row_End[Path_Capacity + 1];
+
+// Path is the walk in order of offset. Where x and y grow together the
+// walk is in that order already. Otherwise a line steeper than 45 degrees
+// has rows of one or two points, the two the wrong way round; a flatter one
+// has its rows from the greatest y, each in order of x, and they are laid
+// out again from the least y. Each point's place is worked out, with no
+// branch on where a row ends (no pattern a branch predictor could learn).
+// False if the result is not in order of offset: a flat line's rows so
+// long (160 points or more) that one reaches past the next one's offsets,
+// which the tables' shallowest slope, 2 in 127, never gives.
+bool Order_Walk(std::int32_t Count, bool YMajor, bool Opposed) {
+  if (!Opposed) {
+    std::copy_n(Walk, Count, Path);
+  } else if (YMajor) {
+    std::copy_n(Walk, Count, Path);
+    for (std::int32_t k = 1; k < Count; ++k) {
+      const Path_Point Before = Path[k - 1], After = Path[k];
+      const bool Swap = Offset_Of(After) < Offset_Of(Before);
+      Path[k - 1] = Swap ? After : Before;
+      Path[k] = Swap ? Before : After;
+    }
+  } else {
+    // Point i of row r goes after the points of the rows that follow r in
+    // the walk (Count - 1 - Row_End[r + 1] of them), on by its place in r.
+    for (std::int32_t r = 0, i = 0; i < Count; ++r) {
+      const std::int32_t Row_First = Row_End[r] + 1;
+      const std::int32_t Row_Last = Row_End[r + 1];
+      const std::int32_t Before = Count - 1 - Row_Last;
+      for (; i <= Row_Last; ++i) Path[Before + i - Row_First] = Walk[i];
+    }
+  }
+  Path_Points = Count;
+  for (std::int32_t k = 1; k < Count; ++k) {
+    if (Offset_Of(Path[k - 1]) >= Offset_Of(Path[k])) return false;
+  }
+  return true;
+}
+
+// N * TY / H, truncated toward zero, for TY = 0, 1, 2, ... in turn: the
+// exact quotient and remainder of |N| * TY / H are stepped, with no
+// division per step, and the quotient carries N's sign.
+struct Quotient_Steps {
+  std::int64_t Sign, Whole, Part, H;  // Whole is |N| / H with N's sign
+  std::int64_t Quotient, Remainder;
+};
+
+Quotient_Steps Start_Steps(std::int64_t N, std::int64_t H) {
+  const std::int64_t Sign = N < 0 ? -1 : 1;
+  return {Sign, Sign * (std::abs(N) / H), std::abs(N) % H, H, 0, 0};
+}
+
+std::int64_t Step_Value(const Quotient_Steps& Steps) { return Steps.Quotient; }
+
+void Next_Step(Quotient_Steps& Steps) {
+  Steps.Remainder += Steps.Part;
+  Steps.Quotient += Steps.Whole;
+  if (Steps.Remainder >= Steps.H) {
+    Steps.Remainder -= Steps.H;
+    Steps.Quotient += Steps.Sign;
+  }
+}
+
+// Which offsets the plan holds, for telling what the next line covers:
+// Stamp[Stamp_Margin + Offset - Path_Low] is Stamp_Now for each. Sized for
+// the widest span a plan can have, a line of Path_Capacity points, with a
+// margin each side as wide as a shift of one pixel each way, so that a
+// shifted offset is looked up with no test of its range.
+constexpr std::int32_t Stamp_Margin = Frame_Width + 1;
+constexpr std::int32_t Stamp_Bytes = Path_Capacity * (Frame_Width + 1) + 2 * Stamp_Margin;
+std::uint8_t Stamp[Stamp_Bytes];
+std::uint8_t Stamp_Now = 0;
+
+void Stamp_Path() {
+  // A byte a mark keeps the table small; every 255 plans, before old marks
+  // could match again, it is cleared.
+  if (++Stamp_Now == 0) {
+    std::fill_n(Stamp, Stamp_Bytes, std::uint8_t{0});
+    Stamp_Now = 1;
+  }
+  std::uint8_t* const Marks = Stamp + Stamp_Margin - Path_Low;
+  for (std::int32_t k = 0; k < Path_Points; ++k) Marks[Offset_Of(Path[k])] = Stamp_Now;
+}
+
+// The points of the plan that a line drawn (DX, DY) further on does not
+// draw over: all a line needs to draw when that line comes next. From one
+// line to the next the shift is at most a pixel each way, so there is a
+// slot for each such shift, by (DY + 1) * 3 + DX + 1, worked out the first
+// time a line of the plan meets it. A point left out lands where the next
+// line's point lands, so it is out of the frame exactly when that one is.
+struct Uncovered_Path {
+  std::uint64_t Plan;  // the plan it was worked out for; 0: none yet
+  std::int32_t Points;
+  Path_Point Point[Path_Capacity];
+};
+constexpr int Uncovered_Slots = 9;
+Uncovered_Path Uncovered[Uncovered_Slots];
+std::uint64_t Plan_Number = 0;
+
+// nullptr when there is no such part: the whole plan is drawn then.
+const Uncovered_Path* Path_Uncovered_By(std::int64_t DX, std::int64_t DY) {
+  if (Path_Points == 0 || DX < -1 || DX > 1 || DY < -1 || DY > 1) return nullptr;
+  Uncovered_Path& Part = Uncovered[(DY + 1) * 3 + DX + 1];
+  if (Part.Plan == Plan_Number) return &Part;
+  Part.Plan = Plan_Number;
+  Part.Points = 0;
+  // A point is covered when its offset, less the shift's, is on the path.
+  // The part keeps the plan's order of offsets.
+  const std::uint8_t* const Marks = Stamp + Stamp_Margin - Path_Low - (DY * Frame_Width + DX);
+  for (std::int32_t k = 0; k < Path_Points; ++k) {
+    if (Marks[Offset_Of(Path[k])] != Stamp_Now) Part.Point[Part.Points++] = Path[k];
+  }
+  return &Part;
+}
+
+// The points First..Last - 1 of a list of the plan's points, for the line
+// whose start point lies at frame offset Start and which shows picture row
+// Buf. Four points a turn, all bytes fetched before any store: the stores
+// then hold up no fetch, and the loop's own count and test are paid once
+// for four points. The last four are drawn again instead of a tail (whose
+// varying length a branch predictor keeps missing): no two points of a
+// list share an offset, so a point drawn twice shows the same byte.
+void Draw_Run(std::int64_t Start, const BYTE* Buf, const Path_Point* Points, std::int32_t First, std::int32_t Last) {
+  BYTE* const To = Scr + Start;
+  const auto Four = [To, Buf, Points](std::int32_t k) {
+    const Path_Point P0 = Points[k], P1 = Points[k + 1], P2 = Points[k + 2], P3 = Points[k + 3];
+    const BYTE B0 = Buf[Index_Of(P0)], B1 = Buf[Index_Of(P1)], B2 = Buf[Index_Of(P2)], B3 = Buf[Index_Of(P3)];
+    To[Offset_Of(P0)] = B0;
+    To[Offset_Of(P1)] = B1;
+    To[Offset_Of(P2)] = B2;
+    To[Offset_Of(P3)] = B3;
+  };
+  if (Last - First < 4) {
+    for (std::int32_t k = First; k < Last; ++k) To[Offset_Of(Points[k])] = Buf[Index_Of(Points[k])];
+    return;
+  }
+  for (std::int32_t k = First; k < Last - 4; k += 4) Four(k);
+  Four(Last - 4);
+}
+
+// The first of Count points in order of offset whose offset is Bound or
+// more: a binary search whose halving is a conditional move, not a branch
+// (which way it goes follows no pattern a branch predictor could learn).
+std::int32_t First_From(const Path_Point* Points, std::int32_t Count, std::int64_t Bound) {
+  if (Count == 0) return 0;
+  std::int32_t Base = 0;
+  while (Count > 1) {
+    const std::int32_t Half = Count / 2;
+    Base += Offset_Of(Points[Base + Half]) < Bound ? Half : 0;
+    Count -= Half;
+  }
+  return Base + static_cast<std::int32_t>(Offset_Of(Points[Base]) < Bound);
+}
+
+// Line_Copy's points and bytes for a line of row width W from (0, 0) to
+// (DX, DY), planned once for all lines of one Rotate call.
+void Plan_Lines(std::int32_t W, std::int32_t DX, std::int32_t DY) {
+  Path_Points = 0;
+  ++Plan_Number;
+  if (W <= 0 || std::abs(std::int64_t{DX}) + std::abs(std::int64_t{DY}) >= Path_Capacity) return;
+  // Walk_Line starts from the end with the smaller major coordinate.
+  const bool YMajor = std::abs(DX) < std::abs(DY);
+  const std::int32_t First_Y = (YMajor ? DY < 0 : DX < 0) ? DY : 0;
+  std::int32_t Count = 0;
+  Row_End[0] = -1;
+  Walk_Line(W, 0, 0, DX, DY, [First_Y, &Count](std::int32_t x, std::int32_t y, std::int32_t Index) {
+    // Written for every point, read only for a walk whose rows fall.
+    Row_End[std::clamp(First_Y - y, 0, Path_Capacity - 1) + 1] = Count;
+    Walk[Count++] = Point_At(y * Frame_Width + x, Index);
+  });
+  if (!Order_Walk(Count, YMajor, DX != 0 && DY != 0 && (DX < 0) != (DY < 0))) {
+    Path_Points = 0;
+    return;
+  }
+  Path_Low = static_cast<std::int32_t>(Offset_Of(Path[0]));
+  Path_High = static_cast<std::int32_t>(Offset_Of(Path[Path_Points - 1]));
+  Stamp_Path();
+}
+
+void Rotate_Planned(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t H, std::int32_t X1,
+                    std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t DeltaX, std::int32_t DeltaY) {
+  // The same lines, the shifts and rows stepped instead of divided. Every
+  // line runs from corner 2's side to corner 1's, so all share one walk.
+  // What the next line draws over (it comes later, so its bytes stay) is
+  // left out: all of a line whose shift the next one shares, otherwise the
+  // points the two have in common.
+  Plan_Lines(OldW, X1 - X2, Y1 - Y2);
+  Quotient_Steps Shift_X = Start_Steps(DeltaX, H);
+  Quotient_Steps Shift_Y = Start_Steps(DeltaY, H);
+  Quotient_Steps Row = Start_Steps(OldH, H);
+  for (std::int32_t TY = 0; TY < H; ++TY) {
+    const std::int64_t sx = Step_Value(Shift_X);
+    const std::int64_t sy = Step_Value(Shift_Y);
+    Next_Step(Shift_X);
+    Next_Step(Shift_Y);
+    const std::int64_t Next_DX = Step_Value(Shift_X) - sx;
+    const std::int64_t Next_DY = Step_Value(Shift_Y) - sy;
+    const BYTE* const Row_Bytes = Buf + Step_Value(Row) * OldW;
+    Next_Step(Row);
+    if (TY + 1 < H && Next_DX == 0 && Next_DY == 0) continue;
+
+    const auto x1 = static_cast<std::int32_t>(X2 + sx);
+    const auto y1 = static_cast<std::int32_t>(Y2 + sy);
+    if (Path_Points == 0) {
+      Line_Copy(Row_Bytes, OldW, x1, y1, static_cast<std::int32_t>(X1 + sx), static_cast<std::int32_t>(Y1 + sy));
+      continue;
+    }
+    const std::int64_t Start = std::int64_t{y1} * Frame_Width + x1;
+    const Uncovered_Path* Part = TY + 1 == H ? nullptr : Path_Uncovered_By(Next_DX, Next_DY);
+    const Path_Point* const List = Part ? Part->Point : Path;
+    const std::int32_t Count = Part ? Part->Points : Path_Points;
+    // PutPixel drops exactly the points outside the frame's bytes: in order
+    // of offset, those before the run that lands in it and those after.
+    std::int32_t First = 0;
+    std::int32_t Last = Count;
+    if (Count > 0 && Start + Offset_Of(List[0]) < 0) First = First_From(List, Count, -Start);
+    if (Count > 0 && Start + Offset_Of(List[Count - 1]) >= Frame_Bytes) {
+      Last = First_From(List, Count, Frame_Bytes - Start);
+    }
+    Draw_Run(Start, Row_Bytes, List, First, Last);
+  }
+}
+
+}  // namespace

@@ -51,17 +51,9 @@ void SwapInt(std::int32_t& i1, std::int32_t& i2);
 void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                std::int32_t y2);
 
-// Line_Copy's points and bytes, planned once for all lines of one Rotate
-// call: Plan_Lines walks a line of row width W from (0, 0) to (DX, DY).
-// Rotate draws its lines by that plan itself; Line_Copy_Planned draws one
-// line by it, with exactly Line_Copy's effect, when the line has the planned
-// width and difference (x2 - x1, y2 - y1) and lies wholly inside the frame,
-// otherwise by Line_Copy itself: the plan checked a line at a time.
-void Plan_Lines(std::int32_t W, std::int32_t DX, std::int32_t DY);
-void Line_Copy_Planned(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                       std::int32_t y2);
-// Rotate draws every line by Line_Copy alone while this is set: the plain
-// form the planned one must match.
+// Rotate draws its lines from one plan of their shared walk, with exactly
+// Line_Copy's effect; while this is set it draws each by Line_Copy itself:
+// the plain form the planned one must match.
 extern bool Plain_Line_Copy;
 
 // Draws the OldW x OldH picture at Buf scaled to W x H and turned by Degrees

@@ -60,6 +60,7 @@ Settings read_settings(const Environment& env) {
   }
   if (auto v = get("VGA_RECORD")) (names_a_gif(*v) ? settings.record_gif : settings.record_dir) = *v;
   if (auto v = get("VGA_KEYS")) settings.keys = parse_key_script(*v);
+  if (auto v = get("VGA_CAPTURES")) settings.captures_dir = *v;
   if (auto v = get("VGA_VSYNC")) {
     if (*v != "0" && *v != "1") refuse("VGA_VSYNC", *v, "0 or 1");
     settings.vsync = (*v == "1");

@@ -19,6 +19,7 @@ struct Settings {
   std::vector<ScriptItem> keys;         // VGA_KEYS=SCRIPT
   std::optional<double> fps;            // VGA_FPS=R; unset: the default for the output
   bool vsync = false;                   // VGA_VSYNC=1: presents in step with the host display
+  std::string captures_dir;             // VGA_CAPTURES=DIR: screenshots and GIF captures; empty: here
 
   // 70.086 presents a second with a window (the refresh rate of mode 13h),
   // unlimited headless or when the host display sets the pace; 0 means

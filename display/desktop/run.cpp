@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "display/core/settings.h"
 #include "display/core/text.h"
 #include "display/sdl/window_output.h"
+#include "mode13_version.h"
 
 namespace pc {
 
@@ -31,15 +33,27 @@ extern "C" void on_break(int signal_number) {
   if (!g_break_signal) g_break_signal = signal_number;
 }
 
+// The folder the screenshots and captures go to, ending with '/'; empty
+// for the current folder. One that is not there is refused at the start,
+// not at the first screenshot, and headless too, where no key can take one.
+std::string captures_folder(const Settings& settings) {
+  const std::string& folder = settings.captures_dir;
+  if (folder.empty()) return folder;
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) throw Failure("VGA_CAPTURES: " + folder + " is not a folder");
+  return folder.back() == '/' ? folder : folder + "/";
+}
+
 // The window is an output and the key source; the screenshot and capture
 // keys come only through it.
 Devices devices_for(const char* program, const Settings& settings) {
   Devices devices;
+  const std::string captures = captures_folder(settings);
   if (!settings.headless) {
     auto window = std::make_unique<WindowOutput>(program, settings.vsync);
     devices.key_sources.push_back(window.get());
     devices.outputs.push_back(std::move(window));
-    devices.captures = std::make_unique<FileCaptures>(program);
+    devices.captures = std::make_unique<FileCaptures>(program, captures);
   }
   if (!settings.record_dir.empty()) devices.outputs.push_back(std::make_unique<PngFolderRecorder>(settings.record_dir));
   if (!settings.record_gif.empty()) devices.outputs.push_back(std::make_unique<GifRecorder>(settings.record_gif));
@@ -71,6 +85,10 @@ int run(const char* program, const std::function<int()>& main_function) {
 int run(const char* program, int argc, char** argv, const std::function<int()>& main_function) {
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
     std::fputs(help_text(program).c_str(), stdout);
+    return 0;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("%s (mode13) %s\n", program, MODE13_VERSION);
     return 0;
   }
   if (argc > 1) {

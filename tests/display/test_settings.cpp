@@ -30,6 +30,7 @@ TEST(Settings, DefaultsWithNothingSet) {
   EXPECT_FALSE(s.headless);
   EXPECT_FALSE(s.frames);
   EXPECT_TRUE(s.record_dir.empty());
+  EXPECT_TRUE(s.captures_dir.empty());
   EXPECT_TRUE(s.keys.empty());
   EXPECT_DOUBLE_EQ(s.presents_per_second(), 70.086);  // the mode's refresh, with a window
   s.headless = true;
@@ -40,12 +41,13 @@ TEST(Settings, WellFormedValuesAreTaken) {
   Settings s;
   std::string error;
   ASSERT_TRUE(read({{"VGA_HEADLESS", "1"}, {"VGA_FRAMES", "250"}, {"VGA_RECORD", "out/"},
-                    {"VGA_KEYS", "3:press:esc"}, {"VGA_FPS", "35.5"}},
+                    {"VGA_KEYS", "3:press:esc"}, {"VGA_FPS", "35.5"}, {"VGA_CAPTURES", "shots"}},
                    s, error))
       << error;
   EXPECT_TRUE(s.headless);
   EXPECT_EQ(s.frames, 250);
   EXPECT_EQ(s.record_dir, "out/");
+  EXPECT_EQ(s.captures_dir, "shots");
   ASSERT_EQ(s.keys.size(), 1u);
   EXPECT_DOUBLE_EQ(s.presents_per_second(), 35.5);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "mode13_version.h"
 #include "tools/converter/convert.h"
 #include "tools/formats/file_bytes.h"
 
@@ -22,7 +23,8 @@ using pictures::Target;
 constexpr const char* kUsage =
     "usage: mode13-picture INPUT OUTPUT [--force] [--no-dither] [--background RRGGBB]\n"
     "                      [--size WxH] [--stretch | --fill] [--nearest | --smooth]\n"
-    "                      [--tile-only]\n";
+    "                      [--tile-only]\n"
+    "       mode13-picture --help | --version\n";
 
 constexpr const char* kHelp =
     "Writes OUTPUT by its extension, any case:\n"
@@ -50,6 +52,7 @@ constexpr const char* kHelp =
     "                       a whole number of times (an 8 x 8 icon: 96 x 96 CEL)\n"
     "  --tile-only          .pcx page: leave all but the tile background\n"
     "  --help, -h           this text\n"
+    "  --version            the version\n"
     "Status: 0 done, 1 a file could not be read or written, 2 wrong arguments.\n";
 
 struct Arguments {
@@ -57,6 +60,7 @@ struct Arguments {
   pictures::ConvertOptions options;
   bool force = false;
   bool help = false;
+  bool version = false;
   bool colours_given = false;
 
   bool size_given() const {
@@ -118,6 +122,8 @@ Arguments parse(int argc, char** argv) {
     };
     if (word == "--help" || word == "-h") {
       arguments.help = true;
+    } else if (word == "--version") {
+      arguments.version = true;
     } else if (word == "--force") {
       arguments.force = true;
     } else if (word == "--no-dither") {
@@ -148,7 +154,7 @@ Arguments parse(int argc, char** argv) {
       names.push_back(word);
     }
   }
-  if (arguments.help) return arguments;
+  if (arguments.help || arguments.version) return arguments;
   if (names.size() != 2) throw UsageError("give one INPUT and one OUTPUT");
   arguments.input = names[0];
   arguments.output = names[1];
@@ -236,6 +242,10 @@ int main(int argc, char** argv) {
     if (arguments.help) {
       std::fputs(kUsage, stdout);
       std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (arguments.version) {
+      std::printf("mode13-picture (mode13) %s\n", MODE13_VERSION);
       return 0;
     }
     return run(arguments);

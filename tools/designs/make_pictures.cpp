@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "mode13_version.h"
+
 #include "tools/designs/designs.h"
 #include "tools/formats/cel_file.h"
 #include "tools/formats/pcx_file.h"
@@ -17,6 +19,10 @@ constexpr const char* kUsage = "usage: make_pictures OUTDIR\n";
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("make_pictures (mode13) %s\n", MODE13_VERSION);
+    return 0;
+  }
   const std::string_view first = argc > 1 ? argv[1] : "";
   if (argc == 2 && (first == "--help" || first == "-h")) {
     std::printf("%sWrites the two demo pictures, \"Q'Varen.Cel\" and \"texture.PCX\", into OUTDIR\n"

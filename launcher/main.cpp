@@ -1,0 +1,217 @@
+// mode13 [rotate|torvex] [PHOTO]: runs a demo the way a desktop program
+// runs, from anywhere. The programs read their picture from the current
+// folder, so each run gets a fresh private folder holding it; what the user
+// makes (screenshots, captures, recordings) goes to the user's own folders.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "launcher/private_folder.h"
+#include "launcher/user_folders.h"
+#include "mode13_version.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Program {
+  const char* name;
+  const char* picture;  // the file it reads from the current folder
+  const char* summary;
+};
+
+constexpr Program kPrograms[] = {
+    {"rotate", "Q'Varen.Cel", "a picture spinning as it grows and shrinks; releasing Esc ends it"},
+    {"torvex", "texture.PCX", "a texture tile spinning as it grows and shrinks; typing q ends it"},
+};
+
+constexpr const char* kUsage =
+    "usage: mode13 [--captures-to-pictures] [rotate|torvex] [PHOTO]\n"
+    "       mode13 --list | --help | --version\n";
+
+constexpr const char* kHelp =
+    "Runs a demo (rotate unless named) in a fresh private folder holding its\n"
+    "picture, ours or PHOTO converted by mode13-picture (PNG, JPEG, GIF, BMP,\n"
+    "TGA, WebP, CEL or PCX), and removes the folder when the program ends.\n"
+    "Screenshots (Ctrl+F5) and GIF captures (Ctrl+Alt+F5) go to the current\n"
+    "folder when it is writable, else to the pictures folder (xdg-user-dir\n"
+    "PICTURES, else $HOME); VGA_CAPTURES=DIR names another. A relative\n"
+    "VGA_RECORD is taken from the current folder. The keys and the other\n"
+    "settings are the programs' own (rotate --help).\n"
+    "  --captures-to-pictures  captures to the pictures folder in any case\n"
+    "  --list                  the programs, one a line\n"
+    "  --help                  this text\n"
+    "  --version               the version\n"
+    "Exit status: the program's own (0 ended, 1 a failure, 2 a malformed setting,\n"
+    "130 Ctrl+C, 129 SIGHUP, 131 SIGQUIT, 143 SIGTERM); 1 when its picture cannot\n"
+    "be made, 2 for wrong arguments.\n";
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// mode13-picture failed and has said why itself.
+struct ConversionFailed {};
+
+struct Request {
+  const Program* program = &kPrograms[0];
+  std::optional<std::string> photo;
+  bool captures_to_pictures = false;
+};
+
+const Program* find_program(std::string_view name) {
+  for (const Program& program : kPrograms) {
+    if (name == program.name) return &program;
+  }
+  return nullptr;
+}
+
+Request parse(const std::vector<std::string_view>& words) {
+  Request request;
+  std::vector<std::string_view> names;
+  for (std::string_view word : words) {
+    if (word == "--captures-to-pictures") {
+      request.captures_to_pictures = true;
+    } else if (word.size() > 1 && word[0] == '-') {
+      throw UsageError("unknown option " + std::string(word));
+    } else {
+      names.push_back(word);
+    }
+  }
+  if (names.size() > 2) throw UsageError("give at most a program and a photo");
+  if (!names.empty()) {
+    request.program = find_program(names[0]);
+    if (request.program == nullptr) {
+      throw UsageError("no program " + std::string(names[0]) + " (mode13 --list names them)");
+    }
+  }
+  if (names.size() == 2) request.photo = std::string(names[1]);
+  return request;
+}
+
+// The programs and pictures are found from where the launcher itself is, so
+// that an install under any prefix, or in a DESTDIR, works as it stands.
+fs::path own_folder() {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (error) throw std::runtime_error("cannot find where mode13 is installed: " + error.message());
+  return self.parent_path();
+}
+
+// The picture as installed, else as a build tree lays it out.
+fs::path find_picture(const fs::path& own, const Program& program) {
+  for (const char* relative : {MODE13_DATA_FROM_GAMES, MODE13_BUILD_DATA_FROM_BIN}) {
+    const fs::path candidate = (own / relative / program.picture).lexically_normal();
+    std::error_code error;
+    if (fs::is_regular_file(candidate, error)) return candidate;
+  }
+  throw std::runtime_error(std::string("cannot find ") + program.picture + " in " +
+                           (own / MODE13_DATA_FROM_GAMES).lexically_normal().string());
+}
+
+// Runs mode13-picture, which names what it could not do itself.
+void convert_photo(const fs::path& own, const std::string& photo, const fs::path& picture) {
+  const std::string converter = (own / "mode13-picture").string();
+  std::vector<std::string> words = {converter, photo, picture.string()};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  const int failed = posix_spawn(&child, converter.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (failed != 0) throw std::runtime_error("cannot run " + converter + ": " + std::strerror(failed));
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw ConversionFailed{};
+}
+
+void set(const char* name, const std::string& value) {
+  if (setenv(name, value.c_str(), 1) != 0) throw std::runtime_error(std::string("cannot set ") + name);
+}
+
+// Only the folders change: everything else in the environment is the
+// user's, passed on as it is.
+void settings_for_the_program(const fs::path& start, const Request& request) {
+  const auto env = [](const char* name) { return std::getenv(name); };
+  const char* captures = std::getenv("VGA_CAPTURES");
+  if (captures != nullptr && captures[0] != '\0') {
+    set("VGA_CAPTURES", launcher::from_start(start, captures));
+  } else {
+    set("VGA_CAPTURES", launcher::captures_folder(start, request.captures_to_pictures, env).string());
+  }
+  if (const char* record = std::getenv("VGA_RECORD")) set("VGA_RECORD", launcher::from_start(start, record));
+}
+
+[[noreturn]] void run(const Request& request) {
+  const Program& program = *request.program;
+  const fs::path own = own_folder();
+  const fs::path executable = own / program.name;
+  if (access(executable.c_str(), X_OK) != 0) {
+    throw std::runtime_error("cannot run " + executable.string() + ": " + std::strerror(errno));
+  }
+  std::error_code error;
+  const fs::path start = fs::current_path(error);
+  if (error) throw std::runtime_error("cannot tell the current folder: " + error.message());
+  const std::optional<fs::path> ours = request.photo ? std::nullopt : std::optional(find_picture(own, program));
+
+  launcher::PrivateFolder folder(program.name);
+  const fs::path picture = folder.path() / program.picture;
+  if (request.photo) {
+    convert_photo(own, launcher::from_start(start, *request.photo), picture);
+  } else {
+    fs::copy_file(*ours, picture, error);
+    if (error) throw std::runtime_error("cannot copy " + ours->string() + ": " + error.message());
+  }
+  settings_for_the_program(start, request);
+  if (chdir(folder.path().c_str()) != 0) {
+    throw std::runtime_error("cannot enter " + folder.path().string() + ": " + std::strerror(errno));
+  }
+  folder.hand_over_to_program();
+  char* const argv[] = {const_cast<char*>(program.name), nullptr};
+  execv(executable.c_str(), argv);
+  throw std::runtime_error("cannot run " + executable.string() + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> words(argv + 1, argv + argc);
+  if (words.size() == 1 && words[0] == "--help") {
+    std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (words.size() == 1 && words[0] == "--version") {
+    std::printf("mode13 %s\n", MODE13_VERSION);
+    return 0;
+  }
+  if (words.size() == 1 && words[0] == "--list") {
+    for (const Program& program : kPrograms) std::printf("%s  %s\n", program.name, program.summary);
+    return 0;
+  }
+  try {
+    run(parse(words));
+  } catch (const UsageError& wrong) {
+    std::fprintf(stderr, "mode13: %s\n%s", wrong.what(), kUsage);
+    return 2;
+  } catch (const ConversionFailed&) {
+    return 1;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "mode13: %s\n", failure.what());
+    return 1;
+  }
+}

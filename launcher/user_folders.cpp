@@ -1,0 +1,61 @@
+#include "launcher/user_folders.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <system_error>
+
+namespace launcher {
+
+namespace {
+
+std::filesystem::path home_folder(const Environment& env) {
+  const char* home = env("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  const passwd* entry = getpwuid(getuid());
+  return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "/";
+}
+
+// A value of user-dirs.dirs: "$HOME/Folder" or "/absolute/folder", in
+// double quotes, as xdg-user-dirs-update writes it.
+std::string expand_value(std::string value, const std::filesystem::path& home) {
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  if (value == "$HOME") return home.string();
+  if (value.rfind("$HOME/", 0) == 0) return (home / value.substr(6)).string();
+  return value;
+}
+
+}  // namespace
+
+std::filesystem::path pictures_folder(const Environment& env) {
+  const std::filesystem::path home = home_folder(env);
+  std::string pictures;
+  if (const char* set = env("XDG_PICTURES_DIR")) pictures = set;
+  const char* config = env("XDG_CONFIG_HOME");
+  const std::filesystem::path config_folder =
+      config != nullptr && config[0] == '/' ? std::filesystem::path(config) : home / ".config";
+  std::ifstream dirs(config_folder / "user-dirs.dirs");
+  const std::string key = "XDG_PICTURES_DIR=";
+  for (std::string line; std::getline(dirs, line);) {
+    if (line.rfind(key, 0) == 0) pictures = expand_value(line.substr(key.size()), home);
+  }
+  // xdg-user-dir falls back to the home folder; so does a pictures folder
+  // named relatively (which the format does not allow) or not made yet.
+  std::error_code error;
+  if (pictures.empty() || pictures[0] != '/' || !std::filesystem::is_directory(pictures, error)) return home;
+  return pictures;
+}
+
+std::filesystem::path captures_folder(const std::filesystem::path& start, bool prefer_pictures,
+                                      const Environment& env) {
+  if (!prefer_pictures && access(start.c_str(), W_OK | X_OK) == 0) return start;
+  return pictures_folder(env);
+}
+
+std::string from_start(const std::filesystem::path& start, const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  return (start / path).string();
+}
+
+}  // namespace launcher

@@ -1,0 +1,28 @@
+// Where what the user makes goes: the folder the launcher was started
+// from, or the user's pictures folder.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace launcher {
+
+// Looks a variable up; null when it is not set.
+using Environment = std::function<const char*(const char*)>;
+
+// The user's pictures folder as `xdg-user-dir PICTURES` gives it:
+// XDG_PICTURES_DIR from $XDG_CONFIG_HOME/user-dirs.dirs (by default
+// ~/.config/user-dirs.dirs) or from the environment, else $HOME.
+std::filesystem::path pictures_folder(const Environment& env);
+
+// The folder for screenshots and GIF captures: `start` when the user may
+// write there (and `prefer_pictures` is false), else the pictures folder.
+std::filesystem::path captures_folder(const std::filesystem::path& start, bool prefer_pictures,
+                                      const Environment& env);
+
+// A path given relative to `start` made absolute; an absolute or empty one
+// unchanged. A trailing '/' (a folder, for VGA_RECORD) stays.
+std::string from_start(const std::filesystem::path& start, const std::string& path);
+
+}  // namespace launcher

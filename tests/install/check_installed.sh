@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# check_installed.sh PREFIX GAMESDIR: the installed files as Debian's
+# checkers judge them, and the manual pages against each program's --help.
+# Exit status 77 (skipped) when a checker is missing.
+set -euo pipefail
+prefix=$1 games=$prefix/$2
+for tool in desktop-file-validate appstreamcli man; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# Menu entries: valid, starting the installed launcher, with their icons
+# at every size the theme is given, each as big as its folder says.
+desktops=("$prefix"/share/applications/*.desktop)
+[ ${#desktops[@]} -eq 2 ] || fail "expected two menu entries, found ${desktops[*]}"
+for desktop in "${desktops[@]}"; do
+  desktop-file-validate "$desktop" || fail "desktop-file-validate $desktop"
+  command=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+  [ -x "$games/$command" ] || fail "$desktop: Exec=$command is not among the installed programs"
+  icon=$(sed -n 's/^Icon=//p' "$desktop")
+  sizes=0
+  for png in "$prefix"/share/icons/hicolor/*/apps/"$icon".png; do
+    side=${png%/apps/*}; side=${side##*/}; side=${side%x*}
+    # The PNG header's width and height, big-endian, at byte 16.
+    read -r w h < <(od -An -tu4 --endian=big -j16 -N8 "$png")
+    [ "$w $h" = "$side $side" ] || fail "$png is $w x $h"
+    sizes=$((sizes + 1))
+  done
+  [ "$sizes" -ge 6 ] || fail "$icon: icons at only $sizes sizes"
+done
+
+metainfo=("$prefix"/share/metainfo/*.metainfo.xml)
+appstreamcli validate --no-net --pedantic "${metainfo[@]}" || fail "appstreamcli validate ${metainfo[*]}"
+for desktop in "${desktops[@]}"; do
+  grep -q "<launchable type=\"desktop-id\">${desktop##*/}</launchable>" "${metainfo[@]}" ||
+    fail "the metainfo does not launch ${desktop##*/}"
+done
+
+# Each page renders without a warning, and names every setting, key,
+# option and exit status its program's --help names.
+# Piped, man gives plain text.
+page_text() { MANWIDTH=200 man -l "$1" 2>/dev/null; }
+for page in "$prefix"/share/man/man6/{rotate,torvex,mode13}.6.gz "$prefix"/share/man/man1/mode13-picture.1.gz; do
+  [ -f "$page" ] || { fail "no page $page"; continue; }
+  warnings=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null) || fail "man -l $page"
+  [ -z "$warnings" ] || fail "$page: $warnings"
+  program=$(basename "$page"); program=${program%.*.gz}
+  text=$(page_text "$page")
+  help=$("$games/$program" --help)
+  for word in $(grep -oE 'VGA_[A-Z]+|--[a-z-]+|Ctrl\+[A-Za-z0-9+]+|Alt\+[A-Za-z]+|\b(129|130|131|143)\b' <<<"$help" | sort -u); do
+    grep -qF -- "$word" <<<"$text" || fail "$page does not mention $word from $program --help"
+  done
+done
+[ "$failures" -eq 0 ]

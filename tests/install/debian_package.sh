@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# debian_package.sh BUILD VERSION: `cpack -G DEB` as the README says, the
+# package judged by lintian (no errors), and the launcher run headless from
+# the tree dpkg would unpack. Exit status 77 (skipped) when a tool is missing.
+set -euo pipefail
+build=$1 version=$2
+for tool in cpack dpkg-shlibdeps lintian dpkg-deb; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
+deb=$work/out/mode13_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/out")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Section)" = games ] || fail "Section: $(field Section)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+for library in libsdl2-2.0-0 libpng16-16 libgif7 libimagequant0 libc6; do
+  field Depends | grep -q "$library" || fail "Depends: $(field Depends) lacks $library"
+done
+dpkg-deb -c "$deb" | grep ' ./usr/share/doc/mode13/copyright$' >/dev/null || fail "no copyright file"
+
+# Errors fail; warnings are shown (the README says why any is left).
+lintian --fail-on error "$deb" || fail "lintian"
+
+dpkg-deb -x "$deb" "$work/root"
+mkdir "$work/start"
+(cd "$work/start" && TMPDIR=$work VGA_HEADLESS=1 VGA_FRAMES=10 VGA_RECORD=spin.gif "$work/root/usr/games/mode13" torvex) ||
+  fail "the packaged launcher"
+[ -s "$work/start/spin.gif" ] || fail "no recording in the starting folder"

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# launcher_window.sh CASE LAUNCHER: the installed launcher's Ctrl+F5
+# screenshot, in a real window on a virtual X server with a window manager,
+# lands in the user's folders and nowhere else. CASE is
+#   start-folder     mode13 rotate, started from a writable folder: there
+#   pictures-folder  mode13 --captures-to-pictures torvex, as the menu
+#                    entries start it: the XDG pictures folder
+# Exit status 77 (skipped) when a tool is missing.
+set -euo pipefail
+case_name=$1 launcher=$2
+for tool in Xvfb openbox xdotool xprop; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ ! -s "$work/out" ] || { echo "the program said:" >&2; cat "$work/out" >&2; }
+  exit 1
+}
+# Waits up to 30 s for a command to succeed (a loaded machine starts a
+# desktop slowly).
+eventually() {
+  for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+eventually test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=:$(head -n1 "$work/display")
+openbox >/dev/null 2>&1 &
+pids+=($!)
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+eventually wm_ready || fail "openbox did not start"
+
+# A user of our own: a home with a pictures folder of another name.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config TMPDIR=$work/tmp
+mkdir -p "$HOME/Bilder" "$XDG_CONFIG_HOME" "$TMPDIR" "$work/start"
+echo 'XDG_PICTURES_DIR="$HOME/Bilder"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+unset VGA_CAPTURES VGA_RECORD VGA_KEYS VGA_FRAMES
+case $case_name in
+  start-folder) program=rotate options=() expected=$work/start other=$HOME/Bilder end_key=Escape ;;
+  pictures-folder) program=torvex options=(--captures-to-pictures) expected=$HOME/Bilder other=$work/start end_key=q ;;
+  *) fail "unknown case $case_name" ;;
+esac
+
+(cd "$work/start" && VGA_HEADLESS=0 exec "$launcher" "${options[@]}" "$program") >"$work/out" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+window=$(eventually xdotool search --onlyvisible --name "^$program" | head -n1) || fail "no window"
+[ -n "$window" ] || fail "no window"
+focused() { xdotool windowactivate "$window" 2>/dev/null; [ "$(xdotool getwindowfocus)" = "$window" ]; }
+eventually focused || fail "the window never got the focus"
+
+xdotool key --clearmodifiers ctrl+F5
+shot=$expected/$program-0001.png
+eventually test -s "$shot" || fail "no screenshot $shot; $(ls "$work/start" "$HOME/Bilder")"
+read -r w h < <(od -An -tu4 --endian=big -j16 -N8 "$shot")
+[ "$w x $h" = "320 x 200" ] || fail "the screenshot is $w x $h"
+grep -qF "$shot" "$work/out" || fail "the screenshot was not named on standard error"
+[ -z "$(ls -A "$other")" ] || fail "something in $other: $(ls -A "$other")"
+
+xdotool key --clearmodifiers "$end_key"
+wait "$program_pid" || fail "$program ended with status $?"
+# The private folder goes just after the program: look again each time.
+nothing_left() { [ -z "$(ls -A "$TMPDIR")" ]; }
+eventually nothing_left || fail "left behind: $(ls -A "$TMPDIR")"
+[ "$(ls -A "$expected")" = "$program-0001.png" ] || fail "in $expected: $(ls -A "$expected")"

@@ -1,0 +1,231 @@
+// The installed launcher, run as a user would: from a folder of their own,
+// far from the install tree and from the build.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "gif_read.h"
+#include "mode13_version.h"
+#include "png_read.h"
+#include "run_program.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Settings = std::map<std::string, std::string>;
+
+const fs::path kGames = INSTALLED_GAMES;
+const std::string kLauncher = (kGames / "mode13").string();
+
+struct Demo {
+  const char* name;
+  const char* picture;
+  const char* build_exe;
+};
+constexpr Demo kDemos[] = {{"rotate", "Q'Varen.Cel", ROTATE_EXE}, {"torvex", "texture.PCX", TORVEX_EXE}};
+
+// Waits up to 10 s: the folder is removed by a helper just after the
+// program has ended.
+bool eventually(const std::function<bool()>& condition) {
+  for (int i = 0; i < 200; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return condition();
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class InstalledLauncher : public ::testing::Test {
+ protected:
+  TempFolder start;  // where the user starts it
+  TempFolder temp;   // TMPDIR, where the launcher makes its private folders
+
+  // Headless, with no setting of the machine's own environment leaking in.
+  Settings settings(Settings extra = {}) const {
+    Settings all = {{"VGA_HEADLESS", "1"}, {"TMPDIR", temp.path().string()}, {"VGA_RECORD", ""},
+                    {"VGA_CAPTURES", ""},  {"VGA_KEYS", ""},                  {"VGA_FRAMES", ""}};
+    for (const auto& [name, value] : extra) all[name] = value;
+    return all;
+  }
+
+  ProgramRun launch(const std::vector<std::string>& arguments, const Settings& extra,
+                    const std::function<void(pid_t)>& while_running = {}) const {
+    return run_program(kLauncher, start.path().string(), settings(extra), 60, while_running, arguments);
+  }
+
+  bool no_private_folder_left() const {
+    return eventually([&] { return fs::is_empty(temp.path()); });
+  }
+};
+
+// What the build's own program records, started by hand in a folder that
+// holds `picture` under the program's name for it.
+std::optional<IndexedImage> reference_frame(const Demo& demo, const fs::path& picture, int frames) {
+  TempFolder folder;
+  fs::copy_file(picture, folder / demo.picture);
+  const ProgramRun run = run_program(demo.build_exe, folder.path().string(),
+                                     {{"VGA_HEADLESS", "1"}, {"VGA_FRAMES", std::to_string(frames)},
+                                      {"VGA_RECORD", "frames/"}, {"VGA_KEYS", ""}, {"VGA_CAPTURES", ""}});
+  if (run.exit_status != 0) return std::nullopt;
+  return read_indexed_png((folder / "frames" / frame_file_name(frames)).string());
+}
+
+void expect_same_frame(const std::optional<IndexedImage>& got, const std::optional<IndexedImage>& want) {
+  ASSERT_TRUE(got && want);
+  EXPECT_EQ(got->pixels, want->pixels);
+  EXPECT_EQ(got->palette, want->palette);
+}
+
+TEST_F(InstalledLauncher, RunsEachDemoOnOurPictureAndRecordsWhereItWasStarted) {
+  for (const Demo& demo : kDemos) {
+    SCOPED_TRACE(demo.name);
+    const ProgramRun run = launch({demo.name}, {{"VGA_FRAMES", "30"}, {"VGA_RECORD", "frames/"}});
+    ASSERT_EQ(run.exit_status, 0) << run.error_output;
+    EXPECT_EQ(count_files(start / "frames"), 30);
+    expect_same_frame(read_indexed_png((start / "frames" / frame_file_name(30)).string()),
+                      reference_frame(demo, fs::path(DEMO_DIR) / demo.picture, 30));
+    EXPECT_TRUE(no_private_folder_left());
+    fs::remove_all(start / "frames");
+  }
+}
+
+TEST_F(InstalledLauncher, SpinsAPhotoGivenRelativelyAsTheConverterMakesIt) {
+  // A photo of the user's: here our own picture as a PNG.
+  const ProgramRun made =
+      run_program(MODE13_PICTURE_EXE, start.path().string(), {},
+                  30, {}, {(fs::path(DEMO_DIR) / "Q'Varen.Cel").string(), "photo.png"});
+  ASSERT_EQ(made.exit_status, 0) << made.error_output;
+  for (const Demo& demo : kDemos) {
+    SCOPED_TRACE(demo.name);
+    const ProgramRun run = launch({demo.name, "photo.png"}, {{"VGA_FRAMES", "20"}, {"VGA_RECORD", "spin.gif"}});
+    ASSERT_EQ(run.exit_status, 0) << run.error_output;
+    const std::optional<GifRecording> gif = read_gif((start / "spin.gif").string());
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(gif->images.size(), 10u);  // every other frame
+    // The same frames as the program's own run on the converted photo.
+    TempFolder converted;
+    const ProgramRun conversion = run_program(MODE13_PICTURE_EXE, start.path().string(), {}, 30, {},
+                                              {"photo.png", (converted / demo.picture).string()});
+    ASSERT_EQ(conversion.exit_status, 0) << conversion.error_output;
+    ASSERT_EQ(launch({demo.name, "photo.png"}, {{"VGA_FRAMES", "7"}, {"VGA_RECORD", "frames/"}}).exit_status, 0);
+    expect_same_frame(read_indexed_png((start / "frames" / frame_file_name(7)).string()),
+                      reference_frame(demo, converted / demo.picture, 7));
+    EXPECT_TRUE(no_private_folder_left());
+    fs::remove(start / "spin.gif");
+    fs::remove_all(start / "frames");
+  }
+}
+
+// The launcher becomes the program: a signal to it is a signal to the
+// program, which finishes its recording; the private folder goes too.
+TEST_F(InstalledLauncher, SigtermEndsTheProgramWithItsRecordingFinishedAndNothingLeft) {
+  for (const Demo& demo : kDemos) {
+    SCOPED_TRACE(demo.name);
+    bool signalled = false;
+    const ProgramRun run = launch({demo.name}, {{"VGA_RECORD", "spin.gif"}}, [&](pid_t pid) {
+      const fs::path exe = "/proc/" + std::to_string(pid) + "/exe";
+      const auto is_program = [&] {
+        std::error_code error;
+        return fs::read_symlink(exe, error).filename() == demo.name;
+      };
+      if (!eventually(is_program)) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      signalled = kill(pid, SIGTERM) == 0;
+    });
+    ASSERT_TRUE(signalled);
+    EXPECT_EQ(run.exit_status, 143) << run.error_output;
+    const std::optional<GifRecording> gif = read_gif((start / "spin.gif").string());
+    ASSERT_TRUE(gif) << "the GIF is not complete";
+    EXPECT_GT(gif->images.size(), 0u);
+    EXPECT_EQ(names_in(start.path()), std::vector<std::string>{"spin.gif"});
+    EXPECT_TRUE(no_private_folder_left());
+    fs::remove(start / "spin.gif");
+  }
+}
+
+TEST_F(InstalledLauncher, StatusIsTheProgramsOwnOrNamesWhatWentWrong) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Settings settings;
+    int status;
+    const char* said;
+  };
+  const Case cases[] = {
+      {{"torvex"}, {{"VGA_KEYS", "5:type:q"}}, 0, ""},
+      {{"rotate"}, {{"VGA_FRAMES", "0"}}, 2, "VGA_FRAMES"},
+      {{"rotate"}, {{"VGA_RECORD", "no/such/folder/spin.gif"}}, 2, "no/such/folder"},
+      {{"rotate", "missing.jpg"}, {}, 1, "missing.jpg"},
+      {{"spin"}, {}, 2, "no program spin"},
+      {{"rotate", "a.png", "b.png"}, {}, 2, "usage: mode13"},
+      {{"--fast"}, {}, 2, "unknown option --fast"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const ProgramRun run = launch(c.arguments, c.settings);
+    EXPECT_EQ(run.exit_status, c.status) << run.error_output;
+    EXPECT_NE(run.error_output.find(c.said), std::string::npos) << run.error_output;
+    EXPECT_TRUE(no_private_folder_left());
+    EXPECT_TRUE(fs::is_empty(start.path()));
+  }
+}
+
+TEST_F(InstalledLauncher, ListNamesTheProgramsItRuns) {
+  TempFolder out;
+  const std::string listing = (out / "list").string();
+  const ProgramRun run = run_program("/bin/sh", start.path().string(), {}, 30, {},
+                                     {"-c", "\"$0\" --list > \"$1\"", kLauncher, listing});
+  ASSERT_EQ(run.exit_status, 0);
+  std::ifstream list(listing);
+  std::vector<std::string> names;
+  for (std::string line; std::getline(list, line);) names.push_back(line.substr(0, line.find(' ')));
+  EXPECT_EQ(names, (std::vector<std::string>{"rotate", "torvex"}));
+}
+
+// One version, from the top CMakeLists.txt, on everything installed and
+// on the build's own tools.
+TEST_F(InstalledLauncher, EveryProgramAndToolSaysTheOneVersion) {
+  TempFolder out;
+  const std::pair<const char*, fs::path> programs[] = {
+      {"mode13", kGames / "mode13"},
+      {"rotate", kGames / "rotate"},
+      {"torvex", kGames / "torvex"},
+      {"mode13-picture", kGames / "mode13-picture"},
+      {"make_pictures", MAKE_PICTURES_EXE},
+      {"make_icons", MAKE_ICONS_EXE},
+  };
+  for (const auto& [program, path] : programs) {
+    SCOPED_TRACE(program);
+    const std::string said = (out / program).string();
+    const ProgramRun run = run_program("/bin/sh", start.path().string(), {}, 30, {},
+                                       {"-c", "\"$0\" --version > \"$1\"", path.string(), said});
+    ASSERT_EQ(run.exit_status, 0) << run.error_output;
+    std::ifstream text(said);
+    std::string line;
+    std::getline(text, line);
+    const std::string version = MODE13_VERSION;
+    ASSERT_GE(line.size(), version.size());
+    EXPECT_EQ(line.substr(0, line.find(' ')), program);
+    EXPECT_EQ(line.substr(line.size() - version.size()), version);
+  }
+}
+
+}  // namespace
