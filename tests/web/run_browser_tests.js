@@ -463,67 +463,73 @@ async function workerActive(page) {
 
 test('after one load the page runs both programs with the network gone', async () => {
   const own = await ownSite(siteFolder);
-  const page = await own.context.newPage();
-  await page.goto(own.site.url + '?program=rotate&frames=5&fps=0');
-  await statusMatching(page, /exit status 0$/);
-  await workerActive(page);
-  own.shut();
-  await page.setOfflineMode(true);
-  for (const [program, frames] of [['rotate', 40], ['torvex', 57]]) {
-    await page.goto(own.site.url + `?program=${program}&frames=${frames}&fps=0`);
-    assert.match(await statusMatching(page, ENDED), new RegExp(`${program} ended: exit status 0$`));
-    assertSameFrame(await canvasPixels(page), nativeFrame(program, demoFolder, frames));
+  try {
+    const page = await own.context.newPage();
+    await page.goto(own.site.url + '?program=rotate&frames=5&fps=0');
+    await statusMatching(page, /exit status 0$/);
+    await workerActive(page);
+    own.shut();
+    await page.setOfflineMode(true);
+    for (const [program, frames] of [['rotate', 40], ['torvex', 57]]) {
+      await page.goto(own.site.url + `?program=${program}&frames=${frames}&fps=0`);
+      assert.match(await statusMatching(page, ENDED), new RegExp(`${program} ended: exit status 0$`));
+      assertSameFrame(await canvasPixels(page), nativeFrame(program, demoFolder, frames));
+    }
+    // Both at once, as a user goes from one to the other.
+    await page.goto(own.site.url);
+    await page.waitForFunction(() => window.frameCount > 3);
+    await page.click('#program-torvex');
+    await page.waitForFunction(() => /torvex is running/.test(document.getElementById('status').textContent) && window.frameCount > 3);
+    const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
+    assert.strictEqual(manifest.short_name, 'mode13');
+    for (const icon of manifest.icons) {
+      const size = await page.evaluate(async src => {
+        const bitmap = await createImageBitmap(await (await fetch(src)).blob());
+        return `${bitmap.width}x${bitmap.height}`;
+      }, icon.src);
+      assert.strictEqual(size, icon.sizes);
+    }
+  } finally {
+    await own.close();
   }
-  // Both at once, as a user goes from one to the other.
-  await page.goto(own.site.url);
-  await page.waitForFunction(() => window.frameCount > 3);
-  await page.click('#program-torvex');
-  await page.waitForFunction(() => /torvex is running/.test(document.getElementById('status').textContent) && window.frameCount > 3);
-  const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
-  assert.strictEqual(manifest.short_name, 'mode13');
-  for (const icon of manifest.icons) {
-    const size = await page.evaluate(async src => {
-      const bitmap = await createImageBitmap(await (await fetch(src)).blob());
-      return `${bitmap.width}x${bitmap.height}`;
-    }, icon.src);
-    assert.strictEqual(size, icon.sizes);
-  }
-  await own.close();
 });
 
 test('a new build replaces the cache of the one before, and no file of it is left', async () => {
   const folder = path.join(scratch, 'site');
   fs.cpSync(siteFolder, folder, {recursive: true});
   const own = await ownSite(folder);
-  const page = await own.context.newPage();
-  await page.goto(own.site.url + '?program=torvex&frames=30&fps=0');
-  await statusMatching(page, ENDED);
-  await workerActive(page);
-  const before = await page.evaluate(() => caches.keys());
+  try {
+    const page = await own.context.newPage();
+    await page.goto(own.site.url + '?program=torvex&frames=30&fps=0');
+    await statusMatching(page, ENDED);
+    await workerActive(page);
+    const before = await page.evaluate(() => caches.keys());
 
-  // The next build: another texture, and its worker.
-  const texture = path.join(folder, 'pictures', PICTURE.torvex);
-  oppositeColours('torvex', texture);
-  execFileSync('cmake', [`-DSITE=${folder}`, `-DTEMPLATE=${path.join(__dirname, '../../web/offline/offline.js.in')}`,
-                         '-P', path.join(__dirname, '../../web/offline/offline.cmake')]);
-  // The page still on the build before offers the new one; loaded, it runs
-  // on the new files alone.
-  await page.reload();
-  await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
-  await page.waitForSelector('#update:not([hidden])');
-  await Promise.all([page.waitForNavigation(), page.click('#update')]);
-  await statusMatching(page, ENDED);
-  assertSameFrame(await canvasPixels(page), nativeFrame('torvex', path.dirname(texture), 30));
-  const after = await page.evaluate(() => caches.keys());
-  assert.strictEqual(after.length, 1);
-  assert.notDeepStrictEqual(after, before);
-  // Offline, the new build it is.
-  own.shut();
-  await page.setOfflineMode(true);
-  await page.reload();
-  await statusMatching(page, ENDED);
-  assertSameFrame(await canvasPixels(page), nativeFrame('torvex', path.dirname(texture), 30));
-  await own.close();
+    // The next build: another texture, and its worker.
+    const texture = path.join(folder, 'pictures', PICTURE.torvex);
+    oppositeColours('torvex', texture);
+    execFileSync('cmake', [`-DSITE=${folder}`, `-DTEMPLATE=${path.join(__dirname, '../../web/offline/offline.js.in')}`,
+                           '-P', path.join(__dirname, '../../web/offline/offline.cmake')]);
+    // The page still on the build before offers the new one; loaded, it runs
+    // on the new files alone.
+    await page.reload();
+    await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+    await page.waitForSelector('#update:not([hidden])');
+    await Promise.all([page.waitForNavigation(), page.click('#update')]);
+    await statusMatching(page, ENDED);
+    assertSameFrame(await canvasPixels(page), nativeFrame('torvex', path.dirname(texture), 30));
+    const after = await page.evaluate(() => caches.keys());
+    assert.strictEqual(after.length, 1);
+    assert.notDeepStrictEqual(after, before);
+    // Offline, the new build it is.
+    own.shut();
+    await page.setOfflineMode(true);
+    await page.reload();
+    await statusMatching(page, ENDED);
+    assertSameFrame(await canvasPixels(page), nativeFrame('torvex', path.dirname(texture), 30));
+  } finally {
+    await own.close();
+  }
 });
 
 // The view as the window draws it: each pixel repeated a whole number of
