@@ -33,7 +33,10 @@ constexpr const char* kHelp =
     "  .pcx  for torvex: a 320 x 200 page, the picture fitted into its 64 x 64\n"
     "        top-left tile (the texture) and again, whole, right of it\n"
     "  .png  from a .cel or .pcx INPUT: an indexed PNG of what the file holds\n"
-    "INPUT may be PNG, JPEG, GIF (first frame), BMP, TGA, WebP, CEL or PCX.\n"
+    "INPUT may be PNG, JPEG, GIF (first frame), WebP, HEIC, AVIF, BMP, TGA,\n"
+    "TIFF, CEL or PCX, at most 8192 x 8192 pixels; a photo is turned upright\n"
+    "by its EXIF orientation. A file that ends early or is damaged is\n"
+    "converted as far as it goes, with a warning.\n"
     "Colours are reduced to the display's 6-bit palette; colour 0 is the\n"
     "background the programs clear to and shows only where the picture has\n"
     "that colour.\n"
@@ -216,6 +219,9 @@ int run(const Arguments& arguments) {
     throw FileError(arguments.input, "not enough memory to read it");
   } catch (const std::exception& problem) {
     throw FileError(arguments.input, problem.what());
+  }
+  if (!source.warning.empty()) {
+    std::fprintf(stderr, "mode13-picture: %s: %s\n", arguments.input.c_str(), source.warning.c_str());
   }
   warn_if_off_screen(arguments, target, {source.image.width, source.image.height});
   std::vector<std::uint8_t> bytes;

@@ -1,9 +1,10 @@
-// Pictures as the converter takes them in: any file SDL2_image reads, or
-// the two palette formats of the demos, which it reads itself.
+// Pictures as the converter takes them in: photos through the readers of
+// readers/, or the two palette formats of the demos.
 #pragma once
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "tools/formats/indexed_picture.h"
 #include "tools/formats/rgb_image.h"
@@ -15,6 +16,8 @@ struct SourcePicture {
   // A palette picture's own indices and 8-bit colours, as its format shows
   // them, when it has no transparency to compose.
   std::optional<IndexedPicture> indexed;
+  // One line when the file decoded only in part (the rest black), else "".
+  std::string warning;
 };
 
 // Throws std::runtime_error with a one-line reason (without the path).
