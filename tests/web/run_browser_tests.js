@@ -461,13 +461,23 @@ async function workerActive(page) {
   }, {polling: 100});
 }
 
-test('after one load the page runs both programs with the network gone', async () => {
+test('the page is installable, and after one load it runs both programs with the network gone', async () => {
   const own = await ownSite(siteFolder);
   try {
     const page = await own.context.newPage();
     await page.goto(own.site.url + '?program=rotate&frames=5&fps=0');
     await statusMatching(page, /exit status 0$/);
     await workerActive(page);
+    // Installable: a manifest whose icons are what it says.
+    const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
+    assert.strictEqual(manifest.short_name, 'mode13');
+    for (const icon of manifest.icons) {
+      const size = await page.evaluate(async src => {
+        const bitmap = await createImageBitmap(await (await fetch(src)).blob());
+        return `${bitmap.width}x${bitmap.height}`;
+      }, icon.src);
+      assert.strictEqual(size, icon.sizes);
+    }
     own.shut();
     await page.setOfflineMode(true);
     for (const [program, frames] of [['rotate', 40], ['torvex', 57]]) {
@@ -480,15 +490,6 @@ test('after one load the page runs both programs with the network gone', async (
     await page.waitForFunction(() => window.frameCount > 3);
     await page.click('#program-torvex');
     await page.waitForFunction(() => /torvex is running/.test(document.getElementById('status').textContent) && window.frameCount > 3);
-    const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
-    assert.strictEqual(manifest.short_name, 'mode13');
-    for (const icon of manifest.icons) {
-      const size = await page.evaluate(async src => {
-        const bitmap = await createImageBitmap(await (await fetch(src)).blob());
-        return `${bitmap.width}x${bitmap.height}`;
-      }, icon.src);
-      assert.strictEqual(size, icon.sizes);
-    }
   } finally {
     await own.close();
   }

@@ -3,8 +3,8 @@
 # to any file makes a new worker and a new cache.
 #   cmake -DSITE=build-web -DTEMPLATE=web/offline/offline.js.in -P web/offline/offline.cmake
 # AT_ONCE (a ;-list of paths in the site) are kept as the worker is
-# installed; it defaults to the page, both programs, the pictures, the
-# manifest and its icons.
+# installed; it defaults to the page, both programs, the pictures and the
+# manifest (the icons, which only an install asks for, when asked for).
 cmake_minimum_required(VERSION 3.25)
 if(NOT IS_DIRECTORY "${SITE}" OR NOT EXISTS "${TEMPLATE}")
   message(FATAL_ERROR "usage: cmake -DSITE=FOLDER -DTEMPLATE=offline.js.in -P offline.cmake")
@@ -15,7 +15,7 @@ list(SORT files)
 if(NOT DEFINED AT_ONCE)
   set(AT_ONCE index.html manifest.webmanifest rotate.js rotate.wasm torvex.js torvex.wasm)
   foreach(file IN LISTS files)
-    if(file MATCHES "^(pictures|icons)/")
+    if(file MATCHES "^pictures/")
       list(APPEND AT_ONCE "${file}")
     endif()
   endforeach()
