@@ -15,6 +15,7 @@
 #include "mode13_version.h"
 #include "tools/converter/convert.h"
 #include "tools/formats/file_bytes.h"
+#include "tools/formats/png_picture.h"
 
 namespace {
 
@@ -190,6 +191,12 @@ Target check_plan(const Arguments& arguments) {
   return *target;
 }
 
+// A CEL or PCX file shown as it is: its own indices and colours.
+std::vector<std::uint8_t> shown_as_png(const pictures::SourcePicture& source) {
+  if (!source.indexed) throw std::runtime_error("only a palette picture is written back as PNG");
+  return pictures::encode_png(*source.indexed);
+}
+
 // A CEL of a chosen size is made as asked, but rotate will draw part of
 // it off the screen.
 void warn_if_off_screen(const Arguments& arguments, Target target, pictures::Size2 source) {
@@ -226,7 +233,7 @@ int run(const Arguments& arguments) {
   warn_if_off_screen(arguments, target, {source.image.width, source.image.height});
   std::vector<std::uint8_t> bytes;
   try {
-    bytes = pictures::convert(source, target, arguments.options);
+    bytes = target == Target::png ? shown_as_png(source) : pictures::convert(source, target, arguments.options);
   } catch (const std::bad_alloc&) {
     throw FileError(arguments.output, "not enough memory to make it");
   } catch (const std::exception& problem) {

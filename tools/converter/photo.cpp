@@ -70,10 +70,6 @@ SourcePicture load_pcx(const std::filesystem::path& path) {
   return from_indexed(from_colours(pcx.width, pcx.height, pcx.pixels, pcx.palette, false));
 }
 
-std::uint8_t over(std::uint8_t colour, std::uint8_t alpha, std::uint8_t background) {
-  return static_cast<std::uint8_t>((colour * alpha + background * (255 - alpha) + 127) / 255);
-}
-
 SourcePicture load_any(const std::filesystem::path& path, Rgb background) {
   readers::DecodedPhoto photo = readers::read_photo(path);
   SourcePicture source;
@@ -85,15 +81,7 @@ SourcePicture load_any(const std::filesystem::path& path, Rgb background) {
     picture.palette = photo.palette;
     source = from_indexed(std::move(picture));
   } else {
-    RgbImage& image = source.image;
-    image.width = photo.width;
-    image.height = photo.height;
-    image.rgb.resize(photo.rgba.size() / 4 * 3);
-    std::size_t at = 0;
-    for (std::size_t from = 0; from < photo.rgba.size(); from += 4) {
-      const std::uint8_t* pixel = photo.rgba.data() + from;
-      for (std::size_t k = 0; k < 3; ++k) image.rgb[at++] = over(pixel[k], pixel[3], background[k]);
-    }
+    source = from_rgba(photo.width, photo.height, photo.rgba, background);
   }
   source.warning = std::move(photo.warning);
   return source;

@@ -2,8 +2,10 @@
 // readers/, or the two palette formats of the demos.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "tools/formats/indexed_picture.h"
@@ -22,5 +24,10 @@ struct SourcePicture {
 
 // Throws std::runtime_error with a one-line reason (without the path).
 SourcePicture load_source(const std::filesystem::path& path, Rgb background);
+
+// A photo decoded elsewhere (by a reader, or by a web browser) as 8-bit
+// RGBA with straight alpha, top row first, laid over the background.
+// Throws std::invalid_argument when `rgba` is not width x height x 4 bytes.
+SourcePicture from_rgba(int width, int height, std::span<const std::uint8_t> rgba, Rgb background);
 
 }  // namespace pictures
