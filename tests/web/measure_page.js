@@ -136,6 +136,12 @@ async function photoConversions(session) {
   const {context, page} = await freshPage(session);
   await page.goto(session.site.url + '?program=rotate&fps=35');
   await page.waitForFunction(() => window.frameCount > 1);
+  // Once the service worker has kept the site (torvex too), so that only
+  // the converter is counted here.
+  await page.waitForFunction(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    return registration && registration.active && registration.active.state === 'activated';
+  }, {polling: 100});
   const before = session.site.sent();
   const times = [];
   for (let i = 0; i < PHOTO_DROPS; ++i) {
