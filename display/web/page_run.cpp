@@ -32,7 +32,7 @@ int run(const Program& program, const std::function<int()>& main_function) {
     keys = std::make_unique<PageKeys>(*canvas);
     devices.outputs.push_back(std::move(canvas));
     devices.key_sources.push_back(keys.get());
-    devices.captures = std::make_unique<PageCaptures>(program);
+    devices.captures = std::make_unique<PageCaptures>(program.name);
   }
   PageTurns turns;
   Machine machine(program.name, std::move(settings), std::move(devices), turns);
