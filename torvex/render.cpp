@@ -27,11 +27,11 @@ std::int32_t Texel_Index(std::int32_t Row_Length, std::int32_t Path_Index, std::
   return static_cast<std::int32_t>(std::int64_t{Path_Index} * Row_Length / Total);
 }
 
-// The walk of Texture_Line: calls Plot(x, y, texel index) for each pixel in
-// drawing order. Row_Length is at least 1.
+// The walk of Texture_Line: calls Plot(x, y, Path_Index, Total) for each
+// pixel in drawing order.
 template <typename Plot_Point>
-void Walk_Texture_Line(std::int32_t Row_Length, std::int16_t Start_X, std::int16_t Start_Y, std::int16_t End_X,
-                       std::int16_t End_Y, Plot_Point Plot) {
+void Walk_Texture_Line(std::int16_t Start_X, std::int16_t Start_Y, std::int16_t End_X, std::int16_t End_Y,
+                       Plot_Point Plot) {
   // Working values are held at 32 bits: the same as 16 for every line that
   // fits the page, and no wrap for far-off end points.
   const std::int32_t dx = std::abs(std::int32_t{End_X} - Start_X);
@@ -63,11 +63,10 @@ void Walk_Texture_Line(std::int32_t Row_Length, std::int16_t Start_X, std::int16
 
   // The walk runs in major and minor coordinates; the page wants x and y.
   const auto Plot_Walk_Point = [&] {
-    const std::int32_t Texel = Texel_Index(Row_Length, Path_Index, Total);
     if (x_major) {
-      Plot(major, minor, Texel);
+      Plot(major, minor, Path_Index, Total);
     } else {
-      Plot(minor, major, Texel);
+      Plot(minor, major, Path_Index, Total);
     }
   };
 
@@ -89,22 +88,6 @@ void Walk_Texture_Line(std::int32_t Row_Length, std::int16_t Start_X, std::int16
   }
 }
 
-// The planned walk: each pixel's page offset from the start point and its
-// texel index, in drawing order, and the box the pixels span about the
-// start point. A line inside the page has at most 320 + 200 - 2 steps;
-// longer plans are not kept.
-constexpr std::int32_t Path_Capacity = 1024;
-struct Path_Pixel {
-  std::int32_t Offset;
-  std::int32_t Texel;
-};
-Path_Pixel Path[Path_Capacity];
-std::int32_t Path_Pixels = 0;  // 0: no plan
-std::int32_t Path_Row_Length = 0;
-std::int32_t Path_DX = 0, Path_DY = 0;
-
-bool On_Page(std::int32_t X, std::int32_t Y) { return X >= 0 && X < Page_Width && Y >= 0 && Y < Page_Height; }
-
 }  // namespace
 
 bool Plain_Texture_Lines = false;
@@ -112,33 +95,176 @@ bool Plain_Texture_Lines = false;
 void Texture_Line(const std::uint8_t* Row_Texels, std::int16_t Row_Length, std::int16_t Start_X,
                   std::int16_t Start_Y, std::int16_t End_X, std::int16_t End_Y) {
   if (Row_Length <= 0) return;
-  Walk_Texture_Line(Row_Length, Start_X, Start_Y, End_X, End_Y,
-                    [&](std::int32_t x, std::int32_t y, std::int32_t Texel) { Plot_Pixel(x, y, Row_Texels[Texel]); });
+  Walk_Texture_Line(Start_X, Start_Y, End_X, End_Y,
+                    [&](std::int32_t x, std::int32_t y, std::int32_t Path_Index, std::int32_t Total) {
+                      Plot_Pixel(x, y, Row_Texels[Texel_Index(Row_Length, Path_Index, Total)]);
+                    });
 }
+
+// ---------------------------------------------------------------------------
+// Planned drawing. Every line of one Rotate_Texture call has the same
+// difference between its ends and the same row length, so Texture_Line's
+// walk is made once a call: each pixel's page offset from the start point
+// and its texel index. A line wholly inside the page is then drawn from
+// that plan, with exactly Texture_Line's effect; any other line by
+// Texture_Line itself.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A line inside the page has at most 320 + 200 - 2 steps; longer plans are
+// not kept.
+constexpr std::int32_t Path_Capacity = 1024;
+// A pixel in one word, the texel index in the low half and the offset in
+// the high half: drawing it takes one load, and one shift parts the two.
+using Path_Pixel = std::uint64_t;
+constexpr Path_Pixel Pixel_At(std::int32_t Offset, std::int32_t Texel) {
+  return std::uint64_t{static_cast<std::uint32_t>(Offset)} << 32 | static_cast<std::uint32_t>(Texel);
+}
+constexpr std::int64_t Offset_Of(Path_Pixel Pixel) { return static_cast<std::int64_t>(Pixel) >> 32; }
+constexpr std::uint32_t Texel_Of(Path_Pixel Pixel) { return static_cast<std::uint32_t>(Pixel); }
+
+Path_Pixel Path[Path_Capacity];  // in drawing order
+std::int32_t Path_Pixels = 0;    // 0: no plan
+std::int32_t Path_Row_Length = 0;
+std::int32_t Path_DX = 0, Path_DY = 0;
+
+// The texel index for each Path_Index 0..Total: Texel_Index's values, the
+// quotient and remainder stepped instead of divided once a pixel.
+std::int32_t Path_Texel[Path_Capacity];
+
+// The path's columns in each of its rows, Row_First_X[1 + y - Path_Top] to
+// Row_Last_X[1 + y - Path_Top]: a 4-connected walk that never turns back
+// along either axis meets each row in one run. A row of none each side, so
+// that a point a row off the path is looked up with no test of its range.
+std::int32_t Path_Top = 0, Path_Rows = 0;
+std::int32_t Row_First_X[Path_Capacity + 2], Row_Last_X[Path_Capacity + 2];
+// Each pixel of Path as x and y from the start point.
+std::int32_t Path_X[Path_Capacity], Path_Y[Path_Capacity];
+
+// The pixels of the plan that the same line moved by a pixel at most each
+// way does not draw over, one slot for each such move, by (DY + 1) * 3 +
+// DX + 1, worked out the first time a line of the plan meets it.
+struct Uncovered_Path {
+  std::uint64_t Plan;  // the plan it was worked out for; 0: none yet
+  std::int32_t Pixels;
+  Path_Pixel Pixel[Path_Capacity];
+};
+Uncovered_Path Uncovered[9];
+std::uint64_t Plan_Number = 0;
+
+const Uncovered_Path& Path_Uncovered_By(std::int32_t DX, std::int32_t DY) {
+  Uncovered_Path& Part = Uncovered[(DY + 1) * 3 + DX + 1];
+  if (Part.Plan == Plan_Number) return Part;
+  Part.Plan = Plan_Number;
+  // Whether a pixel is covered follows no pattern a branch predictor could
+  // learn: each is stored, and counted only when it is not.
+  std::int32_t Pixels = 0;
+  for (std::int32_t k = 0; k < Path_Pixels; ++k) {
+    const std::int32_t x = Path_X[k] - DX, Row = 1 + Path_Y[k] - DY - Path_Top;
+    Part.Pixel[Pixels] = Path[k];
+    Pixels += static_cast<std::int32_t>((x < Row_First_X[Row]) | (x > Row_Last_X[Row]));
+  }
+  Part.Pixels = Pixels;
+  return Part;
+}
+
+bool On_Page(std::int32_t X, std::int32_t Y) { return X >= 0 && X < Page_Width && Y >= 0 && Y < Page_Height; }
+
+// Whether the line can be drawn from the plan: its row length and
+// difference are the plan's, and both its ends are inside the page (the
+// path never leaves the box of its ends, so Plot_Pixel would drop nothing).
+bool Planned(std::int16_t Row_Length, std::int16_t Start_X, std::int16_t Start_Y, std::int16_t End_X,
+             std::int16_t End_Y) {
+  return Path_Pixels != 0 && Row_Length == Path_Row_Length && End_X - Start_X == Path_DX &&
+         End_Y - Start_Y == Path_DY && On_Page(Start_X, Start_Y) && On_Page(End_X, End_Y);
+}
+
+// Count pixels of a list, for the line whose start point is To. Four a
+// turn, all texels fetched before any store; the last four are drawn again
+// instead of a tail (no two pixels of a list share an offset, so a pixel
+// drawn twice shows the same texel).
+void Draw_Pixels(std::uint8_t* To, const std::uint8_t* Row_Texels, const Path_Pixel* Pixels, std::int32_t Count) {
+  const auto Four = [To, Row_Texels, Pixels](std::int32_t k) {
+    const Path_Pixel P0 = Pixels[k], P1 = Pixels[k + 1], P2 = Pixels[k + 2], P3 = Pixels[k + 3];
+    const std::uint8_t T0 = Row_Texels[Texel_Of(P0)], T1 = Row_Texels[Texel_Of(P1)];
+    const std::uint8_t T2 = Row_Texels[Texel_Of(P2)], T3 = Row_Texels[Texel_Of(P3)];
+    To[Offset_Of(P0)] = T0;
+    To[Offset_Of(P1)] = T1;
+    To[Offset_Of(P2)] = T2;
+    To[Offset_Of(P3)] = T3;
+  };
+  if (Count < 4) {
+    for (std::int32_t k = 0; k < Count; ++k) To[Offset_Of(Pixels[k])] = Row_Texels[Texel_Of(Pixels[k])];
+    return;
+  }
+  for (std::int32_t k = 0; k < Count - 4; k += 4) Four(k);
+  Four(Count - 4);
+}
+
+// Texture_Line_Planned less the pixels that the same line moved by
+// (Next_DX, Next_DY) draws over, for a line that such a line follows at
+// once: the later line's texels are the ones that stay.
+void Texture_Line_Before(const std::uint8_t* Row_Texels, std::int16_t Row_Length, std::int16_t Start_X,
+                         std::int16_t Start_Y, std::int16_t End_X, std::int16_t End_Y, std::int32_t Next_DX,
+                         std::int32_t Next_DY) {
+  if (Next_DX < -1 || Next_DX > 1 || Next_DY < -1 || Next_DY > 1 ||
+      !Planned(Row_Length, Start_X, Start_Y, End_X, End_Y)) {
+    Texture_Line_Planned(Row_Texels, Row_Length, Start_X, Start_Y, End_X, End_Y);
+    return;
+  }
+  const Uncovered_Path& Part = Path_Uncovered_By(Next_DX, Next_DY);
+  Draw_Pixels(Pages[Active_Page] + Row_Offset[Start_Y] + Start_X, Row_Texels, Part.Pixel, Part.Pixels);
+}
+
+}  // namespace
 
 void Plan_Texture_Lines(std::int16_t Row_Length, std::int32_t DX, std::int32_t DY) {
   Path_Pixels = 0;
+  ++Plan_Number;
   if (Row_Length <= 0 || std::abs(std::int64_t{DX}) + std::abs(std::int64_t{DY}) >= Path_Capacity) return;
   Path_Row_Length = Row_Length;
   Path_DX = DX;
   Path_DY = DY;
-  Walk_Texture_Line(Row_Length, 0, 0, static_cast<std::int16_t>(DX), static_cast<std::int16_t>(DY),
-                    [](std::int32_t x, std::int32_t y, std::int32_t Texel) {
-                      Path[Path_Pixels++] = {y * Page_Width + x, Texel};
+  const std::int32_t Total = std::abs(DX) + std::abs(DY);
+  if (Total == 0) {
+    Path_Texel[0] = 0;
+  } else {
+    const std::int32_t Whole = Row_Length / Total, Part = Row_Length % Total;
+    std::int32_t Quotient = 0, Remainder = 0;
+    for (std::int32_t k = 0; k < Total; ++k) {
+      Path_Texel[k] = Quotient;
+      Quotient += Whole;
+      Remainder += Part;
+      if (Remainder >= Total) {
+        Remainder -= Total;
+        ++Quotient;
+      }
+    }
+    Path_Texel[Total] = Row_Length - 1;
+  }
+  Path_Top = std::min(DY, 0);
+  Path_Rows = std::abs(DY) + 1;
+  std::fill_n(Row_First_X, Path_Rows + 2, Page_Width);
+  std::fill_n(Row_Last_X, Path_Rows + 2, -Page_Width);
+  Walk_Texture_Line(0, 0, static_cast<std::int16_t>(DX), static_cast<std::int16_t>(DY),
+                    [](std::int32_t x, std::int32_t y, std::int32_t Path_Index, std::int32_t) {
+                      Path_X[Path_Pixels] = x;
+                      Path_Y[Path_Pixels] = y;
+                      Path[Path_Pixels++] = Pixel_At(y * Page_Width + x, Path_Texel[Path_Index]);
+                      const std::int32_t Row = 1 + y - Path_Top;
+                      Row_First_X[Row] = std::min(Row_First_X[Row], x);
+                      Row_Last_X[Row] = std::max(Row_Last_X[Row], x);
                     });
 }
 
 void Texture_Line_Planned(const std::uint8_t* Row_Texels, std::int16_t Row_Length, std::int16_t Start_X,
                           std::int16_t Start_Y, std::int16_t End_X, std::int16_t End_Y) {
-  // The path runs from one end to the other without leaving the box of its
-  // ends; inside the page, Plot_Pixel would drop nothing.
-  if (Path_Pixels == 0 || Row_Length != Path_Row_Length || End_X - Start_X != Path_DX ||
-      End_Y - Start_Y != Path_DY || !On_Page(Start_X, Start_Y) || !On_Page(End_X, End_Y)) {
+  if (!Planned(Row_Length, Start_X, Start_Y, End_X, End_Y)) {
     Texture_Line(Row_Texels, Row_Length, Start_X, Start_Y, End_X, End_Y);
     return;
   }
-  std::uint8_t* const To = Pages[Active_Page] + Row_Offset[Start_Y] + Start_X;
-  for (std::int32_t k = 0; k < Path_Pixels; ++k) To[Path[k].Offset] = Row_Texels[Path[k].Texel];
+  Draw_Pixels(Pages[Active_Page] + Row_Offset[Start_Y] + Start_X, Row_Texels, Path, Path_Pixels);
 }
 
 void Rotate_Texture(const std::uint8_t* Source, std::int16_t Source_Rows, std::int16_t Row_Length,
@@ -169,14 +295,50 @@ void Rotate_Texture(const std::uint8_t* Source, std::int16_t Source_Rows, std::i
   const std::int16_t Scan_Step_Y = static_cast<std::int16_t>(Far_Corner.y - End_Corner.y);
 
   // Every line has the Start to End difference, so all share one walk.
-  if (!Plain_Texture_Lines) Plan_Texture_Lines(Row_Length, End_Corner.x - Start_Corner.x, End_Corner.y - Start_Corner.y);
-  for (std::int16_t i = 0; i < Height; ++i) {
+  if (Plain_Texture_Lines) {
+    for (std::int16_t i = 0; i < Height; ++i) {
+      const std::int32_t Offset_X = std::int32_t{Scan_Step_X} * i / Height;
+      const std::int16_t Offset_Y = static_cast<std::int16_t>(std::int32_t{Scan_Step_Y} * i / Height);
+      const std::int32_t Row_Index = std::int32_t{Source_Rows} * i / Height;
+      Texture_Line(Source + Row_Index * Row_Length, Row_Length, static_cast<std::int16_t>(Start_Corner.x + Offset_X),
+                   static_cast<std::int16_t>(Start_Corner.y + Offset_Y),
+                   static_cast<std::int16_t>(End_Corner.x + Offset_X),
+                   static_cast<std::int16_t>(End_Corner.y + Offset_Y));
+    }
+    return;
+  }
+
+  // The same lines, each knowing where the next one lies: what the next
+  // line draws over (it comes later, so its texels stay) is left out.
+  Plan_Texture_Lines(Row_Length, End_Corner.x - Start_Corner.x, End_Corner.y - Start_Corner.y);
+  struct Line_Ends {
+    std::int16_t Start_X, Start_Y, End_X, End_Y;
+  };
+  const auto Line_At = [&](std::int32_t i) {
     const std::int32_t Offset_X = std::int32_t{Scan_Step_X} * i / Height;
     const std::int16_t Offset_Y = static_cast<std::int16_t>(std::int32_t{Scan_Step_Y} * i / Height);
+    return Line_Ends{static_cast<std::int16_t>(Start_Corner.x + Offset_X),
+                     static_cast<std::int16_t>(Start_Corner.y + Offset_Y),
+                     static_cast<std::int16_t>(End_Corner.x + Offset_X),
+                     static_cast<std::int16_t>(End_Corner.y + Offset_Y)};
+  };
+  Line_Ends Line = Line_At(0);
+  for (std::int32_t i = 0; i < Height; ++i) {
     const std::int32_t Row_Index = std::int32_t{Source_Rows} * i / Height;
-    (Plain_Texture_Lines ? Texture_Line : Texture_Line_Planned)(
-        Source + Row_Index * Row_Length, Row_Length, static_cast<std::int16_t>(Start_Corner.x + Offset_X),
-        static_cast<std::int16_t>(Start_Corner.y + Offset_Y), static_cast<std::int16_t>(End_Corner.x + Offset_X),
-        static_cast<std::int16_t>(End_Corner.y + Offset_Y));
+    const std::uint8_t* const Row_Texels = Source + Row_Index * Row_Length;
+    if (i + 1 == Height) {
+      Texture_Line_Planned(Row_Texels, Row_Length, Line.Start_X, Line.Start_Y, Line.End_X, Line.End_Y);
+      break;
+    }
+    const Line_Ends Next = Line_At(i + 1);
+    const std::int32_t Next_DX = Next.Start_X - Line.Start_X, Next_DY = Next.Start_Y - Line.Start_Y;
+    // The next line is this one moved only if both its ends move alike.
+    if (Next.End_X - Line.End_X == Next_DX && Next.End_Y - Line.End_Y == Next_DY) {
+      Texture_Line_Before(Row_Texels, Row_Length, Line.Start_X, Line.Start_Y, Line.End_X, Line.End_Y, Next_DX,
+                          Next_DY);
+    } else {
+      Texture_Line_Planned(Row_Texels, Row_Length, Line.Start_X, Line.Start_Y, Line.End_X, Line.End_Y);
+    }
+    Line = Next;
   }
 }
