@@ -153,19 +153,30 @@ struct Uncovered_Path {
 Uncovered_Path Uncovered[9];
 std::uint64_t Plan_Number = 0;
 
-const Uncovered_Path& Path_Uncovered_By(std::int32_t DX, std::int32_t DY) {
-  Uncovered_Path& Part = Uncovered[(DY + 1) * 3 + DX + 1];
-  if (Part.Plan == Plan_Number) return Part;
+// Works out Part for the move (DX, DY). Kept out of line: inlined into the
+// loop over the lines, it would leave that loop too few registers and
+// itself fewer still.
+[[gnu::noinline]] void Find_Uncovered(Uncovered_Path& Part, std::int32_t DX, std::int32_t DY) {
   Part.Plan = Plan_Number;
-  // Whether a pixel is covered follows no pattern a branch predictor could
-  // learn: each is stored, and counted only when it is not.
+  // A pixel is covered when it, less the move, is on the path. Whether it
+  // is follows no pattern a branch predictor could learn: each is stored,
+  // and counted only when it is not.
+  const std::int32_t* const First_X = Row_First_X + 1 - Path_Top - DY;
+  const std::int32_t* const Last_X = Row_Last_X + 1 - Path_Top - DY;
+  Path_Pixel* const Kept = Part.Pixel;
+  const std::int32_t Count = Path_Pixels;
   std::int32_t Pixels = 0;
-  for (std::int32_t k = 0; k < Path_Pixels; ++k) {
-    const std::int32_t x = Path_X[k] - DX, Row = 1 + Path_Y[k] - DY - Path_Top;
-    Part.Pixel[Pixels] = Path[k];
-    Pixels += static_cast<std::int32_t>((x < Row_First_X[Row]) | (x > Row_Last_X[Row]));
+  for (std::int32_t k = 0; k < Count; ++k) {
+    const std::int32_t x = Path_X[k] - DX, y = Path_Y[k];
+    Kept[Pixels] = Path[k];
+    Pixels += static_cast<std::int32_t>((x < First_X[y]) | (x > Last_X[y]));
   }
   Part.Pixels = Pixels;
+}
+
+const Uncovered_Path& Path_Uncovered_By(std::int32_t DX, std::int32_t DY) {
+  Uncovered_Path& Part = Uncovered[(DY + 1) * 3 + DX + 1];
+  if (Part.Plan != Plan_Number) Find_Uncovered(Part, DX, DY);
   return Part;
 }
 
@@ -202,19 +213,51 @@ void Draw_Pixels(std::uint8_t* To, const std::uint8_t* Row_Texels, const Path_Pi
   Four(Count - 4);
 }
 
-// Texture_Line_Planned less the pixels that the same line moved by
-// (Next_DX, Next_DY) draws over, for a line that such a line follows at
-// once: the later line's texels are the ones that stay.
-void Texture_Line_Before(const std::uint8_t* Row_Texels, std::int16_t Row_Length, std::int16_t Start_X,
-                         std::int16_t Start_Y, std::int16_t End_X, std::int16_t End_Y, std::int32_t Next_DX,
-                         std::int32_t Next_DY) {
-  if (Next_DX < -1 || Next_DX > 1 || Next_DY < -1 || Next_DY > 1 ||
-      !Planned(Row_Length, Start_X, Start_Y, End_X, End_Y)) {
-    Texture_Line_Planned(Row_Texels, Row_Length, Start_X, Start_Y, End_X, End_Y);
-    return;
+// N * i / Divisor, truncated toward zero, for i = 0, 1, 2, ... in turn: the
+// exact quotient and remainder of |N| * i / Divisor are stepped, with no
+// division a line, and the carry is added, not branched on (it follows no
+// pattern a branch predictor could learn).
+struct Quotient_Steps {
+  std::int32_t Sign, Whole, Part, Divisor;
+  std::int32_t Quotient, Remainder;
+};
+
+Quotient_Steps Start_Steps(std::int32_t N, std::int32_t Divisor) {
+  const std::int32_t Magnitude = std::abs(N);
+  return {N < 0 ? -1 : 1, Magnitude / Divisor, Magnitude % Divisor, Divisor, 0, 0};
+}
+
+std::int32_t Step_Value(const Quotient_Steps& Steps) { return Steps.Sign * Steps.Quotient; }
+
+void Next_Step(Quotient_Steps& Steps) {
+  Steps.Remainder += Steps.Part;
+  const std::int32_t Carry = Steps.Remainder >= Steps.Divisor;
+  Steps.Remainder -= Carry * Steps.Divisor;
+  Steps.Quotient += Steps.Whole + Carry;
+}
+
+// Height lines of the plan, the first starting at page offset Start, line
+// i shifted by the steps' quotients for i and carrying source row
+// Row_Steps' quotient. What the next line draws over (it comes later, so
+// its texels stay) is left out.
+void Rotate_Planned(const std::uint8_t* Source, std::int32_t Row_Length, std::int32_t Height, std::int32_t Start,
+                    Quotient_Steps X_Steps, Quotient_Steps Y_Steps, Quotient_Steps Row_Steps) {
+  std::uint8_t* const Page = Pages[Active_Page] + Start;
+  for (std::int32_t i = 0; i < Height; ++i) {
+    const std::int32_t x = Step_Value(X_Steps), y = Step_Value(Y_Steps);
+    const std::uint8_t* const Row_Texels = Source + Step_Value(Row_Steps) * Row_Length;
+    Next_Step(X_Steps);
+    Next_Step(Y_Steps);
+    Next_Step(Row_Steps);
+    std::uint8_t* const To = Page + y * Page_Width + x;
+    const std::int32_t Next_DX = Step_Value(X_Steps) - x, Next_DY = Step_Value(Y_Steps) - y;
+    if (i + 1 == Height || Next_DX < -1 || Next_DX > 1 || Next_DY < -1 || Next_DY > 1) {
+      Draw_Pixels(To, Row_Texels, Path, Path_Pixels);
+    } else {
+      const Uncovered_Path& Part = Path_Uncovered_By(Next_DX, Next_DY);
+      Draw_Pixels(To, Row_Texels, Part.Pixel, Part.Pixels);
+    }
   }
-  const Uncovered_Path& Part = Path_Uncovered_By(Next_DX, Next_DY);
-  Draw_Pixels(Pages[Active_Page] + Row_Offset[Start_Y] + Start_X, Row_Texels, Part.Pixel, Part.Pixels);
 }
 
 }  // namespace
@@ -234,12 +277,10 @@ void Plan_Texture_Lines(std::int16_t Row_Length, std::int32_t DX, std::int32_t D
     std::int32_t Quotient = 0, Remainder = 0;
     for (std::int32_t k = 0; k < Total; ++k) {
       Path_Texel[k] = Quotient;
-      Quotient += Whole;
       Remainder += Part;
-      if (Remainder >= Total) {
-        Remainder -= Total;
-        ++Quotient;
-      }
+      const std::int32_t Carry = Remainder >= Total;
+      Remainder -= Carry * Total;
+      Quotient += Whole + Carry;
     }
     Path_Texel[Total] = Row_Length - 1;
   }
@@ -295,50 +336,27 @@ void Rotate_Texture(const std::uint8_t* Source, std::int16_t Source_Rows, std::i
   const std::int16_t Scan_Step_Y = static_cast<std::int16_t>(Far_Corner.y - End_Corner.y);
 
   // Every line has the Start to End difference, so all share one walk.
-  if (Plain_Texture_Lines) {
-    for (std::int16_t i = 0; i < Height; ++i) {
-      const std::int32_t Offset_X = std::int32_t{Scan_Step_X} * i / Height;
-      const std::int16_t Offset_Y = static_cast<std::int16_t>(std::int32_t{Scan_Step_Y} * i / Height);
-      const std::int32_t Row_Index = std::int32_t{Source_Rows} * i / Height;
-      Texture_Line(Source + Row_Index * Row_Length, Row_Length, static_cast<std::int16_t>(Start_Corner.x + Offset_X),
-                   static_cast<std::int16_t>(Start_Corner.y + Offset_Y),
-                   static_cast<std::int16_t>(End_Corner.x + Offset_X),
-                   static_cast<std::int16_t>(End_Corner.y + Offset_Y));
+  if (!Plain_Texture_Lines) {
+    Plan_Texture_Lines(Row_Length, End_Corner.x - Start_Corner.x, End_Corner.y - Start_Corner.y);
+    // Each line lies between the first (offset 0) and one moved by the
+    // whole Scan_Step; when both and so all lie inside the page, they are
+    // drawn from the plan with no test a line.
+    if (Path_Pixels != 0 && On_Page(Start_Corner.x, Start_Corner.y) && On_Page(End_Corner.x, End_Corner.y) &&
+        On_Page(Start_Corner.x + Scan_Step_X, Start_Corner.y + Scan_Step_Y) &&
+        On_Page(End_Corner.x + Scan_Step_X, End_Corner.y + Scan_Step_Y)) {
+      Rotate_Planned(Source, Row_Length, Height, Row_Offset[Start_Corner.y] + Start_Corner.x,
+                     Start_Steps(Scan_Step_X, Height), Start_Steps(Scan_Step_Y, Height),
+                     Start_Steps(Source_Rows, Height));
+      return;
     }
-    return;
   }
-
-  // The same lines, each knowing where the next one lies: what the next
-  // line draws over (it comes later, so its texels stay) is left out.
-  Plan_Texture_Lines(Row_Length, End_Corner.x - Start_Corner.x, End_Corner.y - Start_Corner.y);
-  struct Line_Ends {
-    std::int16_t Start_X, Start_Y, End_X, End_Y;
-  };
-  const auto Line_At = [&](std::int32_t i) {
+  for (std::int16_t i = 0; i < Height; ++i) {
     const std::int32_t Offset_X = std::int32_t{Scan_Step_X} * i / Height;
     const std::int16_t Offset_Y = static_cast<std::int16_t>(std::int32_t{Scan_Step_Y} * i / Height);
-    return Line_Ends{static_cast<std::int16_t>(Start_Corner.x + Offset_X),
-                     static_cast<std::int16_t>(Start_Corner.y + Offset_Y),
-                     static_cast<std::int16_t>(End_Corner.x + Offset_X),
-                     static_cast<std::int16_t>(End_Corner.y + Offset_Y)};
-  };
-  Line_Ends Line = Line_At(0);
-  for (std::int32_t i = 0; i < Height; ++i) {
     const std::int32_t Row_Index = std::int32_t{Source_Rows} * i / Height;
-    const std::uint8_t* const Row_Texels = Source + Row_Index * Row_Length;
-    if (i + 1 == Height) {
-      Texture_Line_Planned(Row_Texels, Row_Length, Line.Start_X, Line.Start_Y, Line.End_X, Line.End_Y);
-      break;
-    }
-    const Line_Ends Next = Line_At(i + 1);
-    const std::int32_t Next_DX = Next.Start_X - Line.Start_X, Next_DY = Next.Start_Y - Line.Start_Y;
-    // The next line is this one moved only if both its ends move alike.
-    if (Next.End_X - Line.End_X == Next_DX && Next.End_Y - Line.End_Y == Next_DY) {
-      Texture_Line_Before(Row_Texels, Row_Length, Line.Start_X, Line.Start_Y, Line.End_X, Line.End_Y, Next_DX,
-                          Next_DY);
-    } else {
-      Texture_Line_Planned(Row_Texels, Row_Length, Line.Start_X, Line.Start_Y, Line.End_X, Line.End_Y);
-    }
-    Line = Next;
+    (Plain_Texture_Lines ? Texture_Line : Texture_Line_Planned)(
+        Source + Row_Index * Row_Length, Row_Length, static_cast<std::int16_t>(Start_Corner.x + Offset_X),
+        static_cast<std::int16_t>(Start_Corner.y + Offset_Y), static_cast<std::int16_t>(End_Corner.x + Offset_X),
+        static_cast<std::int16_t>(End_Corner.y + Offset_Y));
   }
 }
