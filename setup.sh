@@ -9,6 +9,7 @@ case "${1:-}" in -*) echo "usage: ./setup.sh [BUILD_DIR [CMAKE_ARGS...]]  (unkno
 cd "$(dirname "$0")"
 
 packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libpng-dev libgif-dev libimagequant-dev
+          libjpeg-dev libwebp-dev libheif-dev libexif-dev
           libgtest-dev libbenchmark-dev libsdl2-gfx-dev ${EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do

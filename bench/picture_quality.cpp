@@ -15,6 +15,7 @@
 // taking turns (5 unless told), so a machine busy with other work weighs
 // on both alike.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -47,6 +49,22 @@ namespace fs = std::filesystem;
 using namespace pictures;
 
 constexpr const char* kImageMagick = "/usr/bin/convert";
+
+// A break (Ctrl-C, the terminal closed, SIGTERM) is taken between two runs
+// of a tool, so the temporary folder and its pictures go with the process.
+volatile std::sig_atomic_t g_break = 0;
+
+struct Broken {
+  int signal;
+};
+
+void take_breaks() {
+  struct sigaction action {};
+  action.sa_handler = [](int signal) { g_break = signal; };
+  action.sa_flags = SA_RESTART;  // the wait for a tool goes on: it ends soon, having had the break too
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
+}
 
 constexpr const char* kUsage = "usage: picture_quality [--keep FOLDER] [--runs N] [PHOTO...]\n";
 constexpr const char* kHelp =
@@ -141,6 +159,7 @@ Cost run(const std::vector<std::string>& words, const fs::path& log) {
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("lost " + words[0]);
   const auto end = std::chrono::steady_clock::now();
+  if (g_break) throw Broken{g_break};
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     const std::vector<std::uint8_t> said = load_file(log);
     const std::string text(said.begin(), std::find(said.begin(), said.end(), '\n'));
@@ -264,6 +283,7 @@ int main(int argc, char** argv) {
     std::fputs(kHelp, stdout);
     return 0;
   }
+  take_breaks();
   std::string pattern = (fs::temp_directory_path() / "picture-quality-XXXXXX").string();
   if (!arguments.keep && mkdtemp(pattern.data()) == nullptr) {
     std::perror("picture_quality: cannot make a temporary folder");
@@ -277,7 +297,11 @@ int main(int argc, char** argv) {
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "picture_quality: %s\n", failure.what());
     status = 1;
+  } catch (const Broken& broken) {
+    status = 128 + broken.signal;
   }
-  if (!arguments.keep) fs::remove_all(folder);
+  if (status == 0 && g_break) status = 128 + g_break;  // after the last run
+  std::error_code ignored;
+  if (!arguments.keep) fs::remove_all(folder, ignored);
   return status;
 }

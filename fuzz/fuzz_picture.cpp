@@ -1,20 +1,46 @@
-// mode13-picture's readers, through the converter's own entry, load_source:
-// its CEL and PCX readers, and other pictures through SDL2_image with its
-// palette and transparency handling. The first byte picks the file's
-// extension, which is what load_source goes by; the rest is the file.
+// mode13-picture's readers, through the converter's own entry, load_source,
+// each by its real path: its CEL and PCX readers; libpng, libjpeg, giflib
+// and libwebp in this process; SDL2_image (BMP, TGA, TIFF) and libheif
+// (HEIC, AVIF) in the limited child process. The first byte picks the
+// scratch file's name, and with it the format (most go by their contents,
+// TGA, CEL and PCX by the name); the rest is the file. FUZZ_PICTURE_FORMAT
+// (an extension, "jpg") holds one format for a run, to fuzz it alone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "scratch_file.h"
 #include "tools/converter/photo.h"
 
+namespace {
+
+constexpr const char* kExtensions[] = {".cel", ".pcx", ".png", ".jpg", ".gif", ".webp",
+                                       ".heic", ".avif", ".bmp", ".tga", ".tif"};
+constexpr std::size_t kFormats = sizeof kExtensions / sizeof kExtensions[0];
+
+// The format a run is held to, or kFormats for the one the input picks.
+std::size_t held_format() {
+  const char* held = std::getenv("FUZZ_PICTURE_FORMAT");
+  for (std::size_t i = 0; held != nullptr && i < kFormats; ++i) {
+    if (std::strcmp(held, kExtensions[i] + 1) == 0) return i;
+  }
+  return kFormats;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const fuzz::ScratchFile files[] = {fuzz::ScratchFile(".cel"), fuzz::ScratchFile(".pcx"),
-                                            fuzz::ScratchFile(".png")};
+  static const fuzz::ScratchFile files[kFormats] = {
+      fuzz::ScratchFile(kExtensions[0]), fuzz::ScratchFile(kExtensions[1]), fuzz::ScratchFile(kExtensions[2]),
+      fuzz::ScratchFile(kExtensions[3]), fuzz::ScratchFile(kExtensions[4]), fuzz::ScratchFile(kExtensions[5]),
+      fuzz::ScratchFile(kExtensions[6]), fuzz::ScratchFile(kExtensions[7]), fuzz::ScratchFile(kExtensions[8]),
+      fuzz::ScratchFile(kExtensions[9]), fuzz::ScratchFile(kExtensions[10])};
+  static const std::size_t held = held_format();
   if (size == 0) return 0;
-  const fuzz::ScratchFile& file = files[data[0] % 3];
+  const fuzz::ScratchFile& file = files[held < kFormats ? held : data[0] % kFormats];
   file.write(data + 1, size - 1);
   try {
     const pictures::SourcePicture source = pictures::load_source(file.path(), {0x10, 0x20, 0x30});
@@ -27,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } catch (const std::runtime_error&) {
     // Refused with a reason: what a bad file should get.
+  } catch (const std::bad_alloc&) {
+    // Refused for want of memory, as mode13-picture says it.
   }
   return 0;
 }

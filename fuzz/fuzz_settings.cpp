@@ -16,7 +16,7 @@
 
 namespace {
 
-std::vector<std::pair<std::string, std::string>> Read_Lines(std::string_view text) {
+std::vector<std::pair<std::string, std::string>> read_lines(std::string_view text) {
   std::vector<std::pair<std::string, std::string>> lines;
   while (!text.empty()) {
     const std::size_t end = std::min(text.find('\n'), text.size());
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The environment cannot hold a NUL; the first one ends the input.
   const std::string_view text(reinterpret_cast<const char*>(data),
                               std::find(data, data + size, std::uint8_t{0}) - data);
-  const auto lines = Read_Lines(text);
+  const auto lines = read_lines(text);
   const pc::Environment env = [&lines](const char* name) -> const char* {
     for (const auto& [key, value] : lines) {
       if (key == name) return value.c_str();

@@ -10,10 +10,15 @@
 #include <vector>
 
 #include "tools/converter/photo.h"
+#include "tools/converter/readers/sample_files.h"
 #include "tools/formats/cel_file.h"
 #include "tools/formats/file_bytes.h"
 #include "tools/formats/pcx_file.h"
 #include "tools/formats/png_picture.h"
+
+// The HEVC encoder that libheif writes the HEIC samples with keeps a block
+// of its own to the end of the process; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
 
 namespace {
 
@@ -76,7 +81,8 @@ void write_pcx_seeds(const fs::path& folder) {
 }
 
 // mode13-picture's inputs: a byte that picks the extension (0 CEL, 1 PCX,
-// 2 PNG), then the file.
+// 2 PNG, 3 JPEG, 4 GIF, 5 WebP, 6 HEIC, 7 AVIF, 8 BMP, 9 TGA, 10 TIFF, as in
+// fuzz_picture.cpp), then the file.
 void write_picture_seeds(const fs::path& folder) {
   const auto save = [&folder](const char* name, std::uint8_t kind, const std::vector<std::uint8_t>& file) {
     std::vector<std::uint8_t> bytes(1, kind);
@@ -87,6 +93,25 @@ void write_picture_seeds(const fs::path& folder) {
   save("pcx", 1, pictures::encode_pcx(pattern(9, 7, 256)));
   save("png-indexed", 2, pictures::encode_png(pattern(9, 7, 256)));
   save("png-rgb", 2, pictures::encode_png(pictures::to_rgb(pattern(5, 4, 256))));
+  const readers::SampleImage image = readers::quarters(12, 10);
+  readers::JpegOptions turned;
+  turned.orientation = 6;
+  readers::JpegOptions progressive;
+  progressive.progressive = true;
+  readers::JpegOptions ycck;
+  ycck.colours = readers::JpegColours::ycck;
+  save("png-turned", 2, readers::sample_png(image, 6, true));
+  save("jpeg-turned", 3, readers::sample_jpeg(image, turned));
+  save("jpeg-progressive", 3, readers::sample_jpeg(image, progressive));
+  save("jpeg-ycck", 3, readers::sample_jpeg(image, ycck));
+  save("gif", 4, readers::sample_gif(image, 1));
+  save("webp-lossy", 5, readers::sample_webp(image));
+  save("webp-lossless-turned", 5, readers::sample_webp(image, true, 8));
+  save("heic", 6, readers::sample_heif(image, "heic"));
+  save("avif", 7, readers::sample_heif(image, "avif"));
+  save("bmp", 8, readers::sample_bmp(image));
+  save("tga", 9, readers::sample_tga(image));
+  save("tiff", 10, readers::sample_tiff(image));
 }
 
 // Frames for the GIF recorder: a background and a colour seed, then steps

@@ -14,7 +14,7 @@ deps=$(realpath -m "${1:?usage: web/deps.sh DEPS_FOLDER}")
 here=$(dirname "$(realpath "$0")")
 prefix=$deps/prefix
 stamp=$prefix/built-by
-want=$(cat "$here/deps.sh" "$here"/deps/*.c | sha256sum | cut -d' ' -f1)
+want=$(cat "$here/deps.sh" "$here"/deps/* | sha256sum | cut -d' ' -f1)
 if [ "$(cat "$stamp" 2>/dev/null)" = "$want" ]; then
   exit 0
 fi
@@ -65,7 +65,12 @@ compile() {  # OUT_DIR SOURCE... : objects of the sources into OUT_DIR
   done
   for c in "${pids[@]}"; do wait "$c"; done
 }
-# With the native build's qsort order: the same palettes as mode13-picture.
+# With the native build's qsort order and the sum order of its SSE colour
+# difference (patched into a copy of the sources): the same palettes and
+# pixels as mode13-picture.
+cp -r "$imagequant" "$build/imagequant-src"
+patch -s -p1 -d "$build/imagequant-src" < "$here/deps/sse_sum_order.patch"
+imagequant=$build/imagequant-src
 cflags=(-fno-math-errno -funroll-loops -DUSE_SSE=0 -Dqsort=native_order_qsort)
 compile "$build/imagequant" "$imagequant"/{pam,mediancut,blur,mempool,kmeans,nearest,libimagequant}.c \
   "$here/deps/native_order_qsort.c"

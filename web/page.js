@@ -20,6 +20,7 @@ const problemList = document.getElementById('problems');
 const factories = {};   // program -> promise of its module factory
 const compiled = {};    // program -> promise of its compiled WebAssembly module
 const pictures = {};    // program -> promise of {name, bytes}, ours or the user's
+const ours = {};        // program -> the bytes of our picture, once fetched
 let running = null;     // {program, module}
 let chosen = 'rotate';
 let layoutModule = null;  // the latest program loaded, which lays the view out
@@ -62,7 +63,7 @@ function ourPicture(program) {
   const name = PROGRAMS[program].picture;
   return fetch('pictures/' + encodeURIComponent(name))
     .then(r => (r.ok ? r.arrayBuffer() : Promise.reject(new Error('cannot load our ' + name))))
-    .then(buffer => ({name: name + ' (ours)', bytes: new Uint8Array(buffer)}));
+    .then(buffer => ({name: name + ' (ours)', bytes: (ours[program] = new Uint8Array(buffer))}));
 }
 
 function picture(program) {
@@ -191,6 +192,12 @@ async function start(program, queryProblems = []) {
   }
   if (running !== run) return;
   running = null;
+  // A file of the user's that the program could not start on is dropped,
+  // so that starting again runs on our picture.
+  if (status !== 0 && window.frameCount === undefined && pic.bytes !== ours[program]) {
+    delete pictures[program];
+    messages.unshift(`${pic.name}: ${program} cannot read it; starting again runs on our picture`);
+  }
   showProblems(messages);
   setStatus(`${program} ended: exit status ${status}`, true);
   window.lastRun = {program, picture: pic.name, status};
@@ -276,12 +283,46 @@ window.addEventListener('keyup', onKey);
 
 // ---- the user's pictures -------------------------------------------------------
 
-// A .cel goes to rotate and a .pcx to torvex; any other name to the program
-// on screen. The program then starts again on it.
+// A .cel goes to rotate and a .pcx to torvex; any other file is a photo
+// for the program on screen, converted in the page (photo_drop.js) while
+// the program runs on. The program then starts again on it; a file that
+// cannot be converted is named, and changes nothing.
 function usePicture(file) {
-  const program = Object.keys(PROGRAMS).find(p => PROGRAMS[p].pattern.test(file.name)) || chosen;
-  remember(pictures, program, file.arrayBuffer().then(buffer => ({name: file.name, bytes: new Uint8Array(buffer)})));
-  start(program);
+  const program = Object.keys(PROGRAMS).find(p => PROGRAMS[p].pattern.test(file.name));
+  if (program) {
+    remember(pictures, program, file.arrayBuffer().then(buffer => ({name: file.name, bytes: new Uint8Array(buffer)})));
+    start(program);
+    return;
+  }
+  const target = chosen, token = ++photos;
+  showProblems([`${file.name}: converting it for ${target}`]);
+  photoConverter().then(convert => convert(file, PROGRAMS[target].picture)).then(converted => {
+    if (token !== photos) return;
+    remember(pictures, target, Promise.resolve({name: file.name, bytes: converted.bytes}));
+    if (chosen === target) start(target);
+    else showProblems([`${file.name}: converted for ${target}`]);
+  }, error => {
+    if (token === photos) showProblems([error.message]);
+  });
+}
+
+let photos = 0;  // the latest photo wins over any still converting
+let photoDrop = null;  // promise of convertPhoto, once photo_drop.js is loaded
+function photoConverter() {
+  if (!photoDrop) {
+    photoDrop = new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = 'photo_drop.js';
+      script.onload = () => resolve(window.convertPhoto);
+      script.onerror = () => {
+        script.remove();
+        photoDrop = null;  // tried afresh with the next photo
+        reject(new Error('the photo converter could not be loaded'));
+      };
+      document.head.appendChild(script);
+    });
+  }
+  return photoDrop;
 }
 
 document.getElementById('picture').addEventListener('change', event => {

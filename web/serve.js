@@ -178,7 +178,7 @@ function serve(folder, port) {
 if (require.main === module) {
   const words = process.argv.slice(2);
   const [folder, port = '8013'] = words;
-  if (folder === '--help' || folder === '-h') {
+  if (words.includes('--help') || words.includes('-h')) {
     console.log('usage: node serve.js FOLDER [PORT]\nServes FOLDER on 127.0.0.1:PORT (8013 unless given), GET and HEAD only.');
     process.exit(0);
   }

@@ -9,14 +9,24 @@ namespace pc {
 
 FileCaptures::FileCaptures(std::string program, std::string folder, Recorder recorder)
     : program_(std::move(program)), folder_(std::move(folder)), recorder_(std::move(recorder)) {
-  if (!recorder_) recorder_ = [](const std::string& path) { return std::make_unique<GifRecorder>(path); };
+  // A name taken while the capture ran (another run's capture, say) moves
+  // it on to the next number free, so it is not lost.
+  if (!recorder_) {
+    recorder_ = [this](const std::string& path) {
+      return std::make_unique<GifRecorder>(path, [this] { return capture_path_ = next_free(".gif"); });
+    };
+  }
 }
 
 void FileCaptures::say(const std::string& line) const { pc::say(program_, line); }
 
+std::string FileCaptures::next_free(const std::string& extension) const {
+  return free_numbered_name(folder_, program_, extension);
+}
+
 void FileCaptures::shoot(const Frame& frame) {
   try {
-    const std::string path = free_numbered_name(folder_, program_, ".png");
+    const std::string path = next_free(".png");
     write_indexed_png(path, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, true);
     say("screenshot saved as " + path);
   } catch (const Failure& failure) {
@@ -34,7 +44,7 @@ void FileCaptures::toggle() {
 
 void FileCaptures::start() {
   try {
-    std::string path = free_numbered_name(folder_, program_, ".gif");
+    std::string path = next_free(".gif");
     capture_ = recorder_(path);
     capture_path_ = std::move(path);
     say("capturing to " + capture_path_);

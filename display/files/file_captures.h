@@ -20,6 +20,8 @@ class FileCaptures : public Captures {
   using Recorder = std::function<std::unique_ptr<Output>(const std::string& path)>;
   // By default a capture is a GifRecorder.
   explicit FileCaptures(std::string program, std::string folder = "", Recorder recorder = {});
+  FileCaptures(const FileCaptures&) = delete;  // the recorder made here holds `this`
+  FileCaptures& operator=(const FileCaptures&) = delete;
 
   // A 320 x 200 indexed PNG of the frame, marked with the 5:6 pixel aspect.
   void shoot(const Frame& frame) override;
@@ -37,6 +39,7 @@ class FileCaptures : public Captures {
   void stop(const std::string* failure);
   void feed(void (Output::*call)(const Frame&), const Frame& frame);
   void say(const std::string& line) const;
+  std::string next_free(const std::string& extension) const;
 
   std::string program_;
   std::string folder_;  // empty, or ending with '/'

@@ -37,7 +37,8 @@ Rectangle changed_area(const std::uint8_t* before, const std::uint8_t* after) {
 
 }  // namespace
 
-GifRecorder::GifRecorder(std::string path) : path_(std::move(path)) {
+GifRecorder::GifRecorder(std::string path, std::function<std::string()> another_name)
+    : path_(std::move(path)), another_name_(std::move(another_name)) {
   // A recording never replaces a file: runs must not overwrite each other
   // silently, as a folder of frames is not mixed either. The name is only
   // taken when the picture is complete (see new_file.h), so a name taken at
@@ -109,7 +110,7 @@ void GifRecorder::finish() {
       hold(Frame{black->pixels, black->colours, 0}, kDelays[0]);
     }
     if (holding_) write_held();
-    writer_->close();
+    path_ = writer_->close(another_name_);
     writer_.reset();
   } catch (const Failure&) {
     give_up();

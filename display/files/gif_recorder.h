@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,9 +23,12 @@ class GifRecorder : public Output {
  public:
   // `path` is the file to write, made when the recording is complete. A
   // name already taken, or a folder where no file can be made, is refused
-  // now (Failure); one taken during the run, at finish(). Nothing is
-  // left unless the recording is complete.
-  explicit GifRecorder(std::string path);
+  // now (Failure); one taken during the run, at finish(), unless
+  // `another_name` gives the next to try. Nothing is left unless the
+  // recording is complete.
+  explicit GifRecorder(std::string path, std::function<std::string()> another_name = {});
+  // The file's name: after finish(), the one it took.
+  const std::string& path() const { return path_; }
 
   void show(const Frame& frame) override;
   // Writes the last frame and the trailer. Throws Failure.
@@ -41,6 +45,7 @@ class GifRecorder : public Output {
   void give_up();
 
   std::string path_;
+  std::function<std::string()> another_name_;
   NewFile file_;  // until the first frame starts the writer on it
   long shown_ = 0;
   long recorded_ = 0;

@@ -103,12 +103,16 @@ void GifWriter::put_image(int left, int top, int width, int height, const std::u
   }
 }
 
-void GifWriter::close() {
+std::string GifWriter::close(const std::function<std::string()>& another_name) {
   int error = 0;
   const int closed = EGifCloseFile(gif_, &error);  // writes the trailer
   gif_ = nullptr;
   if (closed == GIF_ERROR) fail(GifErrorString(error));
-  if (!file_.name(path_)) fail("already exists (made during the recording, and not replaced)");
+  while (!file_.name(path_)) {
+    if (!another_name) fail("already exists (made during the recording, and not replaced)");
+    path_ = another_name();
+  }
+  return path_;
 }
 
 }  // namespace pc

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "display/core/colour_table.h"
@@ -33,8 +34,10 @@ class GifWriter {
   void put_image(int left, int top, int width, int height, const std::uint8_t* pixels, int pitch,
                  const Palette* local, int delay);
   // Writes the trailer and gives the file its name; a name taken meanwhile
-  // is not replaced. Throws Failure, and leaves nothing behind then.
-  void close();
+  // is not replaced: the file takes the next name `another_name` gives, or,
+  // without one, is dropped. Returns the name it took. Throws Failure, and
+  // leaves nothing behind then.
+  std::string close(const std::function<std::string()>& another_name = {});
 
  private:
   [[noreturn]] void fail(const std::string& what);

@@ -255,20 +255,32 @@ TEST_F(FileCapture, ScreenshotOneThatCannotBeWrittenLeavesTheRunGoing) {
   EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
 
+// The name is the first free one when the capture starts; should another
+// run's capture take it meanwhile, this one takes the next free at its end.
 TEST_F(FileCapture, GifCaptureTakesTheNextFreeNameAndRecordsFromItsStart) {
-  { std::ofstream(file(1, "gif")) << "mine"; }
-  auto m = machine(pc::Command::toggle_capture, {1, 6});
-  std::vector<std::uint8_t> scr(pc::kFrameBytes);
-  for (std::uint8_t n = 1; n <= 8; ++n) {  // present n, then poll n
-    scr.assign(scr.size(), n);
-    m->block_copy(m->frame_memory(), scr.data(), scr.size());
+  for (const bool taken_meanwhile : {false, true}) {
+    SCOPED_TRACE(taken_meanwhile ? "its name taken during the capture" : "its name free");
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+    { std::ofstream(file(1, "gif")) << "mine"; }
+    auto m = machine(pc::Command::toggle_capture, {1, 6});
+    std::vector<std::uint8_t> scr(pc::kFrameBytes);
+    for (std::uint8_t n = 1; n <= 8; ++n) {  // present n, then poll n
+      scr.assign(scr.size(), n);
+      m->block_copy(m->frame_memory(), scr.data(), scr.size());
+      if (n == 3 && taken_meanwhile) std::ofstream(file(2, "gif")) << "theirs";
+    }
+    EXPECT_EQ(fs::file_size(file(1, "gif")), 4u);
+    const int ours = taken_meanwhile ? 3 : 2;
+    if (taken_meanwhile) {
+      EXPECT_EQ(fs::file_size(file(2, "gif")), 6u);
+    }
+    const auto gif = read_gif(file(ours, "gif"));
+    ASSERT_TRUE(gif);
+    ASSERT_EQ(gif->images.size(), 3u);  // presents 2, 4 and 6 (the first, third, fifth it saw)
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(gif->images[i].screen[0], 2 * i + 2) << i;
+    EXPECT_FALSE(fs::exists(file(ours + 1, "gif")));
   }
-  EXPECT_EQ(fs::file_size(file(1, "gif")), 4u);
-  const auto gif = read_gif(file(2, "gif"));
-  ASSERT_TRUE(gif);
-  ASSERT_EQ(gif->images.size(), 3u);  // presents 2, 4 and 6 (the first, third, fifth it saw)
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(gif->images[i].screen[0], 2 * i + 2) << i;
-  EXPECT_FALSE(fs::exists(file(3, "gif")));
 }
 
 // File captures whose capture is a fake output, to see what reaches it;

@@ -21,6 +21,7 @@
 #include "png_read.h"
 #include "run_program.h"
 #include "temp_folder.h"
+#include "tools/converter/readers/sample_files.h"
 
 namespace {
 
@@ -133,6 +134,19 @@ TEST_F(InstalledLauncher, SpinsAPhotoGivenRelativelyAsTheConverterMakesIt) {
     fs::remove(start / "spin.gif");
     fs::remove_all(start / "frames");
   }
+}
+
+// The installed converter finds the child it reads BMP, TGA, TIFF, HEIC and
+// AVIF in, where the install put it, away from its own folder.
+TEST_F(InstalledLauncher, InstalledConverterReadsThroughItsChild) {
+  const std::vector<std::uint8_t> tga = readers::sample_tga(readers::quarters(40, 30));
+  std::ofstream(start / "photo.tga", std::ios::binary).write(reinterpret_cast<const char*>(tga.data()),
+                                                            static_cast<std::streamsize>(tga.size()));
+  const ProgramRun run = run_program((kGames / "mode13-picture").string(), start.path().string(), {}, 30, {},
+                                     {"photo.tga", "photo.cel"});
+  EXPECT_EQ(run.exit_status, 0) << run.error_output;
+  EXPECT_EQ(run.error_output, "");
+  EXPECT_TRUE(fs::exists(start / "photo.cel"));
 }
 
 // The launcher becomes the program: a signal to it is a signal to the

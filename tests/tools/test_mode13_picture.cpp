@@ -3,13 +3,17 @@
 // load and draw them headless.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "png_read.h"
@@ -254,6 +258,7 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
       {{input, existing}, 1, existing},
       {{input, linked}, 1, linked},
       {{input, in_folder("no-folder/g.cel")}, 1, in_folder("no-folder/g.cel")},
+      {{"/dev/zero", in_folder("zero.cel")}, 1, "/dev/zero"},  // endless: read only as far as a picture can go
       {{}, 2, ""},
       {{input}, 2, ""},
       {{input, in_folder("h.cel"), "--sharpen"}, 2, ""},
@@ -303,11 +308,13 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
   }
 }
 
-// PNG files whose chunks do not lie whole in the file, up to IEND, and
-// pictures claiming more than 8192 x 8192 pixels are refused in one line.
-// The first case, a short ancillary chunk claiming 1025 bytes, kept the
-// system's PNG reader rereading it for ever; the last, a bare PCX header
-// with empty lines in a file named .png, was made up into 72 million pixels.
+// PNG files whose chunks do not lie whole in the file, and pictures
+// claiming more than 8192 x 8192 pixels, are refused in one line; a file
+// that holds the whole picture but ends before its last chunk is converted
+// with a one-line warning. The first case, a short ancillary chunk claiming
+// 1025 bytes, kept the system's PNG reader rereading it for ever; the
+// last, a bare PCX header with empty lines in a file named .png, was made
+// up into 72 million pixels.
 TEST_F(Mode13Picture, DamagedOrOversizedPictureIsRefusedInOneLine) {
   const Bytes whole = pictures::encode_png(picture_of(9, 7, Bytes(63, 5), eight_bit_colour));
   const Bytes past_end_chunk = {0, 0, 0x04, 0x01, 's', 'R', 'G', 'B', 0, 0xAE, 0xCE, 0x1C, 0xE9};
@@ -331,8 +338,8 @@ TEST_F(Mode13Picture, DamagedOrOversizedPictureIsRefusedInOneLine) {
   } cases[] = {
       {"claims-too-much.png", claims_too_much},
       {"cut-short.png", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2))},
-      {"no-end.png", Bytes(whole.begin(), whole.end() - 12)},
       {"huge.png", huge_pcx},
+      {"huge.pcx", huge_pcx},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -342,8 +349,16 @@ TEST_F(Mode13Picture, DamagedOrOversizedPictureIsRefusedInOneLine) {
     EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
     EXPECT_EQ(run.error_output.rfind("mode13-picture: " + in_folder(c.name) + ": ", 0), 0u) << run.error_output;
   }
+  EXPECT_FALSE(fs::exists(folder / "out.cel"));
+  pictures::save_file(folder / "no-end.png", Bytes(whole.begin(), whole.end() - 12));
+  const ToolRun no_end = convert({in_folder("no-end.png"), in_folder("no-end.cel")});
+  EXPECT_EQ(no_end.status, 0);
+  EXPECT_EQ(no_end.error_output, "mode13-picture: " + in_folder("no-end.png") +
+                                     ": the file ends early, after the whole picture\n");
   pictures::save_file(folder / "whole.png", whole);
-  EXPECT_EQ(convert({in_folder("whole.png"), in_folder("out.cel")}).status, 0);
+  const ToolRun run = convert({in_folder("whole.png"), in_folder("out.cel")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.error_output, "");
 }
 
 // Pixel art: an 8 x 8 icon, as a palette PNG and as a true-colour one.
@@ -512,8 +527,36 @@ TEST(PictureQuality, HelpAndUnknownOptionsRunNothing) {
   EXPECT_EQ(wrong.status, 2);
   EXPECT_EQ(wrong.output, "");
   EXPECT_NE(wrong.error_output.find("--bogus"), std::string::npos) << wrong.error_output;
-  EXPECT_FALSE(fs::exists("--help"));
-  EXPECT_FALSE(fs::exists("--bogus"));
+  // Only the two runs' caught outputs are there: no folder, no picture.
+  for (const fs::directory_entry& entry : fs::directory_iterator(scratch.path())) {
+    EXPECT_TRUE(entry.is_regular_file()) << entry.path();
+    EXPECT_NE(entry.path().filename().string().rfind("--", 0), 0u) << entry.path();
+  }
+}
+
+// Stopped while it runs the tools, the report takes its temporary folder
+// and every picture in it along.
+TEST(PictureQuality, ABreakLeavesNothingBehind) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const TempFolder scratch;
+    const auto running_a_tool = [&] {
+      std::error_code ec;
+      for (fs::recursive_directory_iterator it(scratch.path(), ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename() == "log.txt") return true;
+      }
+      return false;
+    };
+    const ProgramRun run = run_program(PICTURE_QUALITY_EXE, scratch.path().string(),
+                                       {{"TMPDIR", scratch.path().string()}}, 120, [&](pid_t pid) {
+                                         for (int i = 0; i < 3000 && !running_a_tool(); ++i) {
+                                           std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                         }
+                                         kill(pid, signal);
+                                       });
+    EXPECT_EQ(run.exit_status, 128 + signal) << run.error_output;
+    EXPECT_EQ(count_files(scratch.path()), 0);
+  }
 }
 
 // The default CEL size is the largest of its shape that spins on screen:

@@ -76,6 +76,54 @@ async function presentsWhileHidden(session) {
   return made;
 }
 
+// A 12-megapixel JPEG photo made in the page (4000 x 3000: smooth light,
+// a horizon, fine grain), given to it as a dropped file some number of
+// times; the converter's time for each (decoding by the browser,
+// converting in WebAssembly), and the bytes the converter took to fetch.
+const PHOTO_DROPS = 3;
+async function photoConversions(session) {
+  const {context, page} = await freshPage(session);
+  await page.goto(session.site.url + '?program=rotate&fps=35');
+  await page.waitForFunction(() => window.frameCount > 1);
+  const before = session.site.sent();
+  const times = [];
+  for (let i = 0; i < PHOTO_DROPS; ++i) {
+    const name = `photo-${i}.jpg`;
+    const dropped = await page.evaluate(async name => {
+      const width = 4000, height = 3000;
+      const pixels = new ImageData(width, height);
+      let seed = 12345;
+      for (let y = 0, at = 0; y < height; ++y) {
+        const horizon = height * (0.55 + 0.1 * Math.sin(y / 50));
+        for (let x = 0; x < width; ++x, at += 4) {
+          seed = (seed * 1103515245 + 12345) >>> 0;
+          const grain = (seed >>> 24) / 16;
+          const ground = y > horizon + 200 * Math.sin(x / 700);
+          pixels.data[at] = ground ? 40 + grain + x / 100 : 90 + y / 20 + grain;
+          pixels.data[at + 1] = ground ? 90 + grain + y / 60 : 130 + y / 25 + grain;
+          pixels.data[at + 2] = ground ? 30 + grain : 230 - y / 30 + grain;
+          pixels.data[at + 3] = 255;
+        }
+      }
+      const canvas = new OffscreenCanvas(width, height);
+      canvas.getContext('2d').putImageData(pixels, 0, 0);
+      const file = new File([await canvas.convertToBlob({type: 'image/jpeg', quality: 0.9})], name);
+      const transfer = new DataTransfer();
+      transfer.items.add(file);
+      window.dropAt = performance.now();
+      document.getElementById('screen').dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true}));
+      return file.size;
+    }, name);
+    await page.waitForFunction(n => new RegExp(`is running on ${n}`).test(document.getElementById('status').textContent) &&
+                               window.frameCount > 1, {timeout: 120000}, name);
+    const conversion = await page.evaluate(() => ({...window.lastConversion, totalMs: performance.now() - window.dropAt}));
+    times.push({...conversion, fileKb: dropped / 1024});
+  }
+  const sent = session.site.sent() - before;
+  await context.close();
+  return {times, sent};
+}
+
 const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} loads (${times.map(t => t.toFixed(0)).join(', ')})`;
 
 (async () => {
@@ -99,6 +147,14 @@ const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} 
     console.log(`  an empty page's first animation frame, for scale: ${summary(empty)}`);
     console.log(`presents a second (and animation frames a second): ${rates.join('; ')}`);
     console.log(`presents while the tab was hidden for a second: ${await presentsWhileHidden(session)}`);
+    const photos = await photoConversions(session);
+    console.log(`the photo converter (fetched with the first photo): ${(photos.sent / 1024).toFixed(1)} KB sent (gzip); ` +
+                `the page with both programs and the converter: ${((sent + photos.sent) / 1024).toFixed(1)} KB`);
+    const first = photos.times[0];
+    console.log(`a 12-megapixel JPEG photo (${first.width} x ${first.height}, ${first.fileKb.toFixed(0)} KB) converted for rotate, ` +
+                `decoded + converted, from the drop to the program running on it: ` +
+                photos.times.map(t => `${t.decodeMs.toFixed(0)} + ${t.convertMs.toFixed(0)} ms, ${t.totalMs.toFixed(0)} ms`).join('; ') +
+                ' (the first with the converter fetched and compiled)');
   } finally {
     await session.close();
   }

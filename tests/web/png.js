@@ -1,5 +1,5 @@
-// Reads the 8-bit indexed PNG frames the machine records: the palette and
-// the index of every pixel.
+// Reads the 8-bit indexed PNG frames the machine records (the palette and
+// the index of every pixel), and writes RGBA pictures for the page to read.
 'use strict';
 const zlib = require('zlib');
 
@@ -49,4 +49,24 @@ function rgbaOf({palette, indices}) {
   return out;
 }
 
-module.exports = {readIndexedPng, rgbaOf};
+function chunk(type, body) {
+  const length = Buffer.alloc(4), crc = Buffer.alloc(4);
+  length.writeUInt32BE(body.length);
+  const named = Buffer.concat([Buffer.from(type, 'latin1'), body]);
+  crc.writeUInt32BE(zlib.crc32(named));
+  return Buffer.concat([length, named, crc]);
+}
+
+// An 8-bit RGBA PNG (colour type 6) of `rgba`, rows unfiltered.
+function rgbaPng(width, height, rgba) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 6, 0, 0, 0], 8);
+  const raw = Buffer.alloc(height * (width * 4 + 1));
+  for (let y = 0; y < height; ++y) rgba.copy(raw, y * (width * 4 + 1) + 1, y * width * 4, (y + 1) * width * 4);
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]), chunk('IHDR', header),
+                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+module.exports = {readIndexedPng, rgbaOf, rgbaPng};

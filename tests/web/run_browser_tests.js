@@ -9,7 +9,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {openSite, openPage, statusMatching} = require('./browser.js');
-const {readIndexedPng, rgbaOf} = require('./png.js');
+const {readIndexedPng, rgbaOf, rgbaPng} = require('./png.js');
+const {serve} = require('../../web/serve.js');
 
 const USAGE = 'usage: node run_browser_tests.js SITE_FOLDER NATIVE_BUILD_FOLDER';
 const words = process.argv.slice(2);
@@ -112,6 +113,22 @@ for (const [program, status, end] of TYPED_ENDS) {
   });
 }
 
+// Gives the page a file as the user would: dropped onto it, or chosen in
+// the file input.
+async function giveFile(page, how, name, bytes) {
+  if (how.startsWith('dropped')) {
+    await page.evaluate((bytes, name) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], name));
+      document.getElementById('screen').dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true}));
+    }, Array.from(bytes), name);
+  } else {
+    const copy = path.join(fs.mkdtempSync(path.join(scratch, 'chosen-')), name);
+    fs.writeFileSync(copy, bytes);
+    await (await page.$('#picture')).uploadFile(copy);
+  }
+}
+
 const USER_PICTURES = [
   ['rotate', 'dropped onto the page', 'mine.cel'],
   ['torvex', 'chosen in the file input', 'mine.pcx'],
@@ -128,18 +145,7 @@ for (const [program, how, name] of USER_PICTURES) {
     const other = program === 'rotate' ? 'torvex' : 'rotate';
     const page = await openPage(session, `?program=${other}&frames=${frames}&fps=0`);
     await statusMatching(page, ENDED);
-    const bytes = Array.from(fs.readFileSync(own));
-    if (how.startsWith('dropped')) {
-      await page.evaluate((bytes, name) => {
-        const transfer = new DataTransfer();
-        transfer.items.add(new File([new Uint8Array(bytes)], name));
-        document.getElementById('screen').dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true}));
-      }, bytes, name);
-    } else {
-      const copy = path.join(scratch, name);
-      fs.writeFileSync(copy, Buffer.from(bytes));
-      await (await page.$('#picture')).uploadFile(copy);
-    }
+    await giveFile(page, how, name, fs.readFileSync(own));
     await page.waitForFunction(n => window.lastRun && window.lastRun.picture === n, {timeout: 30000}, name);
     assert.deepStrictEqual(await page.evaluate(() => window.lastRun), {program, picture: name, status: 0});
     assertSameFrame(await canvasPixels(page), expected);
@@ -225,4 +231,179 @@ test('each malformed query value is named, and nothing starts', async () => {
   assert.deepStrictEqual(problems.map(p => p.split(':')[0]).sort(), ['constructor', 'fps', 'frames', 'keys', 'program', 'speed']);
   assert.strictEqual(await page.evaluate(() => window.frameCount), undefined);
   await page.close();
+});
+
+// ---- photos, converted in the page --------------------------------------
+
+function samplePhoto(name, width, height) {
+  const file = path.join(scratch, `${name}-${width}x${height}.png`);
+  execFileSync(path.join(buildFolder, 'bin', 'sample_photo'), [name, String(width), String(height), file]);
+  return file;
+}
+
+// A folder holding what mode13-picture makes of the photo for the program.
+function nativeConverted(program, photo) {
+  const folder = fs.mkdtempSync(path.join(scratch, program + '-photo-'));
+  execFileSync(path.join(buildFolder, 'bin', 'mode13-picture'), [photo, path.join(folder, PICTURE[program])]);
+  return folder;
+}
+
+// The picture file the page made for the program, and now runs it on.
+async function pagePicture(page, program) {
+  return Buffer.from(await page.evaluate(async p => Array.from((await pictures[p]).bytes), program));
+}
+
+function awaitRunOn(page, name) {
+  return page.waitForFunction(n => window.lastRun && window.lastRun.picture === n, {timeout: 60000}, name);
+}
+
+const PHOTOS = [
+  ['rotate', 'dropped onto the page', 'landscape', 640, 480, 40],
+  ['torvex', 'chosen in the file input', 'skin', 300, 400, 57],
+];
+for (const [program, how, sample, width, height, frames] of PHOTOS) {
+  test(`a PNG photo ${how} becomes mode13-picture's ${PICTURE[program]}, and ${program}'s frame ${frames} the native one`, async () => {
+    const photo = samplePhoto(sample, width, height);
+    const folder = nativeConverted(program, photo);
+    const page = await openPage(session, `?program=${program}&frames=${frames}&fps=0`);
+    const fetched = [];
+    page.on('request', request => fetched.push(new URL(request.url()).pathname));
+    await statusMatching(page, ENDED);
+    assert.deepStrictEqual(fetched.filter(p => p.includes('photo')), [], 'nothing of the converter before a photo');
+
+    await giveFile(page, how, 'photo.png', fs.readFileSync(photo));
+    await awaitRunOn(page, 'photo.png');
+    assert.strictEqual(await page.evaluate(() => window.lastRun.status), 0);
+    assert.ok((await pagePicture(page, program)).equals(fs.readFileSync(path.join(folder, PICTURE[program]))),
+              "the page's picture differs from mode13-picture's");
+    assertSameFrame(await canvasPixels(page), nativeFrame(program, folder, frames));
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+}
+
+// Every alpha over colours of every level, which the canvas the page
+// reads them through keeps premultiplied.
+test('a see-through PNG photo becomes the very CEL mode13-picture makes of it', async () => {
+  const width = 256, height = 96;
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let y = 0, at = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x, at += 4) rgba.set([(x * 7 + y) & 255, (y * 11 + x * 3) & 255, (x * y) & 255, x], at);
+  }
+  const photo = path.join(scratch, 'see-through.png');
+  fs.writeFileSync(photo, rgbaPng(width, height, rgba));
+  const folder = nativeConverted('rotate', photo);
+  const page = await openPage(session, '?program=rotate&frames=3&fps=0');
+  await statusMatching(page, ENDED);
+  await giveFile(page, 'dropped', 'see-through.png', fs.readFileSync(photo));
+  await awaitRunOn(page, 'see-through.png');
+  assert.ok((await pagePicture(page, 'rotate')).equals(fs.readFileSync(path.join(folder, PICTURE.rotate))),
+            "the page's picture differs from mode13-picture's");
+  await page.close();
+});
+
+test('a JPEG whose orientation tag turns it a quarter clockwise (6) comes out upright, as mode13-picture turns it', async () => {
+  const page = await openPage(session, '?program=rotate&frames=3&fps=0');
+  await statusMatching(page, ENDED);
+  const jpeg = Buffer.from(await page.evaluate(async () => {
+    // Stored 48 x 32, red above blue; shown turned, 32 x 48 with blue on
+    // the left and red on the right.
+    const canvas = new OffscreenCanvas(48, 32);
+    const context = canvas.getContext('2d');
+    context.fillStyle = '#f00';
+    context.fillRect(0, 0, 48, 16);
+    context.fillStyle = '#00f';
+    context.fillRect(0, 16, 48, 16);
+    const bytes = new Uint8Array(await (await canvas.convertToBlob({type: 'image/jpeg', quality: 0.95})).arrayBuffer());
+    // An Exif segment right after the start mark: a big-endian TIFF header
+    // and one entry, Orientation (0112h, a SHORT) = 6.
+    const exif = [0xFF, 0xE1, 0, 34, 0x45, 0x78, 0x69, 0x66, 0, 0, 0x4D, 0x4D, 0, 42, 0, 0, 0, 8,
+                  0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0];
+    return [...bytes.slice(0, 2), ...exif, ...bytes.slice(2)];
+  }));
+  const photo = path.join(scratch, 'portrait.jpg');
+  fs.writeFileSync(photo, jpeg);
+  const folder = nativeConverted('rotate', photo);
+  await giveFile(page, 'dropped', 'portrait.jpg', jpeg);
+  await awaitRunOn(page, 'portrait.jpg');
+  const cel = await pagePicture(page, 'rotate');
+  const width = cel.readUInt16LE(2), height = cel.readUInt16LE(4);
+  assert.ok(height > width, `${width} x ${height} is not upright`);
+  // The 6-bit colour of the middle row's pixel `x`.
+  const colour = x => {
+    const index = cel[800 + (height >> 1) * width + x];
+    return {red: cel[32 + 3 * index], blue: cel[34 + 3 * index]};
+  };
+  const left = colour(2), right = colour(width - 3);
+  assert.ok(left.blue > 50 && left.red < 10, `left is ${JSON.stringify(left)}, not blue`);
+  assert.ok(right.red > 50 && right.blue < 10, `right is ${JSON.stringify(right)}, not red`);
+  // The browser's JPEG decoder and the native one agree here.
+  assert.ok(cel.equals(fs.readFileSync(path.join(folder, PICTURE.rotate))), "the page's picture differs from mode13-picture's");
+  await page.close();
+});
+
+// Neither a picture the browser decodes nor the program's own format.
+const WRONG_FILES = [
+  ['rotate', 'holiday.heic', Buffer.from('\0\0\0\x18ftypheic\0\0\0\0mif1heic', 'latin1')],
+  ['torvex', 'notes.txt', Buffer.from('not a picture\n')],
+];
+for (const [program, name, bytes] of WRONG_FILES) {
+  test(`${name} is refused by name, ${program} runs on, and starts again`, async () => {
+    const page = await openPage(session, `?program=${program}&fps=35`);
+    await page.waitForFunction(() => window.frameCount > 3);
+    const status = await page.$eval('#status', e => e.textContent);
+    await giveFile(page, 'dropped', name, bytes);
+    await page.waitForFunction(() => !/converting|^$/.test(document.getElementById('problems').textContent), {timeout: 30000});
+    assert.deepStrictEqual(await page.$$eval('#problems li', items => items.map(i => i.textContent)),
+                           [`${name}: this browser cannot read it`]);
+    const count = await page.evaluate(() => window.frameCount);
+    await page.waitForFunction(n => window.frameCount > n + 5, {}, count);
+    assert.strictEqual(await page.$eval('#status', e => e.textContent), status);
+
+    await page.click('#program-' + program);
+    await page.waitForFunction(n => window.frameCount > 3 && window.frameCount < n, {}, count);
+    assert.strictEqual(await page.$eval('#status', e => e.textContent), status);
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+}
+
+test("a CEL rotate cannot read is named, and starting again runs on our picture", async () => {
+  const page = await openPage(session, '?program=rotate&frames=5&fps=0');
+  await statusMatching(page, ENDED);
+  await giveFile(page, 'dropped', 'broken.cel', Buffer.from('not a picture'));
+  await awaitRunOn(page, 'broken.cel');
+  assert.strictEqual(await page.evaluate(() => window.lastRun.status), 1);
+  assert.match(await page.$eval('#problems li', item => item.textContent), /^broken\.cel: rotate cannot read it/);
+  await page.click('#again');
+  await page.waitForFunction(() => window.lastRun.picture !== 'broken.cel');
+  assert.deepStrictEqual(await page.evaluate(() => window.lastRun), {program: 'rotate', picture: "Q'Varen.Cel (ours)", status: 0});
+  await page.close();
+});
+
+// A copy of the site served apart, its converter's WebAssembly missing
+// until put back (a worker's requests pass by the page's interception).
+test('a photo converter that could not be fetched is fetched afresh with the next photo', async () => {
+  const copy = path.join(scratch, 'site-copy');
+  fs.cpSync(siteFolder, copy, {recursive: true});
+  const wasm = path.join(copy, 'photo_converter.wasm');
+  fs.renameSync(wasm, wasm + '.away');
+  const site = await serve(copy, 0);
+  try {
+    const page = await session.browser.newPage();
+    await page.goto(site.url + '?program=torvex&frames=3&fps=0');
+    await statusMatching(page, ENDED);
+    const photo = fs.readFileSync(samplePhoto('edges', 90, 60));
+    await giveFile(page, 'dropped', 'first.png', photo);
+    await page.waitForFunction(() => /could not be loaded/.test(document.getElementById('problems').textContent), {timeout: 30000});
+    assert.deepStrictEqual(await page.$$eval('#problems li', items => items.map(i => i.textContent)),
+                           ['first.png: the photo converter could not be loaded']);
+    fs.renameSync(wasm + '.away', wasm);
+    await giveFile(page, 'dropped', 'second.png', photo);
+    await awaitRunOn(page, 'second.png');
+    assert.strictEqual(await page.evaluate(() => window.lastRun.status), 0);
+    await page.close();
+  } finally {
+    site.server.close();
+  }
 });

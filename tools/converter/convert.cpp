@@ -11,7 +11,6 @@
 #include "tools/converter/six_bit_colour.h"
 #include "tools/formats/cel_file.h"
 #include "tools/formats/pcx_file.h"
-#include "tools/formats/png_picture.h"
 
 namespace pictures {
 
@@ -138,10 +137,7 @@ std::optional<Fit> planned_fit(Size2 source, Target target, const ConvertOptions
 }
 
 std::vector<std::uint8_t> convert(const SourcePicture& source, Target target, const ConvertOptions& options) {
-  if (target == Target::png) {
-    if (!source.indexed) throw std::runtime_error("only a palette picture is written back as PNG");
-    return encode_png(*source.indexed);
-  }
+  if (target == Target::png) throw std::invalid_argument("convert makes CEL and PCX files only");
   const std::optional<Fit> fit = planned_fit(size_of(source.image), target, options);
   if (!fit) return encode(texture_page(source.image, options), target);
   if (const std::optional<IndexedPicture> own = own_indices_at(source, *fit)) {

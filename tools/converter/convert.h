@@ -39,10 +39,10 @@ int largest_side(Target target);
 // page's size and a layout of its own.
 std::optional<Fit> planned_fit(Size2 source, Target target, const ConvertOptions& options);
 
-// The whole output file. A palette source that already follows the
+// The whole CEL or PCX file. A palette source that already follows the
 // target's colour rules at the planned size keeps its indices; anything
 // else is scaled and its colours reduced. Throws std::runtime_error with
-// a one-line reason.
+// a one-line reason (std::invalid_argument for Target::png).
 std::vector<std::uint8_t> convert(const SourcePicture& source, Target target, const ConvertOptions& options);
 
 }  // namespace pictures

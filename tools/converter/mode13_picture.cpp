@@ -15,6 +15,7 @@
 #include "mode13_version.h"
 #include "tools/converter/convert.h"
 #include "tools/formats/file_bytes.h"
+#include "tools/formats/png_picture.h"
 
 namespace {
 
@@ -33,7 +34,10 @@ constexpr const char* kHelp =
     "  .pcx  for torvex: a 320 x 200 page, the picture fitted into its 64 x 64\n"
     "        top-left tile (the texture) and again, whole, right of it\n"
     "  .png  from a .cel or .pcx INPUT: an indexed PNG of what the file holds\n"
-    "INPUT may be PNG, JPEG, GIF (first frame), BMP, TGA, WebP, CEL or PCX.\n"
+    "INPUT may be PNG, JPEG, GIF (first frame), WebP, HEIC, AVIF, BMP, TGA,\n"
+    "TIFF, CEL or PCX, at most 8192 x 8192 pixels; a photo is turned upright\n"
+    "by its EXIF orientation. A file that ends early or is damaged is\n"
+    "converted as far as it goes, with a warning.\n"
     "Colours are reduced to the display's 6-bit palette; colour 0 is the\n"
     "background the programs clear to and shows only where the picture has\n"
     "that colour.\n"
@@ -187,6 +191,12 @@ Target check_plan(const Arguments& arguments) {
   return *target;
 }
 
+// A CEL or PCX file shown as it is: its own indices and colours.
+std::vector<std::uint8_t> shown_as_png(const pictures::SourcePicture& source) {
+  if (!source.indexed) throw std::runtime_error("only a palette picture is written back as PNG");
+  return pictures::encode_png(*source.indexed);
+}
+
 // A CEL of a chosen size is made as asked, but rotate will draw part of
 // it off the screen.
 void warn_if_off_screen(const Arguments& arguments, Target target, pictures::Size2 source) {
@@ -217,10 +227,13 @@ int run(const Arguments& arguments) {
   } catch (const std::exception& problem) {
     throw FileError(arguments.input, problem.what());
   }
+  if (!source.warning.empty()) {
+    std::fprintf(stderr, "mode13-picture: %s: %s\n", arguments.input.c_str(), source.warning.c_str());
+  }
   warn_if_off_screen(arguments, target, {source.image.width, source.image.height});
   std::vector<std::uint8_t> bytes;
   try {
-    bytes = pictures::convert(source, target, arguments.options);
+    bytes = target == Target::png ? shown_as_png(source) : pictures::convert(source, target, arguments.options);
   } catch (const std::bad_alloc&) {
     throw FileError(arguments.output, "not enough memory to make it");
   } catch (const std::exception& problem) {

@@ -1,8 +1,5 @@
 #include "tools/converter/photo.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -12,6 +9,9 @@
 #include <vector>
 
 #include "tools/converter/convert.h"
+#include "tools/converter/readers/bounded_read.h"
+#include "tools/converter/readers/photo_limits.h"
+#include "tools/converter/readers/read_photo.h"
 #include "tools/converter/six_bit_colour.h"
 #include "tools/formats/file_bytes.h"
 #include "tools/formats/picture_readers.h"
@@ -43,15 +43,26 @@ SourcePicture from_indexed(IndexedPicture picture) {
   return source;
 }
 
+// Both files read within the readers' bound, and their claimed size
+// checked before their lines are decoded: a PCX of a few runs can claim
+// 65536 x 65536 pixels.
+Bytes load_bounded(const std::filesystem::path& path) { return readers::read_bounded(path, readers::kMostFileBytes); }
+
+int le16(const Bytes& file, std::size_t at) { return file.size() < at + 2 ? 0 : file[at] | file[at + 1] << 8; }
+
 SourcePicture load_cel(const std::filesystem::path& path) {
-  const CelContents cel = read_cel(load_file(path));
+  const Bytes file = load_bounded(path);
+  if (file.size() >= 800) readers::check_size(le16(file, 2), le16(file, 4));
+  const CelContents cel = read_cel(file);
   if (!cel.problem.empty()) throw std::runtime_error("not a CEL picture: " + cel.problem);
   if (cel.width < 1 || cel.height < 1) throw std::runtime_error("CEL picture has no pixels");
   return from_indexed(from_colours(cel.width, cel.height, cel.pixels, cel.palette, true));
 }
 
 SourcePicture load_pcx(const std::filesystem::path& path) {
-  const PcxContents pcx = read_pcx(load_file(path));
+  const Bytes file = load_bounded(path);
+  if (file.size() >= 128) readers::check_size(le16(file, 8) - le16(file, 4) + 1, le16(file, 10) - le16(file, 6) + 1);
+  const PcxContents pcx = read_pcx(file);
   if (!pcx.problem.empty()) throw std::runtime_error("not a 256-colour PCX picture: " + pcx.problem);
   if (pcx.encoding != 1 || pcx.bits_per_pixel != 8 || pcx.planes != 1) {
     throw std::runtime_error("PCX picture is not run-length coded, 8 bits a pixel, one plane");
@@ -59,100 +70,20 @@ SourcePicture load_pcx(const std::filesystem::path& path) {
   return from_indexed(from_colours(pcx.width, pcx.height, pcx.pixels, pcx.palette, false));
 }
 
-struct SurfaceFree {
-  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
-
-std::uint8_t over(std::uint8_t colour, std::uint8_t alpha, std::uint8_t background) {
-  return static_cast<std::uint8_t>((colour * alpha + background * (255 - alpha) + 127) / 255);
-}
-
-// The surface's own indices, when it has them and nothing is see-through.
-std::optional<IndexedPicture> own_indices(SDL_Surface* surface) {
-  const SDL_Palette* palette = surface->format->palette;
-  if (surface->format->format != SDL_PIXELFORMAT_INDEX8 || palette == nullptr || SDL_HasColorKey(surface)) {
-    return std::nullopt;
-  }
-  IndexedPicture picture;
-  picture.width = surface->w;
-  picture.height = surface->h;
-  picture.pixels.reserve(static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h));
-  const auto* bytes = static_cast<const std::uint8_t*>(surface->pixels);
-  for (int y = 0; y < surface->h; ++y) {
-    const std::uint8_t* row = bytes + static_cast<std::ptrdiff_t>(y) * surface->pitch;
-    for (int x = 0; x < surface->w; ++x) {
-      if (row[x] >= palette->ncolors || palette->colors[row[x]].a != 255) return std::nullopt;
-      picture.pixels.push_back(row[x]);
-    }
-  }
-  for (int i = 0; i < palette->ncolors && i < 256; ++i) {
-    const SDL_Color& c = palette->colors[i];
-    picture.palette[static_cast<std::size_t>(i)] = {c.r, c.g, c.b};
-  }
-  return picture;
-}
-
-// Why a file that begins like a PNG does not hold its chunks whole, up to
-// IEND; "" when it does, or is no PNG. SDL2_image's PNG reader ignores a
-// read that comes up short: a chunk claiming more bytes than the file holds
-// has it read the same chunk again for ever. Such a file never reaches it.
-std::string png_damage(const std::vector<std::uint8_t>& file) {
-  static constexpr std::uint8_t kSignature[4] = {0x89, 'P', 'N', 'G'};
-  if (file.size() < 4 || !std::equal(kSignature, kSignature + 4, file.begin())) return "";
-  constexpr std::size_t kFrame = 12;  // length, type and CRC around a chunk's data
-  std::size_t at = 8;
-  while (at + kFrame <= file.size()) {
-    const std::uint32_t length = static_cast<std::uint32_t>(file[at]) << 24 | file[at + 1] << 16 |
-                                 file[at + 2] << 8 | file[at + 3];
-    if (length > file.size() - at - kFrame) return "damaged PNG: a chunk runs past the end of the file";
-    if (std::equal(file.begin() + static_cast<std::ptrdiff_t>(at) + 4,
-                   file.begin() + static_cast<std::ptrdiff_t>(at) + 8, "IEND")) {
-      return "";
-    }
-    at += kFrame + length;
-  }
-  return "damaged PNG: the file ends before its last chunk";
-}
-
 SourcePicture load_any(const std::filesystem::path& path, Rgb background) {
-  // Read once: the damage check and the decoding see the same bytes.
-  const std::vector<std::uint8_t> file = load_file(path);
-  const std::string damage = png_damage(file);
-  if (!damage.empty()) throw std::runtime_error(damage);
-  if (file.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    throw std::runtime_error("file too large to read as a picture");
-  }
-  // The type from the name, as IMG_Load takes it: a TGA has no mark of its own.
-  const std::string type = path.extension().string().substr(path.has_extension() ? 1 : 0);
-  Surface loaded(IMG_LoadTyped_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1,
-                                  type.c_str()));
-  if (!loaded) throw std::runtime_error(std::string("cannot read it as a picture: ") + IMG_GetError());
-  if (loaded->w < 1 || loaded->h < 1) throw std::runtime_error("picture has no pixels");
-  // A damaged header can claim a picture far larger than its file, which
-  // the system's readers then make up row by row; converting that would
-  // take gigabytes and seconds for a file of a few bytes.
-  constexpr long long kMostPixels = 8192LL * 8192;
-  if (static_cast<long long>(loaded->w) * loaded->h > kMostPixels) {
-    throw std::runtime_error("picture is " + std::to_string(loaded->w) + " x " + std::to_string(loaded->h) +
-                             ", more pixels than 8192 x 8192");
-  }
-  if (std::optional<IndexedPicture> own = own_indices(loaded.get())) return from_indexed(std::move(*own));
-  Surface rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-  if (!rgba) throw std::runtime_error(std::string("cannot convert its pixels: ") + SDL_GetError());
+  readers::DecodedPhoto photo = readers::read_photo(path);
   SourcePicture source;
-  RgbImage& image = source.image;
-  image.width = rgba->w;
-  image.height = rgba->h;
-  image.rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
-  const auto* bytes = static_cast<const std::uint8_t*>(rgba->pixels);
-  std::size_t at = 0;
-  for (int y = 0; y < image.height; ++y) {
-    const std::uint8_t* pixel = bytes + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
-    for (int x = 0; x < image.width; ++x, pixel += 4) {
-      for (std::size_t k = 0; k < 3; ++k) image.rgb[at++] = over(pixel[k], pixel[3], background[k]);
-    }
+  if (photo.indexed()) {
+    IndexedPicture picture;
+    picture.width = photo.width;
+    picture.height = photo.height;
+    picture.pixels = std::move(photo.indices);
+    picture.palette = photo.palette;
+    source = from_indexed(std::move(picture));
+  } else {
+    source = from_rgba(photo.width, photo.height, photo.rgba, background);
   }
+  source.warning = std::move(photo.warning);
   return source;
 }
 

@@ -55,10 +55,14 @@ class QuantiserThreads {
 
  private:
   QuantiserThreads() {
+#ifndef __EMSCRIPTEN__
     using Get = int (*)();
     const auto get = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
     set_ = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
     most_ = get != nullptr ? std::max(1, get()) : 1;
+#endif
+    // The page's copy (web/deps.sh) has no OpenMP, and WebAssembly no
+    // dlsym without dynamic linking: nothing to ask or set.
   }
   void (*set_)(int) = nullptr;
   int most_ = 1;

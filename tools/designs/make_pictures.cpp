@@ -1,5 +1,6 @@
 // make_pictures OUTDIR: writes the two demo pictures, "Q'Varen.Cel" and
-// "texture.PCX", into OUTDIR (made if missing).
+// "texture.PCX", into OUTDIR (made if missing), in place of any there: the
+// build makes them afresh each time.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -26,7 +27,8 @@ int main(int argc, char** argv) {
   const std::string_view first = argc > 1 ? argv[1] : "";
   if (argc == 2 && (first == "--help" || first == "-h")) {
     std::printf("%sWrites the two demo pictures, \"Q'Varen.Cel\" and \"texture.PCX\", into OUTDIR\n"
-                "(made if missing). Status: 0 done, 1 a file could not be written, 2 wrong arguments.\n",
+                "(made if missing), in place of any there.\n"
+                "Status: 0 done, 1 a file could not be written, 2 wrong arguments.\n",
                 kUsage);
     return 0;
   }

@@ -36,17 +36,26 @@ bool save_file_whole(const std::filesystem::path& path, const std::vector<std::u
   return true;
 }
 
-std::vector<std::uint8_t> load_file(const std::filesystem::path& path) {
+std::vector<std::uint8_t> load_file(const std::filesystem::path& path, std::size_t most) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) fail_quietly(errno);
   std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[65536];
   std::size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  bool too_long = false;
+  while (!too_long && (n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    too_long = n > most - bytes.size();
+    if (!too_long) bytes.insert(bytes.end(), chunk, chunk + n);
+  }
   const bool failed = std::ferror(file) != 0;
   const int error = errno;
   std::fclose(file);
   if (failed) fail_quietly(error);
+  if (too_long) {
+    const std::string size = most >= (std::size_t{1} << 20) ? std::to_string(most >> 20) + " MiB"
+                                                             : std::to_string(most) + " bytes";
+    throw std::runtime_error("more than " + size + ", too long for any picture it takes");
+  }
   return bytes;
 }
 

@@ -1,6 +1,7 @@
 // Files read and written whole.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -19,8 +20,14 @@ void save_file(const std::filesystem::path& path, const std::vector<std::uint8_t
 [[nodiscard]] bool save_file_whole(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
                                    bool replace);
 
-// The whole file. Throws std::runtime_error with the system's reason (not
-// naming the path).
-std::vector<std::uint8_t> load_file(const std::filesystem::path& path);
+// The most load_file() reads by default: the largest picture the converter
+// takes (8192 x 8192 pixels) stored plainly at 4 bytes a pixel, and 1 MiB
+// for headers and metadata. A longer file is no picture we can use, and a
+// device such as /dev/zero never ends at all.
+inline constexpr std::size_t kMostFileBytes = std::size_t{8192} * 8192 * 4 + (std::size_t{1} << 20);
+
+// The whole file, if it holds at most `most` bytes. Throws
+// std::runtime_error with the reason (not naming the path).
+std::vector<std::uint8_t> load_file(const std::filesystem::path& path, std::size_t most = kMostFileBytes);
 
 }  // namespace pictures

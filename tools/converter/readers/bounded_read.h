@@ -1,0 +1,16 @@
+// A file read whole, but never more than a picture we take can need.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace readers {
+
+// Throws PhotoError with the system's reason, or when the file holds more
+// than `most` bytes (it reads one byte past to know).
+std::vector<std::uint8_t> read_bounded(const std::filesystem::path& path, std::size_t most);
+std::vector<std::uint8_t> read_bounded(int fd, std::size_t most);
+
+}  // namespace readers

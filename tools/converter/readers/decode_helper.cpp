@@ -1,0 +1,47 @@
+// mode13-picture-decode READER < FILE > RESULT: runs one of the readers we
+// cannot harden on the file it is given, in the process that
+// mode13-picture (sandbox.cpp) starts for it under limits, and writes the
+// photo or the reason it failed in the form sandbox.cpp reads back.
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "tools/converter/readers/bounded_read.h"
+#include "tools/converter/readers/format_readers.h"
+#include "tools/converter/readers/photo_limits.h"
+#include "tools/converter/readers/sandbox.h"
+
+namespace {
+
+readers::DecodedPhoto decode(const std::string& reader, const std::vector<std::uint8_t>& file) {
+  if (reader == "heif") return readers::read_heif(file);
+  if (reader == "bmp" || reader == "tga" || reader == "tif") return readers::read_with_sdl(file, reader);
+  throw readers::PhotoError("no reader " + reader);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: mode13-picture-decode READER < FILE > RESULT (run by mode13-picture)\n", stderr);
+    return 2;
+  }
+  bool written = false;
+  try {
+    readers::DecodedPhoto photo;
+    {
+      const std::vector<std::uint8_t> file = readers::read_bounded(0, readers::kMostFileBytes);
+      photo = decode(argv[1], file);
+    }  // the file is let go before the picture is sent: the address space is limited
+    written = readers::write_result(1, photo);
+  } catch (const std::bad_alloc&) {
+    written = readers::write_failure(1, "not enough memory to read it");
+  } catch (const std::exception& problem) {
+    written = readers::write_failure(1, problem.what());
+  }
+  // Straight out: the libraries' exit handlers have nothing to say.
+  ::_exit(written ? 0 : 1);
+}

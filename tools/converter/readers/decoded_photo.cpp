@@ -1,0 +1,42 @@
+#include "tools/converter/readers/decoded_photo.h"
+
+#include <algorithm>
+
+#include "tools/converter/readers/photo_limits.h"
+
+namespace readers {
+
+void check_size(std::int64_t width, std::int64_t height) {
+  if (width < 1 || height < 1) throw PhotoError("the picture has no pixels");
+  if (width > kMostPixels || height > kMostPixels || width * height > kMostPixels) {
+    throw PhotoError("the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                     ", more pixels than 8192 x 8192");
+  }
+}
+
+void to_rgba(DecodedPhoto& photo) {
+  if (!photo.indexed()) return;
+  photo.rgba.resize(photo.indices.size() * 4);
+  std::size_t at = 0;
+  for (std::uint8_t index : photo.indices) {
+    const Colour& c = photo.palette[index];
+    photo.rgba[at++] = c[0];
+    photo.rgba[at++] = c[1];
+    photo.rgba[at++] = c[2];
+    photo.rgba[at++] = 255;
+  }
+  photo.indices = {};
+}
+
+void blacken_from(DecodedPhoto& photo, int first_row, const std::string& warning) {
+  to_rgba(photo);
+  const std::size_t row_bytes = static_cast<std::size_t>(photo.width) * 4;
+  for (std::size_t at = static_cast<std::size_t>(std::max(first_row, 0)) * row_bytes; at < photo.rgba.size();
+       at += 4) {
+    photo.rgba[at] = photo.rgba[at + 1] = photo.rgba[at + 2] = 0;
+    photo.rgba[at + 3] = 255;
+  }
+  photo.warning = warning;
+}
+
+}  // namespace readers

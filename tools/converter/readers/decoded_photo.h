@@ -1,0 +1,48 @@
+// A photo as a reader hands it to the converter: 8-bit RGBA, or a palette
+// picture's own indices when nothing in it is see-through.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace readers {
+
+using Colour = std::array<std::uint8_t, 3>;
+
+struct DecodedPhoto {
+  int width = 0;
+  int height = 0;
+  // Either rgba (width x height x 4, straight alpha, top row first) or
+  // indices (width x height) with the palette; never both.
+  std::vector<std::uint8_t> rgba;
+  std::vector<std::uint8_t> indices;
+  std::array<Colour, 256> palette{};
+  // One line for a file that decoded only in part, else "".
+  std::string warning;
+
+  bool indexed() const { return !indices.empty(); }
+};
+
+// What a reader throws for a file it refuses: one line, without the path.
+struct PhotoError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Throws PhotoError unless width x height is a picture we take: at least
+// a pixel, at most kMostPixels.
+void check_size(std::int64_t width, std::int64_t height);
+
+// The same as a palette picture's indices become in RGBA, opaque.
+void to_rgba(DecodedPhoto& photo);
+
+// Rows from `first_row` down become opaque black, for a file that ends or
+// breaks before them; a palette picture becomes RGBA for it. Sets the
+// warning to `warning`.
+void blacken_from(DecodedPhoto& photo, int first_row, const std::string& warning);
+
+inline constexpr const char* kEndsEarly = "the file ends early; the rest is black";
+
+}  // namespace readers

@@ -1,0 +1,34 @@
+// One reader a format, each over the whole file in memory. Each checks the
+// picture's size from the header before it decodes, catches its library's
+// warnings and errors (none is printed), gives what decodes of a damaged
+// or cut file with a warning, and throws PhotoError otherwise.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "tools/converter/readers/decoded_photo.h"
+
+namespace readers {
+
+using FileBytes = std::span<const std::uint8_t>;
+
+DecodedPhoto read_png(FileBytes file);   // libpng
+DecodedPhoto read_jpeg(FileBytes file);  // libjpeg, CMYK and YCCK too
+DecodedPhoto read_gif(FileBytes file);   // giflib, the first frame
+DecodedPhoto read_webp(FileBytes file);  // libwebp, the first frame of an animation
+
+// The readers run in the child process (see sandbox.h).
+DecodedPhoto read_heif(FileBytes file);                            // libheif: HEIC and AVIF
+DecodedPhoto read_with_sdl(FileBytes file, const std::string& type);  // SDL2_image: BMP, TGA, TIFF
+
+// Width and height from a BMP or TGA header, checked before the file goes
+// to SDL2_image; throws PhotoError for a header too short to hold them.
+void check_bmp_header(FileBytes file);
+void check_tga_header(FileBytes file);
+// Whether a TGA holds fewer pixels than its header claims: SDL2_image
+// leaves the rest black without a word.
+bool tga_ends_early(FileBytes file);
+
+}  // namespace readers

@@ -1,0 +1,37 @@
+#include "tools/converter/readers/read_photo.h"
+
+#include "tools/converter/readers/bounded_read.h"
+#include "tools/converter/readers/format_readers.h"
+#include "tools/converter/readers/photo_format.h"
+#include "tools/converter/readers/photo_limits.h"
+#include "tools/converter/readers/sandbox.h"
+
+namespace readers {
+
+DecodedPhoto read_photo(const std::filesystem::path& path) {
+  std::vector<std::uint8_t> file = read_bounded(path, kMostFileBytes);
+  const std::optional<PhotoFormat> format = photo_format(file, path);
+  if (!format) throw PhotoError("not a picture format we read; we read " + readable_formats());
+  switch (*format) {
+    case PhotoFormat::png: return read_png(file);
+    case PhotoFormat::jpeg: return read_jpeg(file);
+    case PhotoFormat::gif: return read_gif(file);
+    case PhotoFormat::webp: return read_webp(file);
+    case PhotoFormat::heic:
+    case PhotoFormat::avif: return decode_in_child("heif", std::move(file), format_name(*format));
+    case PhotoFormat::bmp:
+      check_bmp_header(file);
+      return decode_in_child("bmp", std::move(file), "BMP");
+    case PhotoFormat::tga: {
+      check_tga_header(file);
+      const bool short_file = tga_ends_early(file);
+      DecodedPhoto photo = decode_in_child("tga", std::move(file), "TGA");
+      if (short_file && photo.warning.empty()) photo.warning = kEndsEarly;
+      return photo;
+    }
+    case PhotoFormat::tiff: return decode_in_child("tif", std::move(file), "TIFF");
+  }
+  throw PhotoError("not a picture format we read; we read " + readable_formats());
+}
+
+}  // namespace readers

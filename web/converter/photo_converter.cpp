@@ -1,0 +1,73 @@
+// The page's photo converter: the pixels of a photo the browser decoded,
+// converted for rotate or torvex by mode13-picture's own conversion, with
+// its default options. worker.js drives it from JavaScript.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <exception>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/converter/convert.h"
+#include "tools/converter/readers/decoded_photo.h"
+
+namespace {
+
+std::vector<std::uint8_t> photo;      // RGBA, as the browser decoded it
+std::vector<std::uint8_t> converted;  // the CEL or PCX file
+std::string problem;
+
+}  // namespace
+
+extern "C" {
+
+// Room for a width x height photo's RGBA, for the page to fill; null, with
+// the reason in conversion_problem, for a picture larger than the native
+// readers take or when there is no memory for it.
+EMSCRIPTEN_KEEPALIVE std::uint8_t* photo_pixels(int width, int height) {
+  converted.clear();
+  photo = {};
+  problem.clear();
+  try {
+    readers::check_size(width, height);
+    photo.assign(std::size_t{4} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  } catch (const std::bad_alloc&) {
+    problem = "not enough memory to convert it";
+  } catch (const std::exception& error) {
+    problem = error.what();
+  }
+  return problem.empty() ? photo.data() : nullptr;
+}
+
+// Converts the photo into the file named `picture` ("Q'Varen.Cel" makes a
+// CEL, "texture.PCX" a PCX, by the extension as mode13-picture goes).
+// Returns the file's size, or 0 with the reason in conversion_problem.
+EMSCRIPTEN_KEEPALIVE int convert_photo(int width, int height, const char* picture) {
+  problem.clear();
+  try {
+    const std::optional<pictures::Target> target = pictures::target_for(picture);
+    if (target != pictures::Target::cel && target != pictures::Target::pcx) {
+      throw std::invalid_argument(std::string("no program reads ") + picture);
+    }
+    const pictures::ConvertOptions options;
+    pictures::SourcePicture source = pictures::from_rgba(width, height, photo, options.background);
+    photo = {};  // the largest block, no longer needed while the rest is made
+    converted = pictures::convert(source, *target, options);
+  } catch (const std::bad_alloc&) {
+    problem = "not enough memory to convert it";
+  } catch (const std::exception& error) {
+    problem = error.what();
+  }
+  photo = {};
+  if (!problem.empty()) converted.clear();
+  return static_cast<int>(converted.size());
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* converted_bytes() { return converted.data(); }
+
+EMSCRIPTEN_KEEPALIVE const char* conversion_problem() { return problem.c_str(); }
+
+}  // extern "C"

@@ -1,0 +1,78 @@
+// The converter runs as a worker of its own, so that the program on screen
+// keeps its frames while a photo is decoded and converted. The page
+// (photo_drop.js) posts {id, file, picture}: the user's file and the name
+// of the program's picture ("Q'Varen.Cel", "texture.PCX"); the worker posts
+// back, with the same id, {bytes} (the converted file, with the photo's
+// size and the milliseconds decoding and converting took), {unreadable}
+// for a file the browser cannot decode, or {problem}; {broken} (alone:
+// the converter could not be loaded) when the worker can convert no more.
+'use strict';
+
+var Module = typeof Module !== 'undefined' ? Module : {};
+// Fails when the WebAssembly cannot be fetched or started. Once aborted,
+// the module runs nothing more: the page then makes a new worker.
+let aborted = false;
+const converterReady = new Promise((resolve, reject) => {
+  Module.onRuntimeInitialized = resolve;
+  Module.onAbort = reason => {
+    aborted = true;
+    reject(reason);
+  };
+});
+converterReady.catch(() => {});
+
+// The pixels as the file holds them: turned upright by its orientation
+// tag, no colour management. The canvas keeps colours premultiplied, so a
+// see-through pixel's colour may come back moved, but not the colour times
+// its alpha, which is all that shows over black, the converter's
+// background here: what the page converts is what the file holds.
+async function decodedPixels(file) {
+  let bitmap;
+  try {
+    bitmap = await createImageBitmap(file, {imageOrientation: 'from-image', colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
+  } catch (error) {
+    return null;
+  }
+  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+  const context = canvas.getContext('2d', {willReadFrequently: true});
+  context.drawImage(bitmap, 0, 0);
+  bitmap.close();
+  return context.getImageData(0, 0, canvas.width, canvas.height);
+}
+
+function converted(pixels, picture) {
+  const at = Module._photo_pixels(pixels.width, pixels.height);
+  if (!at) return {problem: UTF8ToString(Module._conversion_problem())};
+  HEAPU8.set(pixels.data, at);
+  const size = Module.ccall('convert_photo', 'number', ['number', 'number', 'string'], [pixels.width, pixels.height, picture]);
+  if (!size) return {problem: UTF8ToString(Module._conversion_problem())};
+  const from = Module._converted_bytes();
+  return {bytes: HEAPU8.slice(from, from + size)};
+}
+
+async function answer(id, file, picture) {
+  const started = performance.now();
+  const pixels = await decodedPixels(file);
+  if (!pixels) return {id, unreadable: true};
+  const decodeMs = performance.now() - started;
+  try {
+    await converterReady;
+  } catch (error) {
+    return {id, broken: true};
+  }
+  const convertStarted = performance.now();
+  // Object.assign, not spread, for the optimiser.
+  return Object.assign(converted(pixels, picture), {id, width: pixels.width, height: pixels.height, decodeMs,
+                                                    convertMs: performance.now() - convertStarted});
+}
+
+self.onmessage = async ({data: {id, file, picture}}) => {
+  let reply;
+  try {
+    reply = await answer(id, file, picture);
+  } catch (error) {
+    // A picture too large for a canvas, or for the memory left.
+    reply = {id, problem: `cannot convert it: ${error.message || error}`, broken: aborted};
+  }
+  self.postMessage(reply, reply.bytes ? [reply.bytes.buffer] : []);
+};
