@@ -107,7 +107,8 @@ void Texture_Line(const std::uint8_t* Row_Texels, std::int16_t Row_Length, std::
 // walk is made once a call: each pixel's page offset from the start point
 // and its texel index. A line wholly inside the page is then drawn from
 // that plan, with exactly Texture_Line's effect; any other line by
-// Texture_Line itself.
+// Texture_Line itself. A rectangle wholly inside the page is drawn with no
+// test a line, and of each line only what the next one does not draw over.
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -191,7 +192,7 @@ bool Planned(std::int16_t Row_Length, std::int16_t Start_X, std::int16_t Start_Y
          End_Y - Start_Y == Path_DY && On_Page(Start_X, Start_Y) && On_Page(End_X, End_Y);
 }
 
-// Count pixels of a list, for the line whose start point is To. Four a
+// Draws Count pixels of a list, for the line whose start point is To. Four a
 // turn, all texels fetched before any store; the last four are drawn again
 // instead of a tail (no two pixels of a list share an offset, so a pixel
 // drawn twice shows the same texel).
