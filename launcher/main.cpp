@@ -2,11 +2,12 @@
 // runs, from anywhere. The programs read their picture from the current
 // folder, so each run gets a fresh private folder holding it; what the user
 // makes (screenshots, captures, recordings) goes to the user's own folders.
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,8 +46,9 @@ constexpr const char* kUsage =
 
 constexpr const char* kHelp =
     "Runs a demo (rotate unless named) in a fresh private folder holding its\n"
-    "picture, ours or PHOTO converted by mode13-picture (PNG, JPEG, GIF, BMP,\n"
-    "TGA, WebP, CEL or PCX), and removes the folder when the program ends.\n"
+    "picture, ours or PHOTO converted by mode13-picture (PNG, JPEG, GIF, WebP,\n"
+    "HEIC, AVIF, BMP, TGA, TIFF, CEL or PCX), and removes the folder when the\n"
+    "program ends.\n"
     "Screenshots (Ctrl+F5) and GIF captures (Ctrl+Alt+F5) go to the current\n"
     "folder when it is writable, else to the pictures folder (xdg-user-dir\n"
     "PICTURES, else $HOME); VGA_CAPTURES=DIR names another. A relative\n"
@@ -123,16 +125,30 @@ fs::path find_picture(const fs::path& own, const Program& program) {
                            (own / MODE13_DATA_FROM_GAMES).lexically_normal().string());
 }
 
-// Runs mode13-picture, which names what it could not do itself.
+// Runs mode13-picture, which names what it could not do itself. It must not
+// outlive the launcher: a SIGTERM to the launcher alone (a desktop ending
+// its session, `kill`) would leave it converting into a folder already
+// removed, and talking to a terminal that has moved on.
 void convert_photo(const fs::path& own, const std::string& photo, const fs::path& picture) {
   const std::string converter = (own / "mode13-picture").string();
   std::vector<std::string> words = {converter, photo, picture.string()};
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  pid_t child = 0;
-  const int failed = posix_spawn(&child, converter.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (failed != 0) throw std::runtime_error("cannot run " + converter + ": " + std::strerror(failed));
+  const pid_t launcher = getpid();
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("cannot run " + converter + ": " + std::strerror(errno));
+  if (child == 0) {
+    // The launcher may already have gone before the request took hold.
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != launcher) _exit(1);
+    execv(converter.c_str(), argv.data());
+    const int failed = errno;
+    const char* parts[] = {"mode13: cannot run ", converter.c_str(), ": ", std::strerror(failed), "\n"};
+    for (const char* text : parts) {
+      if (write(STDERR_FILENO, text, std::strlen(text)) < 0) break;
+    }
+    _exit(1);
+  }
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }

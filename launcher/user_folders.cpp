@@ -1,8 +1,11 @@
 #include "launcher/user_folders.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <system_error>
 
@@ -24,6 +27,26 @@ std::string expand_value(std::string value, const std::filesystem::path& home) {
   if (value == "$HOME") return home.string();
   if (value.rfind("$HOME/", 0) == 0) return (home / value.substr(6)).string();
   return value;
+}
+
+// Whether a file can be made in `folder`, tried rather than judged from
+// its permissions: those never stop the superuser, while a folder such as
+// /proc refuses every new file to anyone. An unnamed file leaves nothing
+// behind; a named one is tried only where unnamed ones are not supported.
+bool can_make_files_in(const std::filesystem::path& folder) {
+  int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    close(fd);
+    return true;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR) return false;
+  if (access(folder.c_str(), W_OK | X_OK) != 0) return false;
+  std::string probe = (folder / ".mode13-probe-XXXXXX").string();
+  fd = mkostemp(probe.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  unlink(probe.c_str());
+  close(fd);
+  return true;
 }
 
 }  // namespace
@@ -49,7 +72,7 @@ std::filesystem::path pictures_folder(const Environment& env) {
 
 std::filesystem::path captures_folder(const std::filesystem::path& start, bool prefer_pictures,
                                       const Environment& env) {
-  if (!prefer_pictures && access(start.c_str(), W_OK | X_OK) == 0) return start;
+  if (!prefer_pictures && can_make_files_in(start)) return start;
   return pictures_folder(env);
 }
 

@@ -16,8 +16,8 @@ using Environment = std::function<const char*(const char*)>;
 // ~/.config/user-dirs.dirs) or from the environment, else $HOME.
 std::filesystem::path pictures_folder(const Environment& env);
 
-// The folder for screenshots and GIF captures: `start` when the user may
-// write there (and `prefer_pictures` is false), else the pictures folder.
+// The folder for screenshots and GIF captures: `start` when a file can be
+// made there (and `prefer_pictures` is false), else the pictures folder.
 std::filesystem::path captures_folder(const std::filesystem::path& start, bool prefer_pictures,
                                       const Environment& env);
 

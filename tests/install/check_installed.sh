@@ -52,4 +52,18 @@ for page in "$prefix"/share/man/man6/{rotate,torvex,mode13}.6.gz "$prefix"/share
     grep -qF -- "$word" <<<"$text" || fail "$page does not mention $word from $program --help"
   done
 done
+
+# Whatever tells of the photos the launcher takes names every format the
+# converter reads, as its refusal of an unknown format lists them.
+refusal=$("$games/mode13-picture" /dev/null "$(mktemp -u).cel" 2>&1 || true)
+formats=$(sed -n 's/.*we read //p' <<<"$refusal" | sed 's/,\| and / /g')
+[ -n "$formats" ] || fail "mode13-picture's refusal lists no formats: $refusal"
+launcher_help=$("$games/mode13" --help)
+launcher_page=$(page_text "$prefix/share/man/man6/mode13.6.gz")
+converter_page=$(page_text "$prefix/share/man/man1/mode13-picture.1.gz")
+for format in $formats; do
+  grep -qw -- "$format" <<<"$launcher_help" || fail "mode13 --help does not name $format"
+  grep -qw -- "$format" <<<"$launcher_page" || fail "mode13(6) does not name $format"
+  grep -qw -- "$format" <<<"$converter_page" || fail "mode13-picture(1) does not name $format"
+done
 [ "$failures" -eq 0 ]

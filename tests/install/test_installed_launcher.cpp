@@ -176,6 +176,31 @@ TEST_F(InstalledLauncher, SigtermEndsTheProgramWithItsRecordingFinishedAndNothin
   }
 }
 
+// A SIGTERM to the launcher alone, while it converts a photo, ends the
+// conversion too: nothing goes on converting into the removed folder or
+// says so on the terminal afterwards (the standard error reaches its end
+// only when every process holding it has gone).
+TEST_F(InstalledLauncher, SigtermWhileConvertingEndsTheConverterToo) {
+  const std::vector<std::uint8_t> jpeg = readers::sample_jpeg(readers::quarters(6000, 4000));
+  std::ofstream(start / "photo.jpg", std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()),
+                                                            static_cast<std::streamsize>(jpeg.size()));
+  bool signalled = false;
+  const ProgramRun run = launch({"rotate", "photo.jpg"}, {{"VGA_FRAMES", "1"}}, [&](pid_t pid) {
+    const std::string children = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+    const auto converting = [&] {
+      std::ifstream list(children);
+      pid_t child = 0;
+      return static_cast<bool>(list >> child);
+    };
+    if (eventually(converting)) signalled = kill(pid, SIGTERM) == 0;
+  });
+  ASSERT_TRUE(signalled);
+  EXPECT_EQ(run.signal, SIGTERM);
+  EXPECT_EQ(run.error_output, "");
+  EXPECT_TRUE(no_private_folder_left());
+  EXPECT_EQ(names_in(start.path()), std::vector<std::string>{"photo.jpg"});
+}
+
 TEST_F(InstalledLauncher, StatusIsTheProgramsOwnOrNamesWhatWentWrong) {
   struct Case {
     std::vector<std::string> arguments;

@@ -80,12 +80,13 @@ TEST(CapturesFolder, IsTheStartingFolderWhenWritableElseThePictures) {
   const FakeEnvironment env{{{"HOME", home.path().string()}}};
   EXPECT_EQ(launcher::captures_folder(start.path(), false, env.get()), start.path());
   EXPECT_EQ(launcher::captures_folder(start.path(), true, env.get()), home / "Bilder");
+  // Permissions do not hold back the superuser; /proc does.
   chmod(start.path().c_str(), 0555);
-  const bool can_still_write = access(start.path().c_str(), W_OK) == 0;  // as root
-  const fs::path chosen = launcher::captures_folder(start.path(), false, env.get());
+  const fs::path unwritable = geteuid() == 0 ? fs::path("/proc") : start.path();
+  const fs::path chosen = launcher::captures_folder(unwritable, false, env.get());
   chmod(start.path().c_str(), 0755);
-  if (can_still_write) GTEST_SKIP() << "a folder without write permission is still writable to this user";
   EXPECT_EQ(chosen, home / "Bilder");
+  EXPECT_TRUE(fs::is_empty(start.path()));
 }
 
 TEST(FromStart, RelativePathsAreTakenFromTheStartingFolder) {

@@ -266,6 +266,9 @@ TEST_F(PhotoReaders, FileCutShortGivesOneWarningAndBlackRows) {
     const ToolRun run = convert(write(name, bytes));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
+    // A library's reason, in our parentheses, loses its own line end.
+    EXPECT_EQ(run.error_output.find(" )"), std::string::npos) << run.error_output;
+    EXPECT_EQ(run.error_output.find(" \n"), std::string::npos) << run.error_output;
   }
 }
 

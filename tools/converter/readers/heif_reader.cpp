@@ -2,6 +2,7 @@
 // primary picture, turned and mirrored as its boxes say.
 #include <libheif/heif.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "tools/converter/readers/format_readers.h"
@@ -31,7 +32,8 @@ struct Options {
 void check(const heif_error& error, const char* what) {
   if (error.code == heif_error_Ok) return;
   std::string reason = error.message != nullptr ? error.message : "";
-  while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+  // Its messages may end in a space or a line end of their own.
+  while (!reason.empty() && std::isspace(static_cast<unsigned char>(reason.back()))) reason.pop_back();
   throw PhotoError(std::string(what) + " (" + reason + ")");
 }
 
