@@ -32,7 +32,7 @@ export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 web/deps.sh build-web-deps
 # The site alone goes to build-web/; Emscripten's build tree sits in build/.
 emcmake cmake -S web -B build/web -DMODE13_PICTURES="$PWD/build/demo" -DMODE13_SITE="$PWD/build-web" \
-  -DMODE13_WEB_DEPS="$PWD/build-web-deps/prefix" \
+  -DMODE13_WEB_DEPS="$PWD/build-web-deps/prefix" -DMODE13_NATIVE_BIN="$PWD/build/bin" \
   -DMODE13_NATIVE_LIBRARIES_CHECK="$( [ -x build/bin/libraries_check ] && echo "$PWD/build/bin/libraries_check")" "$@" >/dev/null
 cmake --build build/web -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))"
 

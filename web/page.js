@@ -1,21 +1,35 @@
 // The page around the two programs: which one runs, on which picture, with
-// which settings; the keyboard, the sharp 4:3 view, fullscreen, screenshots
-// and the exit status.
+// which settings; the keyboard and the keys on screen, the PC's own commands
+// (pause, screenshot, GIF capture), the sharp 4:3 view, fullscreen and the
+// exit status; offline, through its service worker.
 'use strict';
 
+// The keys on screen: each a list of key events as a keyboard sends them,
+// pressed in order and released in reverse. Q is Shift with q.
+const ESC = {code: 'Escape', text: 0, layout: 0};
+const SHIFT = {code: 'ShiftLeft', text: 0, layout: 0, modifiers: 8};
 const PROGRAMS = {
-  rotate: {picture: "Q'Varen.Cel", ends: 'release Esc to end', pattern: /\.cel$/i},
-  torvex: {picture: 'texture.PCX', ends: 'type q to end', pattern: /\.pcx$/i},
+  rotate: {picture: "Q'Varen.Cel", ends: 'release Esc to end', pattern: /\.cel$/i,
+           keys: {Esc: [ESC]}},
+  torvex: {picture: 'texture.PCX', ends: 'type q to end', pattern: /\.pcx$/i,
+           keys: {q: [{code: 'KeyQ', text: 113, layout: 113}],
+                  Q: [SHIFT, {code: 'KeyQ', text: 81, layout: 113, modifiers: 8}]}},
 };
 // Query parameters and the machine's settings they stand for.
 const SETTINGS = {frames: 'VGA_FRAMES', keys: 'VGA_KEYS', fps: 'VGA_FPS'};
 
 const frame = document.getElementById('frame');
 const view = document.getElementById('view');
+const pictureArea = document.getElementById('picture-area');
 const screenBox = document.getElementById('screen');
 const statusLine = document.getElementById('status');
 const againButton = document.getElementById('again');
 const problemList = document.getElementById('problems');
+const pauseButton = document.getElementById('pause');
+const captureButton = document.getElementById('capture');
+const shareButton = document.getElementById('share');
+const keyBar = document.getElementById('keys');
+const showKeysButton = document.getElementById('show-keys');
 
 const factories = {};   // program -> promise of its module factory
 const compiled = {};    // program -> promise of its compiled WebAssembly module
@@ -23,7 +37,8 @@ const pictures = {};    // program -> promise of {name, bytes}, ours or the user
 const ours = {};        // program -> the bytes of our picture, once fetched
 let running = null;     // {program, module}
 let chosen = 'rotate';
-let layoutModule = null;  // the latest program loaded, which lays the view out
+let layoutModule = null;  // the latest program loaded, which lays the view out and knows the PC's keys
+let machineState = {paused: false, capturing: false};
 const settings = {};    // VGA_* name -> value, from the query string
 
 // ---- loading -------------------------------------------------------------
@@ -113,10 +128,22 @@ function showProblems(problems) {
 
 // ---- running ---------------------------------------------------------------
 
+let statusText = '';
 function setStatus(text, canStartAgain) {
+  statusText = text;
+  againButton.hidden = !canStartAgain;
+  showState();
+}
+
+// The status with the PC's state after it, as the window's title has it.
+function showState() {
+  const state = running ? machineState : {paused: false, capturing: false};
+  const text = statusText + (state.paused ? ' (paused)' : '') + (state.capturing ? ' (capturing)' : '');
   statusLine.textContent = text;
   document.title = text + ' - mode13';
-  againButton.hidden = !canStartAgain;
+  pauseButton.setAttribute('aria-pressed', String(state.paused));
+  captureButton.setAttribute('aria-pressed', String(state.capturing));
+  pauseButton.disabled = captureButton.disabled = !running;
 }
 
 function stopRunning() {
@@ -125,6 +152,7 @@ function stopRunning() {
   running.module.stopped = true;
   running.module.keyQueue = null;
   running = null;
+  showState();
 }
 
 let starts = 0;  // the latest start wins over any still loading
@@ -134,9 +162,11 @@ async function start(program, queryProblems = []) {
   window.frameCount = undefined;  // counts this run's presents, from none
   const token = ++starts;
   chosen = program;
+  machineState = {paused: false, capturing: false};
   for (const p of Object.keys(PROGRAMS)) {
     document.getElementById('program-' + p).setAttribute('aria-pressed', String(p === program));
   }
+  showKeysOf(program);
   setStatus(program + ': loading', false);
   const messages = [];
   let module, pic;
@@ -154,6 +184,14 @@ async function start(program, queryProblems = []) {
       // The C library reads its environment as the module starts.
       preRun: [m => Object.assign(m.ENV, settings)],
       onFrame: frameDrawn,
+      onState: state => {
+        if (running && running.module === module) {
+          machineState = state;
+          showState();
+        }
+      },
+      onScreenshot: image => saveScreenshot(program, image),
+      onCapture: (name, bytes) => saveCapture(program, bytes),
       print: line => messages.push(line),
       printErr: line => messages.push(line),
       instantiateWasm: (imports, receive) => {
@@ -217,41 +255,46 @@ function frameDrawn(number) {
   });
 }
 
-// ---- the view: whole-number prescale, then a smooth fit into 4:3 ----------
-
-const prescaled = document.createElement('canvas');
+// ---- the view: 4:3, sharp at any size ---------------------------------------
+//
+// Laid out as the window lays it out (display/core/view.h): each pixel
+// repeated a whole number of times across and down, just enough to cover
+// the box, and that smoothed down to the box. The page does the first, a
+// nearest blow-up into the view canvas; the browser's compositor does the
+// second, showing that canvas at the box's size, smoothed, off the page's
+// own thread (the shrink is by less than half, so it blurs at most one
+// pixel along each edge). The bars around the box are the background.
 
 function drawView() {
-  const ratio = window.devicePixelRatio || 1;
-  const width = Math.max(1, Math.round(view.clientWidth * ratio));
-  const height = Math.max(1, Math.round(view.clientHeight * ratio));
-  if (view.width !== width || view.height !== height) {
-    view.width = width;
-    view.height = height;
-  }
-  const out = view.getContext('2d');
-  out.fillStyle = '#000';
-  out.fillRect(0, 0, width, height);
   // Until a program has loaded there is nothing to show, and nothing to ask.
   if (!layoutModule) return;
+  const ratio = window.devicePixelRatio || 1;
+  // The whole device pixels of the area, wherever it lies: the box starts
+  // on one, so the compositor's smoothing meets the pixels as the window's
+  // does, and ends inside the area.
+  const area = pictureArea.getBoundingClientRect();
+  const inward = (edge, round) => round(edge * ratio + (round === Math.ceil ? -1e-3 : 1e-3));
+  const [left, top] = [inward(area.left, Math.ceil), inward(area.top, Math.ceil)];
+  const width = Math.max(1, inward(area.right, Math.floor) - left);
+  const height = Math.max(1, inward(area.bottom, Math.floor) - top);
   // The box and the whole-number prescale, as the window lays them out.
-  const [boxX, boxY, boxWidth, boxHeight, kx, ky] =
+  const [x, y, boxWidth, boxHeight, kx, ky] =
       [0, 1, 2, 3, 4, 5].map(figure => layoutModule._view_layout(width, height, figure));
-  // Just larger than the box, so the smoothing only ever shrinks it by less
-  // than half and blurs at most one pixel along each edge.
-  if (prescaled.width !== 320 * kx || prescaled.height !== 200 * ky) {
-    prescaled.width = 320 * kx;
-    prescaled.height = 200 * ky;
+  if (view.width !== 320 * kx || view.height !== 200 * ky) {
+    view.width = 320 * kx;
+    view.height = 200 * ky;
   }
-  const pre = prescaled.getContext('2d');
-  pre.imageSmoothingEnabled = false;
-  pre.drawImage(frame, 0, 0, prescaled.width, prescaled.height);
-  out.imageSmoothingEnabled = true;
-  out.imageSmoothingQuality = 'high';
-  out.drawImage(prescaled, boxX, boxY, boxWidth, boxHeight);
+  const place = {left: (left + x) / ratio - area.left, top: (top + y) / ratio - area.top,
+                 width: boxWidth / ratio, height: boxHeight / ratio};
+  for (const [side, value] of Object.entries(place)) {
+    if (view.style[side] !== value + 'px') view.style[side] = value + 'px';
+  }
+  const out = view.getContext('2d');
+  out.imageSmoothingEnabled = false;
+  out.drawImage(frame, 0, 0, view.width, view.height);
 }
 
-new ResizeObserver(drawView).observe(view);
+new ResizeObserver(drawView).observe(pictureArea);
 
 // ---- keys --------------------------------------------------------------------
 
@@ -260,26 +303,92 @@ function toggleFullscreen() {
   else screenBox.requestFullscreen().catch(() => {});
 }
 
+const PC_KEYS = ['fullscreen', 'pause', 'screenshot', 'capture'];  // display/core/pc_keys.h's order
+const modifiersOf = event => (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
+                             (event.getModifierState('NumLock') ? 4 : 0) | (event.shiftKey ? 8 : 0);
+
+function sendKey(key) {
+  if (running) running.module.keyQueue.push(key);
+}
+
+// A PC command, from its button: a running PC takes it as from its keys.
+function command(name) {
+  sendKey({command: name});
+}
+
+// The machine's rule for its own keys. Asked while the program waits,
+// through the module's own buffer: nothing is put on the program's stack.
+function pcKeyOf(module, code, modifiers) {
+  module.stringToUTF8(code, module._page_key_code(), 32);
+  return module._page_pc_key(modifiers);
+}
+
+let keyboardSeen = false;
+
 function onKey(event) {
   const down = event.type === 'keydown';
-  if (down && (event.code === 'F11' || (event.altKey && event.code === 'Enter'))) {
-    event.preventDefault();
-    toggleFullscreen();
-    return;
+  if (!keyboardSeen && event.isTrusted) {
+    keyboardSeen = true;
+    showKeysOf(chosen);
   }
+  const modifiers = modifiersOf(event);
+  // The PC's own keys, by the machine's rule: fullscreen is done here,
+  // within the key's own event, where alone the browser allows it; the
+  // others reach the PC with the rest. The browser keeps none of them.
+  const pcKey = down && layoutModule ? PC_KEYS[pcKeyOf(layoutModule, event.code, modifiers)] : undefined;
+  if (pcKey) event.preventDefault();
+  if (pcKey === 'fullscreen' && !event.repeat) toggleFullscreen();
   if (!running) return;
   // The key's character, and unshifted as far as the page can tell.
   const types = [...event.key].length === 1;
   const text = types ? event.key.codePointAt(0) : 0;
   const layout = types ? event.key.toLowerCase().codePointAt(0) : 0;
-  const modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
-                    (event.getModifierState('NumLock') ? 4 : 0);
-  running.module.keyQueue.push({code: event.code, down, text, layout, modifiers});
+  sendKey({code: event.code, down, text, layout, modifiers, repeat: event.repeat});
   // The program has the keyboard, but the browser keeps its own shortcuts.
   if (!event.ctrlKey && !event.metaKey) event.preventDefault();
 }
 window.addEventListener('keydown', onKey);
 window.addEventListener('keyup', onKey);
+
+// The keys on screen, where there is no keyboard or the user asks for them:
+// a press and a release each, as from a keyboard, however the pointer goes.
+const touchOnly = matchMedia('(pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches;
+let keysAsked = null;  // the user's choice, once made
+
+function showKeysOf(program) {
+  const shown = keysAsked ?? (touchOnly && !keyboardSeen);
+  showKeysButton.setAttribute('aria-pressed', String(shown));
+  keyBar.classList.toggle('shown', shown);
+  const buttons = Object.entries(PROGRAMS[program].keys).map(([label, events]) => {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'key';
+    button.textContent = label;
+    button.setAttribute('aria-label', `the ${label} key`);
+    let held = false;
+    const release = () => {
+      if (!held) return;
+      held = false;
+      for (const key of [...events].reverse()) sendKey({...key, down: false, modifiers: key.modifiers || 0});
+    };
+    button.addEventListener('pointerdown', event => {
+      event.preventDefault();  // no focus, no text selection, no emulated mouse
+      if (held) return;
+      held = true;
+      button.setPointerCapture(event.pointerId);
+      for (const key of events) sendKey({...key, down: true, modifiers: key.modifiers || 0});
+    });
+    for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) button.addEventListener(type, release);
+    return button;
+  });
+  document.getElementById('key-buttons').replaceChildren(...buttons);
+}
+
+showKeysButton.addEventListener('click', () => {
+  keysAsked = showKeysButton.getAttribute('aria-pressed') !== 'true';
+  showKeysOf(chosen);
+});
+document.getElementById('leave-fullscreen').addEventListener('click', () => document.exitFullscreen());
 
 // ---- the user's pictures -------------------------------------------------------
 
@@ -341,6 +450,54 @@ window.addEventListener('drop', event => {
   if (event.dataTransfer.files.length) usePicture(event.dataTransfer.files[0]);
 });
 
+// ---- the PC's commands and what they make ------------------------------------
+
+const saved = {};  // "program.extension" -> files saved, for their numbers
+
+// PROGRAM-0001.png, -0002, ...: named as the PC names its files.
+function numberedName(program, extension) {
+  const key = program + extension;
+  saved[key] = (saved[key] || 0) + 1;
+  return `${program}-${String(saved[key]).padStart(4, '0')}${extension}`;
+}
+
+function offer(blob, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 0);
+}
+
+function saveScreenshot(program, image) {
+  const canvas = document.createElement('canvas');
+  canvas.width = 320;
+  canvas.height = 200;
+  if (image) canvas.getContext('2d').putImageData(image, 0, 0);
+  else canvas.getContext('2d').drawImage(frame, 0, 0);
+  canvas.toBlob(blob => offer(blob, numberedName(program, '.png')), 'image/png');
+}
+
+let lastCapture = null;  // a File, for the share button
+function saveCapture(program, bytes) {
+  const name = numberedName(program, '.gif');
+  const blob = new Blob([bytes], {type: 'image/gif'});
+  offer(blob, name);
+  lastCapture = new File([blob], name, {type: 'image/gif'});
+  shareButton.hidden = !(navigator.canShare && navigator.canShare({files: [lastCapture]}));
+}
+
+pauseButton.addEventListener('click', () => command('pause'));
+captureButton.addEventListener('click', () => command('capture'));
+// The PC shoots the frame it holds; after the run the page shows its last.
+document.getElementById('screenshot').addEventListener('click', () => {
+  if (running) command('screenshot');
+  else saveScreenshot(chosen, null);
+});
+shareButton.addEventListener('click', () => {
+  if (lastCapture) navigator.share({files: [lastCapture], title: lastCapture.name}).catch(() => {});
+});
+
 // ---- buttons ---------------------------------------------------------------------
 
 for (const p of Object.keys(PROGRAMS)) {
@@ -351,15 +508,33 @@ for (const p of Object.keys(PROGRAMS)) {
 }
 againButton.addEventListener('click', () => start(chosen));
 document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
-document.getElementById('screenshot').addEventListener('click', () => {
-  frame.toBlob(blob => {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = `${chosen}-${String(window.frameCount || 0).padStart(6, '0')}.png`;  // named by its frame, as the recordings are
-    link.click();
-    URL.revokeObjectURL(link.href);
-  }, 'image/png');
-});
+// Dropping is for a mouse; the help says "choose" where there is none.
+document.body.classList.toggle('touch', touchOnly);
+
+// ---- offline ----------------------------------------------------------------------
+
+// The service worker keeps this build for offline use. A newer build's
+// waits while a page runs on this one; the page offers to load it, as a
+// whole: the newer worker takes over, and the page loads afresh.
+if ('serviceWorker' in navigator) {
+  const updateButton = document.getElementById('update');
+  let takingOver = false;
+  // After the load, so that it takes nothing from the first frame.
+  window.addEventListener('load', () => navigator.serviceWorker.register('offline.js').then(registration => {
+    const offer = () => {
+      updateButton.hidden = !(registration.waiting && navigator.serviceWorker.controller);
+    };
+    offer();
+    registration.addEventListener('updatefound', () => registration.installing.addEventListener('statechange', offer));
+    updateButton.addEventListener('click', () => {
+      takingOver = true;
+      if (registration.waiting) registration.waiting.postMessage('take over');
+    });
+  }).catch(() => {}));
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (takingOver) location.reload();
+  });
+}
 
 const query = readQuery();
 start(query.program, query.problems);

@@ -1,6 +1,7 @@
 #include "display/files/new_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -9,6 +10,12 @@
 #include <cstring>
 #include <random>
 #include <utility>
+
+// A web page's files (Emscripten's, in memory) have neither unnamed files
+// nor links.
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
+#define MODE13_UNNAMED_FILES 1
+#endif
 
 namespace pc {
 
@@ -50,7 +57,7 @@ std::string make_hidden(const std::string& folder, int fd, int* made_fd) {
   return "";
 }
 
-#ifdef O_TMPFILE
+#ifdef MODE13_UNNAMED_FILES
 // linkat(AT_EMPTY_PATH) takes a privilege most users lack; then the file's
 // /proc entry is linked instead. Remembered, to spare the refused call.
 std::atomic<bool> g_empty_path_refused{false};
@@ -77,6 +84,13 @@ int move_without_replacing(const std::string& from, const std::string& to) {
     return 0;
   }
   const int error = errno;
+#ifdef __EMSCRIPTEN__
+  // The module's own files, which nothing else writes, and no threads: a
+  // look before the rename cannot be raced.
+  struct stat taken;
+  if (::lstat(to.c_str(), &taken) == 0) return EEXIST;
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+#endif
   if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS) return error;
 #ifdef RENAME_NOREPLACE
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
@@ -111,7 +125,7 @@ void NewFile::open(const std::string& path, Way way) {
   folder_ = folder_of(path);
   const std::string& shown = path;
   int fd = -1;
-#ifdef O_TMPFILE
+#ifdef MODE13_UNNAMED_FILES
   if (way == Way::unnamed) {
     fd = ::open(folder_.empty() ? "." : folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     // Only a system or filesystem without unnamed files is worked round;
@@ -157,7 +171,7 @@ bool NewFile::name(const std::string& path) {
   flush(path);
   int error = 0;
   if (hidden_.empty()) {
-#ifdef O_TMPFILE
+#ifdef MODE13_UNNAMED_FILES
     error = link_unnamed(fileno(stream_), path);
 #endif
   } else {

@@ -70,17 +70,21 @@ std::optional<int> hid_usage_for_code(std::string_view code) {
   return std::nullopt;
 }
 
-void take_key_event(const BrowserKeyEvent& event, Input& input) {
+std::optional<PcKey> pc_key_for_code(std::string_view code, KeyModifiers mods) {
+  const auto usage = hid_usage_for_code(code);
+  if (!usage) return std::nullopt;
+  return pc_key(*usage, mods);
+}
+
+void take_key_event(const BrowserKeyEvent& event, KeyEvents& keys, Input& input) {
   const auto usage = hid_usage_for_code(event.code);
   if (!usage) return;
-  // The page keeps fullscreen for itself (only its own event handler may
-  // ask for it); every other key is the program's.
-  KeyEvents keys(false);
   if (!event.down) {
     keys.release(*usage, input);
     return;
   }
-  if (keys.press(*usage, false, event.layout, event.mods, input).is_break) return;
+  const KeyPress press = keys.press(*usage, event.repeat, event.layout, event.mods, input);
+  if (press.is_break || press.pc_key) return;
   // The text, as the window's text input gives it: none under Ctrl (those
   // keys gave their control codes above) unless Alt is held too, which is
   // AltGr on some systems.

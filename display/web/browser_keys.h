@@ -7,7 +7,9 @@
 #include <optional>
 #include <string_view>
 
+#include "display/core/key_events.h"
 #include "display/core/key_source.h"
+#include "display/core/pc_keys.h"
 #include "display/core/scancodes.h"
 
 namespace pc {
@@ -24,11 +26,17 @@ struct BrowserKeyEvent {
   char32_t text = 0;       // the character it types (KeyboardEvent.key); 0 for none
   char32_t layout = 0;     // the same unshifted, the layout's character for the key maps
   KeyModifiers mods;
+  bool repeat = false;     // a held key's repeated keydown
 };
 
-// Appends what the event gives the PC, as the window does for its events:
-// the make code (repeated while held) or break code, the console codes of
-// the press, its text, or a break for Ctrl-C and Ctrl-Break.
-void take_key_event(const BrowserKeyEvent& event, Input& input);
+// Appends what the event gives the PC through `keys`, the PC's key rules, as
+// the window does for its events: a PC key's command (fullscreen is the
+// page's own to do, within the key's event), or the make code (repeated
+// while held) or break code, the console codes of the press, its text, or a
+// break for Ctrl-C and Ctrl-Break.
+void take_key_event(const BrowserKeyEvent& event, KeyEvents& keys, Input& input);
+
+// The PC's own key a keydown at `code` is, if any.
+std::optional<PcKey> pc_key_for_code(std::string_view code, KeyModifiers mods);
 
 }  // namespace pc

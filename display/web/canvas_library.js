@@ -1,7 +1,9 @@
 // The page side of the canvas screen, linked into each program's module.
 // The page hands the module its canvas and a key queue (Module.canvas,
-// Module.keyQueue), may listen for frames (Module.onFrame) and stops the
-// program for good by setting Module.stopped.
+// Module.keyQueue: key events, and {command} for the PC's own), may listen
+// for frames (Module.onFrame), for the PC's state (Module.onState), for
+// screenshots and captures (Module.onScreenshot, Module.onCapture), and
+// stops the program for good by setting Module.stopped.
 mergeInto(LibraryManager.library, {
   $canvasState: {image: null, context: null, lastTurn: 0},
 
@@ -18,18 +20,42 @@ mergeInto(LibraryManager.library, {
     if (Module['onFrame']) Module['onFrame'](number);
   },
 
-  // One queued key event: its KeyboardEvent.code into `code`, and into the
-  // four ints at `event` down (1/0), the character it types and the same
-  // unshifted (0 for none), and the modifiers (Ctrl 1, Alt 2, Num Lock 4).
+  canvas_state: function(paused, capturing) {
+    if (Module['onState']) Module['onState']({paused: !!paused, capturing: !!capturing});
+  },
+
+  // A copy of the 320 x 200 RGBA pixels, for the page to save.
+  canvas_screenshot: function(rgba) {
+    var image = new ImageData(new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + 256000)), 320, 200);
+    if (Module['onScreenshot']) Module['onScreenshot'](image);
+  },
+
+  // A finished capture's bytes, read before the module removes its file.
+  canvas_capture_saved__deps: ['$FS'],
+  canvas_capture_saved: function(path) {
+    var name = UTF8ToString(path);
+    if (Module['onCapture']) Module['onCapture'](name.slice(name.lastIndexOf('/') + 1), FS.readFile(name));
+  },
+
+  // The next queued entry, 0 for none. A key event (1): its
+  // KeyboardEvent.code into `code`, and into the five ints at `event` down
+  // (1/0), the character it types and the same unshifted (0 for none), the
+  // modifiers (Ctrl 1, Alt 2, Num Lock 4, Shift 8) and a repeat (1/0). One of
+  // the PC's commands (2): its number (pause 0, screenshot 1, capture 2).
   canvas_next_key: function(code, capacity, event) {
     var queue = Module['keyQueue'];
     if (!queue || !queue.length) return 0;
     var e = queue.shift();
+    if ('command' in e) {
+      HEAP32[event >> 2] = ['pause', 'screenshot', 'capture'].indexOf(e.command);
+      return 2;
+    }
     stringToUTF8(e.code, code, capacity);
     HEAP32[event >> 2] = e.down ? 1 : 0;
     HEAP32[(event >> 2) + 1] = e.text;
     HEAP32[(event >> 2) + 2] = e.layout;
     HEAP32[(event >> 2) + 3] = e.modifiers;
+    HEAP32[(event >> 2) + 4] = e.repeat ? 1 : 0;
     return 1;
   },
 

@@ -1,5 +1,6 @@
 // The emulated PC's screen in a web page, as one of its outputs: frames go
-// to the page's 320 x 200 canvas. Built only with Emscripten.
+// to the page's 320 x 200 canvas, and the PC's state (paused, capturing) to
+// the page's controls. Built only with Emscripten.
 #pragma once
 
 #include <array>
@@ -9,6 +10,11 @@
 
 namespace pc {
 
+// A frame as the canvas holds it: four bytes a pixel, red, green, blue and
+// an opaque alpha.
+using CanvasPixels = std::array<std::uint8_t, kFrameBytes * 4>;
+void to_canvas_pixels(const Frame& frame, CanvasPixels& out);
+
 class CanvasOutput : public Output {
  public:
   void enter_graphics(const Frame& cleared) override;
@@ -16,6 +22,7 @@ class CanvasOutput : public Output {
   // and save.
   void enter_text() override { graphics_ = false; }
   void show(const Frame& frame) override;
+  void state_changed(const MachineState& state) override;
 
   // True while mode 13h is on the canvas, and keys go to the program.
   bool in_graphics() const { return graphics_; }
@@ -24,7 +31,7 @@ class CanvasOutput : public Output {
   void draw(const Frame& frame);
 
   bool graphics_ = false;
-  std::array<std::uint8_t, kFrameBytes * 4> rgba_{};
+  CanvasPixels rgba_{};
 };
 
 }  // namespace pc

@@ -1,9 +1,11 @@
 // The emulated PC's keyboard in a web page, as its key source: key events
-// come from the page's queue and leave as set 1 scan codes and DOS console
-// codes through the PC's key rules (browser_keys.h). Built only with
-// Emscripten.
+// come from the page's queue and leave through the PC's key rules
+// (browser_keys.h) as set 1 scan codes, DOS console codes and the PC's own
+// commands; the page's buttons for those commands (pause, screenshot,
+// capture) come through the same queue. Built only with Emscripten.
 #pragma once
 
+#include "display/core/key_events.h"
 #include "display/core/key_source.h"
 #include "display/web/canvas_output.h"
 
@@ -12,7 +14,7 @@ namespace pc {
 class PageKeys : public KeySource {
  public:
   // Keys reach the program while `screen` shows mode 13h; before the mode
-  // set and after text mode they go nowhere.
+  // set and after text mode they go nowhere. The PC's commands work always.
   explicit PageKeys(const CanvasOutput& screen) : screen_(screen) {}
 
   void poll(Input& input) override;
@@ -20,6 +22,7 @@ class PageKeys : public KeySource {
 
  private:
   const CanvasOutput& screen_;
+  KeyEvents keys_{true};
 };
 
 }  // namespace pc

@@ -1,6 +1,6 @@
 // pc::run in a web page: the canvas is the machine's one output, the page's
-// key events its key source, the page's turns its waits; the page, not a
-// signal, is what stops a program.
+// key events its key source, the page's turns its waits, and its captures
+// are handed to the page; the page, not a signal, is what stops a program.
 #include <memory>
 
 #include "display/core/machine.h"
@@ -8,6 +8,7 @@
 #include "display/core/text.h"
 #include "display/pc.h"
 #include "display/web/canvas_output.h"
+#include "display/web/page_captures.h"
 #include "display/web/page_keys.h"
 #include "display/web/page_turns.h"
 
@@ -31,6 +32,7 @@ int run(const char* program, const std::function<int()>& main_function) {
     keys = std::make_unique<PageKeys>(*canvas);
     devices.outputs.push_back(std::move(canvas));
     devices.key_sources.push_back(keys.get());
+    devices.captures = std::make_unique<PageCaptures>(program);
   }
   PageTurns turns;
   Machine machine(program, std::move(settings), std::move(devices), turns);

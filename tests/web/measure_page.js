@@ -1,6 +1,7 @@
 // Reports what the page costs: the bytes sent to load it with both
-// programs (gzip, as the static server sends them) and the time from the
-// start of the page's load to the program's first frame. A report, not a
+// programs (gzip, as the static server sends them), the time from the
+// start of the page's load to the program's first frame, and the page's
+// main-thread time per present beside a plain page's. A report, not a
 // test: the figures depend on the machine.
 //   node measure_page.js SITE_FOLDER
 'use strict';
@@ -76,6 +77,56 @@ async function presentsWhileHidden(session) {
   return made;
 }
 
+// The plain page for scale: the same program, its frame put on the canvas
+// and scaled once, nearest, to the view, and nothing more.
+function plainView() {
+  window.drawView = function () {
+    const view = document.getElementById('view');
+    const area = document.getElementById('picture-area');
+    const ratio = window.devicePixelRatio || 1;
+    const [width, height] = [area.clientWidth, area.clientHeight];
+    if (view.width !== Math.round(width * ratio) || view.height !== Math.round(height * ratio)) {
+      view.width = Math.round(width * ratio);
+      view.height = Math.round(height * ratio);
+      Object.assign(view.style, {left: '0', top: '0', width: width + 'px', height: height + 'px'});
+    }
+    const out = view.getContext('2d');
+    out.imageSmoothingEnabled = false;
+    out.drawImage(document.getElementById('frame'), 0, 0, view.width, view.height);
+  };
+}
+
+// Main-thread time per present (Performance.getMetrics' TaskDuration) over
+// five seconds of rotate at 70 frames a second in a 1000 x 800 view, for
+// the page and for the plain page, taking turns; the median of the rounds.
+async function mainThreadPerPresent(session) {
+  const ROUNDS = 3;
+  const times = {page: [], plain: []};
+  for (let round = 0; round < ROUNDS; ++round) {
+    for (const kind of Object.keys(times)) {
+      const {context, page} = await freshPage(session);
+      await page.setViewport({width: 1000, height: 800});
+      await page.goto(session.site.url + '?program=rotate');
+      if (kind === 'plain') await page.evaluate(plainView);
+      await page.waitForFunction(() => window.frameCount > 5);
+      // Opened on the page as loaded: the load may have moved it to another process.
+      const cdp = await page.createCDPSession();
+      await cdp.send('Performance.enable');
+      const sample = async () => {
+        const {metrics} = await cdp.send('Performance.getMetrics');
+        return {busy: metrics.find(m => m.name === 'TaskDuration').value, presents: await page.evaluate(() => window.frameCount)};
+      };
+      const start = await sample();
+      await new Promise(resolve => setTimeout(resolve, 5000));
+      const end = await sample();
+      times[kind].push((end.busy - start.busy) * 1000 / (end.presents - start.presents));
+      await context.close();
+    }
+  }
+  const median = list => [...list].sort((a, b) => a - b)[list.length >> 1];
+  return {page: median(times.page), plain: median(times.plain)};
+}
+
 // A 12-megapixel JPEG photo made in the page (4000 x 3000: smooth light,
 // a horizon, fine grain), given to it as a dropped file some number of
 // times; the converter's time for each (decoding by the browser,
@@ -85,6 +136,12 @@ async function photoConversions(session) {
   const {context, page} = await freshPage(session);
   await page.goto(session.site.url + '?program=rotate&fps=35');
   await page.waitForFunction(() => window.frameCount > 1);
+  // Once the service worker has kept the site (torvex too), so that only
+  // the converter is counted here.
+  await page.waitForFunction(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    return registration && registration.active && registration.active.state === 'activated';
+  }, {polling: 100});
   const before = session.site.sent();
   const times = [];
   for (let i = 0; i < PHOTO_DROPS; ++i) {
@@ -147,6 +204,9 @@ const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} 
     console.log(`  an empty page's first animation frame, for scale: ${summary(empty)}`);
     console.log(`presents a second (and animation frames a second): ${rates.join('; ')}`);
     console.log(`presents while the tab was hidden for a second: ${await presentsWhileHidden(session)}`);
+    const busy = await mainThreadPerPresent(session);
+    console.log(`main-thread time per present, 1000 x 800 view: ${busy.page.toFixed(2)} ms; a plain page's (the frame ` +
+                `scaled once, nearest) ${busy.plain.toFixed(2)} ms: ${(busy.page / busy.plain).toFixed(2)} x`);
     const photos = await photoConversions(session);
     console.log(`the photo converter (fetched with the first photo): ${(photos.sent / 1024).toFixed(1)} KB sent (gzip); ` +
                 `the page with both programs and the converter: ${((sent + photos.sent) / 1024).toFixed(1)} KB`);

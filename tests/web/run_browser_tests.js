@@ -11,6 +11,7 @@ const path = require('path');
 const {openSite, openPage, statusMatching} = require('./browser.js');
 const {readIndexedPng, rgbaOf, rgbaPng} = require('./png.js');
 const {serve} = require('../../web/serve.js');
+const {GifReader} = require('omggif');
 
 const USAGE = 'usage: node run_browser_tests.js SITE_FOLDER NATIVE_BUILD_FOLDER';
 const words = process.argv.slice(2);
@@ -37,15 +38,39 @@ after(async () => {
   fs.rmSync(scratch, {recursive: true, force: true});
 });
 
-// Frame N of the native program run headless in `folder`, as canvas RGBA.
-function nativeFrame(program, folder, frames) {
+// Frames 1..N of the native program run headless in `folder`: frame(n) as
+// canvas RGBA.
+function nativeRun(program, folder, frames) {
   const record = fs.mkdtempSync(path.join(scratch, program + '-'));
   execFileSync(path.join(buildFolder, 'bin', program), [], {
     cwd: folder,
     env: {...process.env, VGA_HEADLESS: '1', VGA_FRAMES: String(frames), VGA_RECORD: record + '/', VGA_KEYS: '', VGA_FPS: ''},
   });
-  const name = `frame-${String(frames).padStart(6, '0')}.png`;
-  return rgbaOf(readIndexedPng(fs.readFileSync(path.join(record, name))));
+  return n => rgbaOf(readIndexedPng(fs.readFileSync(path.join(record, `frame-${String(n).padStart(6, '0')}.png`))));
+}
+
+function nativeFrame(program, folder, frames) {
+  return nativeRun(program, folder, frames)(frames);
+}
+
+// The frames a GIF recorder was shown and kept, as RGBA: a frame that only
+// repeated the one before lengthened it, so each image stands for as many
+// as its delay holds of the recorder's 3, 3, 3, 3, 3, 3, 2 hundredths.
+function gifFrames(bytes) {
+  const PATTERN = [3, 3, 3, 3, 3, 3, 2];
+  const reader = new GifReader(new Uint8Array(bytes));
+  const screen = Buffer.alloc(reader.width * reader.height * 4);
+  const frames = [];
+  for (let i = 0; i < reader.numFrames(); ++i) {
+    reader.decodeAndBlitFrameRGBA(i, screen);  // each image is left in place for the next
+    let delay = reader.frameInfo(i).delay;
+    while (delay > 0) {
+      delay -= PATTERN[frames.length % PATTERN.length];
+      frames.push(Buffer.from(screen));
+    }
+    assert.strictEqual(delay, 0, `image ${i}: a delay the recorder does not give`);
+  }
+  return frames;
 }
 
 function assertSameFrame(actual, expected) {
@@ -153,27 +178,50 @@ for (const [program, how, name] of USER_PICTURES) {
   });
 }
 
+// Notes what the page offers as downloads: the browser's part is its own,
+// what it is handed is the page's (window.offered: name, type, bytes).
+async function noteDownloads(page) {
+  await page.evaluate(() => {
+    window.offered = [];
+    const blobs = new Map();
+    const makeUrl = URL.createObjectURL;
+    URL.createObjectURL = blob => {
+      const url = makeUrl(blob);
+      blobs.set(url, blob);
+      return url;
+    };
+    HTMLAnchorElement.prototype.click = function () {
+      const blob = blobs.get(this.href);
+      blob.arrayBuffer().then(bytes => window.offered.push({name: this.download, type: blob.type, bytes: Array.from(new Uint8Array(bytes))}));
+    };
+  });
+}
+
+async function nextDownload(page, count) {
+  await page.waitForFunction(n => window.offered.length >= n, {}, count);
+  const offered = await page.evaluate(n => window.offered[n - 1], count);
+  return {...offered, bytes: Buffer.from(offered.bytes)};
+}
+
+// A PNG the page offered, as canvas RGBA.
+async function pngPixels(page, bytes) {
+  return Buffer.from(await page.evaluate(async bytes => {
+    const bitmap = await createImageBitmap(new Blob([new Uint8Array(bytes)]));
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    canvas.getContext('2d').drawImage(bitmap, 0, 0);
+    return Array.from(canvas.getContext('2d').getImageData(0, 0, 320, 200).data);
+  }, Array.from(bytes)));
+}
+
 test('the screenshot button downloads the frame as a PNG, and start again runs the program again', async () => {
   const page = await openPage(session, '?program=torvex&frames=12&fps=0');
   await statusMatching(page, ENDED);
-  const shot = await page.evaluate(async () => {
-    // The download itself is the browser's; what it is handed is the page's.
-    let blob;
-    const makeUrl = URL.createObjectURL;
-    URL.createObjectURL = b => makeUrl((blob = b));
-    const clicked = new Promise(resolve => {
-      HTMLAnchorElement.prototype.click = function () { resolve(this.download); };
-    });
-    document.getElementById('screenshot').click();
-    const name = await clicked;
-    const bitmap = await createImageBitmap(blob);
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    canvas.getContext('2d').drawImage(bitmap, 0, 0);
-    return {name, type: blob.type, pixels: Array.from(canvas.getContext('2d').getImageData(0, 0, 320, 200).data)};
-  });
+  await noteDownloads(page);
+  await page.click('#screenshot');
+  const shot = await nextDownload(page, 1);
   assert.strictEqual(shot.type, 'image/png');
-  assert.strictEqual(shot.name, 'torvex-000012.png');
-  assertSameFrame(Buffer.from(shot.pixels), await canvasPixels(page));
+  assert.strictEqual(shot.name, 'torvex-0001.png');
+  assertSameFrame(await pngPixels(page, shot.bytes), await canvasPixels(page));
 
   // Every value the count takes from here: starting again begins it afresh.
   await page.evaluate(() => {
@@ -189,6 +237,8 @@ test('the screenshot button downloads the frame as a PNG, and start again runs t
 
 test('a program whose files could not be fetched is fetched afresh when started again', async () => {
   const page = await session.browser.newPage();
+  // The page's own fetches, not the service worker's cache of them.
+  await page.setBypassServiceWorker(true);
   await page.setRequestInterception(true);
   let refusing = true;
   page.on('request', request => {
@@ -407,3 +457,300 @@ test('a photo converter that could not be fetched is fetched afresh with the nex
     site.server.close();
   }
 });
+
+// The PC's own commands: by its keys as in the window, and by the page's
+// buttons.
+test('Pause holds the frame count, and Ctrl+F5 saves the frame the PC holds', async () => {
+  const page = await openPage(session, '?program=rotate');
+  await noteDownloads(page);
+  await page.waitForFunction(() => window.frameCount > 3);
+  await page.keyboard.press('Pause');
+  await statusMatching(page, /is running.*\(paused\)$/);
+  const held = await page.evaluate(() => window.frameCount);
+  await new Promise(resolve => setTimeout(resolve, 400));
+  assert.strictEqual(await page.evaluate(() => window.frameCount), held);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('F5');
+  await page.keyboard.up('Control');
+  const shot = await nextDownload(page, 1);
+  assert.strictEqual(shot.name, 'rotate-0001.png');
+  assertSameFrame(await pngPixels(page, shot.bytes), await canvasPixels(page));
+  assert.strictEqual(await page.evaluate(() => window.frameCount), held);
+  await page.click('#pause');
+  await page.waitForFunction(n => window.frameCount > n + 5, {}, held);
+  assert.match(await page.$eval('#status', e => e.textContent), /is running on [^(]*\(ours\): release Esc to end$/);
+  await page.keyboard.press('Pause');
+  await statusMatching(page, /\(paused\)$/);
+  await page.keyboard.press('Pause');
+  await page.waitForFunction(n => window.frameCount > n + 5, {}, held);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+test('the GIF button captures the frames the native GIF recorder records, from the next frame on', async () => {
+  const page = await openPage(session, '?program=rotate');
+  await noteDownloads(page);
+  await page.waitForFunction(() => window.frameCount > 3);
+  await page.click('#pause');
+  await statusMatching(page, /\(paused\)$/);
+  await page.click('#capture');
+  await statusMatching(page, /\(paused\) \(capturing\)$/);
+  const first = await page.evaluate(() => window.frameCount) + 1;
+  await page.click('#pause');
+  await page.waitForFunction(n => window.frameCount >= n + 40, {}, first);
+  await page.click('#pause');
+  await statusMatching(page, /\(paused\) \(capturing\)$/);
+  const last = await page.evaluate(() => window.frameCount);
+  await page.click('#capture');
+  const gif = await nextDownload(page, 1);
+  assert.match(await page.$eval('#status', e => e.textContent), /\(paused\)$/);
+  assert.strictEqual(gif.name, 'rotate-0001.gif');
+  assert.strictEqual(gif.type, 'image/gif');
+
+  const captured = gifFrames(gif.bytes);
+  const native = nativeRun('rotate', demoFolder, last);
+  assert.strictEqual(captured.length, Math.floor((last - first) / 2) + 1);
+  captured.forEach((pixels, i) => assertSameFrame(pixels, native(first + 2 * i)));
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+// A phone: touch alone, no keyboard. The keys are on screen beside the
+// picture, a thumb's size, and work as a keyboard's: press, then release.
+const PHONES = [['upright', 390, 844], ['on its side', 844, 390]];
+async function openPhone(width, height, query) {
+  const page = await session.browser.newPage();
+  const errors = [];
+  page.on('pageerror', error => errors.push(error.message));
+  await page.emulate({viewport: {width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 2},
+                      userAgent: await session.browser.userAgent()});
+  await page.goto(session.site.url + query);
+  page.errors = errors;
+  return page;
+}
+
+// The picture's box and every control on screen, in CSS pixels.
+function layoutOnScreen(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('view').getBoundingClientRect().toJSON();
+    const controls = [...document.querySelectorAll('button, label')].filter(e => e.getClientRects().length)
+        .map(e => ({name: e.textContent.trim(), ...e.getBoundingClientRect().toJSON()}));
+    return {box, controls, width: innerWidth, height: innerHeight, help: document.querySelector('.help').innerText};
+  });
+}
+
+for (const [position, width, height] of PHONES) {
+  test(`on a phone ${position}, the picture is as large as fits and a tap on Esc ends rotate`, async () => {
+    const page = await openPhone(width, height, '?program=rotate');
+    await page.waitForFunction(() => window.frameCount > 3);
+    const {box, controls, help, ...screen} = await layoutOnScreen(page);
+    // The whole width upright, the whole height on its side.
+    if (width < height) assert.ok(box.right - box.left >= width - 1, `box ${JSON.stringify(box)}`);
+    else assert.ok(box.bottom - box.top >= height - 1, `box ${JSON.stringify(box)}`);
+    const overlaps = c => c.left < box.right && c.right > box.left && c.top < box.bottom && c.bottom > box.top;
+    for (const c of controls) {
+      assert.ok(c.left >= 0 && c.top >= 0 && c.right <= screen.width && c.bottom <= screen.height, `${c.name} is off screen`);
+      assert.ok(!overlaps(c), `${c.name} covers the picture`);
+    }
+    const esc = controls.find(c => c.name === 'Esc');
+    assert.ok(esc && esc.width >= 44 && esc.height >= 44, 'an Esc key a thumb can take');
+    assert.match(help, /Choose/);
+    assert.doesNotMatch(help, /Drop/);
+    await page.tap('[aria-label="the Esc key"]');
+    assert.match(await statusMatching(page, ENDED), /exit status 0$/);
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+}
+
+test('on a phone, a tap on q ends torvex and one on Q does not', async () => {
+  const page = await openPhone(390, 844, '?program=rotate');
+  await page.waitForFunction(() => window.frameCount > 3);
+  await page.tap('#program-torvex');
+  await page.waitForFunction(() => /torvex is running/.test(document.getElementById('status').textContent) && window.frameCount > 3);
+  assert.deepStrictEqual(await page.$$eval('#key-buttons button', keys => keys.map(k => k.textContent)), ['q', 'Q']);
+  await page.tap('[aria-label="the Q key"]');
+  const after = await page.evaluate(() => window.frameCount);
+  await page.waitForFunction(n => window.frameCount > n + 10, {}, after);
+  assert.match(await page.$eval('#status', e => e.textContent), /torvex is running/);
+  await page.tap('[aria-label="the q key"]');
+  assert.match(await statusMatching(page, ENDED), /torvex ended: exit status 0$/);
+  await page.close();
+});
+
+test('fullscreen on a phone keeps the keys and a way out', async () => {
+  const page = await openPhone(390, 844, '?program=rotate');
+  await page.waitForFunction(() => window.frameCount > 3);
+  await page.tap('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement === document.getElementById('screen'));
+  for (const name of ['Esc', 'exit fullscreen']) {
+    assert.ok(await page.$eval(`#screen ::-p-text(${name})`, e => e.getClientRects().length > 0), `${name} in fullscreen`);
+  }
+  await page.tap('#leave-fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await page.close();
+});
+
+// With a keyboard the keys are not on screen until asked for.
+test('with a mouse and keyboard, the keys are on screen when asked for', async () => {
+  const page = await openPage(session, '?program=rotate');
+  await page.waitForFunction(() => window.frameCount > 3);
+  const keysShown = () => page.$eval('#key-buttons', e => e.getClientRects().length > 0);
+  assert.strictEqual(await keysShown(), false);
+  await page.click('#show-keys');
+  assert.strictEqual(await keysShown(), true);
+  // Press and release as from a keyboard: the release of Esc ends rotate.
+  const esc = await page.$('[aria-label="the Esc key"]');
+  const {x, y, width, height} = await esc.boundingBox();
+  await page.mouse.move(x + width / 2, y + height / 2);
+  await page.mouse.down();
+  const held = await page.evaluate(() => window.frameCount);
+  await page.waitForFunction(n => window.frameCount > n + 10, {}, held);
+  assert.match(await page.$eval('#status', e => e.textContent), /is running/);
+  await page.mouse.up();
+  assert.match(await statusMatching(page, ENDED), /exit status 0$/);
+  await page.close();
+});
+
+// Offline: a site of its own, on a server that is shut once the page has
+// been loaded, and the browser offline besides.
+async function ownSite(folder) {
+  const site = await serve(folder, 0);
+  const context = await session.browser.createBrowserContext();
+  return {
+    site, context,
+    shut() {
+      site.server.close();
+      site.server.closeAllConnections();
+    },
+    async close() {
+      await context.close();
+      this.shut();
+    },
+  };
+}
+
+// Waits until the page's service worker has taken over its build.
+async function workerActive(page) {
+  await page.waitForFunction(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    return registration && registration.active && registration.active.state === 'activated';
+  }, {polling: 100});
+}
+
+test('the page is installable, and after one load it runs both programs with the network gone', async () => {
+  const own = await ownSite(siteFolder);
+  try {
+    const page = await own.context.newPage();
+    await page.goto(own.site.url + '?program=rotate&frames=5&fps=0');
+    await statusMatching(page, /exit status 0$/);
+    await workerActive(page);
+    // Installable: a manifest whose icons are what it says.
+    const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
+    assert.strictEqual(manifest.short_name, 'mode13');
+    for (const icon of manifest.icons) {
+      const size = await page.evaluate(async src => {
+        const bitmap = await createImageBitmap(await (await fetch(src)).blob());
+        return `${bitmap.width}x${bitmap.height}`;
+      }, icon.src);
+      assert.strictEqual(size, icon.sizes);
+    }
+    own.shut();
+    await page.setOfflineMode(true);
+    for (const [program, frames] of [['rotate', 40], ['torvex', 57]]) {
+      await page.goto(own.site.url + `?program=${program}&frames=${frames}&fps=0`);
+      assert.match(await statusMatching(page, ENDED), new RegExp(`${program} ended: exit status 0$`));
+      assertSameFrame(await canvasPixels(page), nativeFrame(program, demoFolder, frames));
+    }
+    // Both at once, as a user goes from one to the other.
+    await page.goto(own.site.url);
+    await page.waitForFunction(() => window.frameCount > 3);
+    await page.click('#program-torvex');
+    await page.waitForFunction(() => /torvex is running/.test(document.getElementById('status').textContent) && window.frameCount > 3);
+  } finally {
+    await own.close();
+  }
+});
+
+test('a new build replaces the cache of the one before, and no file of it is left', async () => {
+  const folder = path.join(scratch, 'site');
+  fs.cpSync(siteFolder, folder, {recursive: true});
+  const own = await ownSite(folder);
+  try {
+    const page = await own.context.newPage();
+    await page.goto(own.site.url + '?program=torvex&frames=30&fps=0');
+    await statusMatching(page, ENDED);
+    await workerActive(page);
+    const before = await page.evaluate(() => caches.keys());
+
+    // The next build: another texture, and its worker.
+    const texture = path.join(folder, 'pictures', PICTURE.torvex);
+    oppositeColours('torvex', texture);
+    execFileSync('cmake', [`-DSITE=${folder}`, `-DTEMPLATE=${path.join(__dirname, '../../web/offline/offline.js.in')}`,
+                           '-P', path.join(__dirname, '../../web/offline/offline.cmake')]);
+    // The page still on the build before offers the new one; loaded, it runs
+    // on the new files alone.
+    await page.reload();
+    await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+    await page.waitForSelector('#update:not([hidden])');
+    await Promise.all([page.waitForNavigation(), page.click('#update')]);
+    await statusMatching(page, ENDED);
+    assertSameFrame(await canvasPixels(page), nativeFrame('torvex', path.dirname(texture), 30));
+    const after = await page.evaluate(() => caches.keys());
+    assert.strictEqual(after.length, 1);
+    assert.notDeepStrictEqual(after, before);
+    // Offline, the new build it is.
+    own.shut();
+    await page.setOfflineMode(true);
+    await page.reload();
+    await statusMatching(page, ENDED);
+    assertSameFrame(await canvasPixels(page), nativeFrame('torvex', path.dirname(texture), 30));
+  } finally {
+    await own.close();
+  }
+});
+
+// The view as the window draws it: each pixel repeated a whole number of
+// times across and down, just enough to cover the box, then smoothed down
+// (bilinear) to the box. The screenshot of the box is held against those
+// two passes done on a canvas from the frame.
+const VIEWS = [[1000, 800, 1], [390, 844, 3], [844, 390, 2]];
+for (const [width, height, ratio] of VIEWS) {
+  test(`the view at ${width} x ${height} (${ratio} device pixels a pixel) is the sharp blow-up of the frame`, async () => {
+    const page = await session.browser.newPage();
+    await page.setViewport({width, height, deviceScaleFactor: ratio});
+    await page.goto(session.site.url + '?program=rotate&frames=150&fps=0');
+    await statusMatching(page, ENDED);
+    await page.evaluate(() => new Promise(resolve => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const [box, area] = await page.evaluate(() => ['view', 'picture-area'].map(id => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return {x: r.left, y: r.top, width: r.width, height: r.height};
+    }));
+    const shot = await page.screenshot({clip: box, encoding: 'base64'});
+    const result = await page.evaluate(async shot => {
+      const bitmap = await createImageBitmap(new Blob([Uint8Array.from(atob(shot), c => c.charCodeAt(0))]));
+      const [w, h] = [bitmap.width, bitmap.height];
+      const seen = new OffscreenCanvas(w, h).getContext('2d');
+      seen.drawImage(bitmap, 0, 0);
+      const [kx, ky] = [Math.ceil(w / 320), Math.ceil(h / 200)];
+      const blown = new OffscreenCanvas(320 * kx, 200 * ky).getContext('2d');
+      blown.imageSmoothingEnabled = false;
+      blown.drawImage(document.getElementById('frame'), 0, 0, 320 * kx, 200 * ky);
+      const fitted = new OffscreenCanvas(w, h).getContext('2d');
+      fitted.imageSmoothingQuality = 'low';  // bilinear, as the window's GPU smooths
+      fitted.drawImage(blown.canvas, 0, 0, w, h);
+      const [a, b] = [seen, fitted].map(c => c.getImageData(0, 0, w, h).data);
+      let worst = 0, offByMore = 0;
+      for (let i = 0; i < a.length; ++i) {
+        const d = Math.abs(a[i] - b[i]);
+        worst = Math.max(worst, d);
+        offByMore += d > 1;
+      }
+      return {w, h, worst, offByMore};
+    }, shot);
+    // The box is as large as fits: the whole width or the whole height.
+    assert.ok(box.width >= area.width - 1 || box.height >= area.height - 1, `${JSON.stringify(box)} in ${JSON.stringify(area)}`);
+    assert.strictEqual(result.offByMore, 0, `worst difference ${result.worst} levels`);
+    await page.close();
+  });
+}

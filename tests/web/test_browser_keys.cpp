@@ -72,12 +72,48 @@ TEST(BrowserKeys, EventsGiveScanCodesConsoleCodesAndBreaks) {
   };
   for (const Case& c : cases) {
     pc::Input input;
-    pc::take_key_event(c.event, input);
+    pc::KeyEvents keys(true);
+    pc::take_key_event(c.event, keys, input);
     const std::string what = std::string(c.event.code) + (c.event.down ? " down" : " up");
     EXPECT_EQ(input.scan_codes, c.scan_codes) << what;
     EXPECT_EQ(input.console_codes, c.console_codes) << what;
     EXPECT_EQ(input.interrupt, c.interrupt) << what;
   }
+}
+
+// The PC's own keys work the PC through one set of key events: the program
+// sees neither the press nor its release, a held key works once, and
+// fullscreen is left to the page.
+TEST(BrowserKeys, ThePcsOwnKeysGiveCommandsAndNothingElse) {
+  constexpr pc::KeyModifiers kNone{}, kCtrl{true, false, false}, kCtrlAlt{true, true, false};
+  using pc::Command;
+  struct Case {
+    pc::BrowserKeyEvent event;
+    std::vector<Command> commands;
+  };
+  const Case cases[] = {
+      {{"Pause", true, 0, 0, kNone}, {Command::toggle_pause}},
+      {{"Pause", true, 0, 0, kNone, true}, {}},  // held: once
+      {{"Pause", false, 0, 0, kNone}, {}},
+      {{"F5", true, 0, 0, kCtrl}, {Command::screenshot}},
+      {{"F5", false, 0, 0, kNone}, {}},
+      {{"F5", true, 0, 0, kCtrlAlt}, {Command::toggle_capture}},
+      {{"F5", false, 0, 0, kNone}, {}},
+      {{"F11", true, 0, 0, kNone}, {}},
+      {{"F11", false, 0, 0, kNone}, {}},
+  };
+  pc::KeyEvents keys(true);
+  for (const Case& c : cases) {
+    pc::Input input;
+    pc::take_key_event(c.event, keys, input);
+    const std::string what = std::string(c.event.code) + (c.event.down ? " down" : " up");
+    EXPECT_EQ(input.commands, c.commands) << what;
+    EXPECT_TRUE(input.scan_codes.empty() && input.console_codes.empty()) << what;
+  }
+  EXPECT_EQ(pc::pc_key_for_code("F11", kNone), pc::PcKey::fullscreen);
+  EXPECT_EQ(pc::pc_key_for_code("Enter", {false, true, false}), pc::PcKey::fullscreen);
+  EXPECT_FALSE(pc::pc_key_for_code("F5", kNone));
+  EXPECT_FALSE(pc::pc_key_for_code("Lang1", kNone));
 }
 
 }  // namespace
