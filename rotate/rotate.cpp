@@ -424,7 +424,8 @@ bool Order_Walk(std::int32_t Count, bool YMajor, bool Opposed) {
 
 // N * TY / H, truncated toward zero, for TY = 0, 1, 2, ... in turn: the
 // exact quotient and remainder of |N| * TY / H are stepped, with no
-// division per step, and the quotient carries N's sign.
+// division per step, and the quotient carries N's sign. The carry is added,
+// not branched on: it follows no pattern a branch predictor could learn.
 struct Quotient_Steps {
   std::int64_t Sign, Whole, Part, H;  // Whole is |N| / H with N's sign
   std::int64_t Quotient, Remainder;
@@ -439,11 +440,9 @@ std::int64_t Step_Value(const Quotient_Steps& Steps) { return Steps.Quotient; }
 
 void Next_Step(Quotient_Steps& Steps) {
   Steps.Remainder += Steps.Part;
-  Steps.Quotient += Steps.Whole;
-  if (Steps.Remainder >= Steps.H) {
-    Steps.Remainder -= Steps.H;
-    Steps.Quotient += Steps.Sign;
-  }
+  const std::int64_t Carry = Steps.Remainder >= Steps.H;
+  Steps.Remainder -= Carry * Steps.H;
+  Steps.Quotient += Steps.Whole + Carry * Steps.Sign;
 }
 
 // Which offsets the plan holds, for telling what the next line covers:
@@ -482,19 +481,31 @@ constexpr int Uncovered_Slots = 9;
 Uncovered_Path Uncovered[Uncovered_Slots];
 std::uint64_t Plan_Number = 0;
 
+// Works out Part for the shift (DX, DY). Kept out of line: inlined into
+// the loop over the lines, it would leave that loop too few registers.
+[[gnu::noinline]] void Find_Uncovered(Uncovered_Path& Part, std::int64_t DX, std::int64_t DY) {
+  Part.Plan = Plan_Number;
+  // A point is covered when its offset, less the shift's, is on the path.
+  // Whether it is follows no pattern either: each point is stored, and
+  // counted only when it is not covered. The part keeps the plan's order of
+  // offsets.
+  const std::uint8_t* const Marks = Stamp + Stamp_Margin - Path_Low - (DY * Frame_Width + DX);
+  const std::uint8_t Now = Stamp_Now;
+  const std::int32_t Count = Path_Points;
+  Path_Point* const Kept = Part.Point;
+  std::int32_t Points = 0;
+  for (std::int32_t k = 0; k < Count; ++k) {
+    Kept[Points] = Path[k];
+    Points += Marks[Offset_Of(Path[k])] != Now;
+  }
+  Part.Points = Points;
+}
+
 // nullptr when there is no such part: the whole plan is drawn then.
 const Uncovered_Path* Path_Uncovered_By(std::int64_t DX, std::int64_t DY) {
   if (Path_Points == 0 || DX < -1 || DX > 1 || DY < -1 || DY > 1) return nullptr;
   Uncovered_Path& Part = Uncovered[(DY + 1) * 3 + DX + 1];
-  if (Part.Plan == Plan_Number) return &Part;
-  Part.Plan = Plan_Number;
-  Part.Points = 0;
-  // A point is covered when its offset, less the shift's, is on the path.
-  // The part keeps the plan's order of offsets.
-  const std::uint8_t* const Marks = Stamp + Stamp_Margin - Path_Low - (DY * Frame_Width + DX);
-  for (std::int32_t k = 0; k < Path_Points; ++k) {
-    if (Marks[Offset_Of(Path[k])] != Stamp_Now) Part.Point[Part.Points++] = Path[k];
-  }
+  if (Part.Plan != Plan_Number) Find_Uncovered(Part, DX, DY);
   return &Part;
 }
 

@@ -27,11 +27,11 @@ std::int32_t Texel_Index(std::int32_t Row_Length, std::int32_t Path_Index, std::
   return static_cast<std::int32_t>(std::int64_t{Path_Index} * Row_Length / Total);
 }
 
-// The walk of Texture_Line: calls Plot(x, y, texel index) for each pixel in
-// drawing order. Row_Length is at least 1.
+// The walk of Texture_Line: calls Plot(x, y, Path_Index, Total) for each
+// pixel in drawing order.
 template <typename Plot_Point>
-void Walk_Texture_Line(std::int32_t Row_Length, std::int16_t Start_X, std::int16_t Start_Y, std::int16_t End_X,
-                       std::int16_t End_Y, Plot_Point Plot) {
+void Walk_Texture_Line(std::int16_t Start_X, std::int16_t Start_Y, std::int16_t End_X, std::int16_t End_Y,
+                       Plot_Point Plot) {
   // Working values are held at 32 bits: the same as 16 for every line that
   // fits the page, and no wrap for far-off end points.
   const std::int32_t dx = std::abs(std::int32_t{End_X} - Start_X);
@@ -63,11 +63,10 @@ void Walk_Texture_Line(std::int32_t Row_Length, std::int16_t Start_X, std::int16
 
   // The walk runs in major and minor coordinates; the page wants x and y.
   const auto Plot_Walk_Point = [&] {
-    const std::int32_t Texel = Texel_Index(Row_Length, Path_Index, Total);
     if (x_major) {
-      Plot(major, minor, Texel);
+      Plot(major, minor, Path_Index, Total);
     } else {
-      Plot(minor, major, Texel);
+      Plot(minor, major, Path_Index, Total);
     }
   };
 
@@ -89,22 +88,6 @@ void Walk_Texture_Line(std::int32_t Row_Length, std::int16_t Start_X, std::int16
   }
 }
 
-// The planned walk: each pixel's page offset from the start point and its
-// texel index, in drawing order, and the box the pixels span about the
-// start point. A line inside the page has at most 320 + 200 - 2 steps;
-// longer plans are not kept.
-constexpr std::int32_t Path_Capacity = 1024;
-struct Path_Pixel {
-  std::int32_t Offset;
-  std::int32_t Texel;
-};
-Path_Pixel Path[Path_Capacity];
-std::int32_t Path_Pixels = 0;  // 0: no plan
-std::int32_t Path_Row_Length = 0;
-std::int32_t Path_DX = 0, Path_DY = 0;
-
-bool On_Page(std::int32_t X, std::int32_t Y) { return X >= 0 && X < Page_Width && Y >= 0 && Y < Page_Height; }
-
 }  // namespace
 
 bool Plain_Texture_Lines = false;
@@ -112,33 +95,218 @@ bool Plain_Texture_Lines = false;
 void Texture_Line(const std::uint8_t* Row_Texels, std::int16_t Row_Length, std::int16_t Start_X,
                   std::int16_t Start_Y, std::int16_t End_X, std::int16_t End_Y) {
   if (Row_Length <= 0) return;
-  Walk_Texture_Line(Row_Length, Start_X, Start_Y, End_X, End_Y,
-                    [&](std::int32_t x, std::int32_t y, std::int32_t Texel) { Plot_Pixel(x, y, Row_Texels[Texel]); });
+  Walk_Texture_Line(Start_X, Start_Y, End_X, End_Y,
+                    [&](std::int32_t x, std::int32_t y, std::int32_t Path_Index, std::int32_t Total) {
+                      Plot_Pixel(x, y, Row_Texels[Texel_Index(Row_Length, Path_Index, Total)]);
+                    });
 }
+
+// ---------------------------------------------------------------------------
+// Planned drawing. Every line of one Rotate_Texture call has the same
+// difference between its ends and the same row length, so Texture_Line's
+// walk is made once a call: each pixel's page offset from the start point
+// and its texel index. A line wholly inside the page is then drawn from
+// that plan, with exactly Texture_Line's effect; any other line by
+// Texture_Line itself. A rectangle wholly inside the page is drawn with no
+// test a line, and of each line only what the next one does not draw over.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A line inside the page has at most 320 + 200 - 2 steps; longer plans are
+// not kept.
+constexpr std::int32_t Path_Capacity = 1024;
+// A pixel in one word, the texel index in the low half and the offset in
+// the high half: drawing it takes one load, and one shift parts the two.
+using Path_Pixel = std::uint64_t;
+constexpr Path_Pixel Pixel_At(std::int32_t Offset, std::int32_t Texel) {
+  return std::uint64_t{static_cast<std::uint32_t>(Offset)} << 32 | static_cast<std::uint32_t>(Texel);
+}
+constexpr std::int64_t Offset_Of(Path_Pixel Pixel) { return static_cast<std::int64_t>(Pixel) >> 32; }
+constexpr std::uint32_t Texel_Of(Path_Pixel Pixel) { return static_cast<std::uint32_t>(Pixel); }
+
+Path_Pixel Path[Path_Capacity];  // in drawing order
+std::int32_t Path_Pixels = 0;    // 0: no plan
+std::int32_t Path_Row_Length = 0;
+std::int32_t Path_DX = 0, Path_DY = 0;
+
+// The texel index for each Path_Index 0..Total: Texel_Index's values, the
+// quotient and remainder stepped instead of divided once a pixel.
+std::int32_t Path_Texel[Path_Capacity];
+
+// The path's columns in each of its rows, Row_First_X[1 + y - Path_Top] to
+// Row_Last_X[1 + y - Path_Top]: a 4-connected walk that never turns back
+// along either axis meets each row in one run. A row of none each side, so
+// that a point a row off the path is looked up with no test of its range.
+std::int32_t Path_Top = 0, Path_Rows = 0;
+std::int32_t Row_First_X[Path_Capacity + 2], Row_Last_X[Path_Capacity + 2];
+// Each pixel of Path as x and y from the start point.
+std::int32_t Path_X[Path_Capacity], Path_Y[Path_Capacity];
+
+// The pixels of the plan that the same line moved by a pixel at most each
+// way does not draw over, one slot for each such move, by (DY + 1) * 3 +
+// DX + 1, worked out the first time a line of the plan meets it.
+struct Uncovered_Path {
+  std::uint64_t Plan;  // the plan it was worked out for; 0: none yet
+  std::int32_t Pixels;
+  Path_Pixel Pixel[Path_Capacity];
+};
+Uncovered_Path Uncovered[9];
+std::uint64_t Plan_Number = 0;
+
+// Works out Part for the move (DX, DY). Kept out of line: inlined into the
+// loop over the lines, it would leave that loop too few registers and
+// itself fewer still.
+[[gnu::noinline]] void Find_Uncovered(Uncovered_Path& Part, std::int32_t DX, std::int32_t DY) {
+  Part.Plan = Plan_Number;
+  // A pixel is covered when it, less the move, is on the path. Whether it
+  // is follows no pattern a branch predictor could learn: each is stored,
+  // and counted only when it is not.
+  const std::int32_t* const First_X = Row_First_X + 1 - Path_Top - DY;
+  const std::int32_t* const Last_X = Row_Last_X + 1 - Path_Top - DY;
+  Path_Pixel* const Kept = Part.Pixel;
+  const std::int32_t Count = Path_Pixels;
+  std::int32_t Pixels = 0;
+  for (std::int32_t k = 0; k < Count; ++k) {
+    const std::int32_t x = Path_X[k] - DX, y = Path_Y[k];
+    Kept[Pixels] = Path[k];
+    Pixels += static_cast<std::int32_t>((x < First_X[y]) | (x > Last_X[y]));
+  }
+  Part.Pixels = Pixels;
+}
+
+const Uncovered_Path& Path_Uncovered_By(std::int32_t DX, std::int32_t DY) {
+  Uncovered_Path& Part = Uncovered[(DY + 1) * 3 + DX + 1];
+  if (Part.Plan != Plan_Number) Find_Uncovered(Part, DX, DY);
+  return Part;
+}
+
+bool On_Page(std::int32_t X, std::int32_t Y) { return X >= 0 && X < Page_Width && Y >= 0 && Y < Page_Height; }
+
+// Whether the line can be drawn from the plan: its row length and
+// difference are the plan's, and both its ends are inside the page (the
+// path never leaves the box of its ends, so Plot_Pixel would drop nothing).
+bool Planned(std::int16_t Row_Length, std::int16_t Start_X, std::int16_t Start_Y, std::int16_t End_X,
+             std::int16_t End_Y) {
+  return Path_Pixels != 0 && Row_Length == Path_Row_Length && End_X - Start_X == Path_DX &&
+         End_Y - Start_Y == Path_DY && On_Page(Start_X, Start_Y) && On_Page(End_X, End_Y);
+}
+
+// Draws Count pixels of a list, for the line whose start point is To. Four a
+// turn, all texels fetched before any store; the last four are drawn again
+// instead of a tail (no two pixels of a list share an offset, so a pixel
+// drawn twice shows the same texel).
+void Draw_Pixels(std::uint8_t* To, const std::uint8_t* Row_Texels, const Path_Pixel* Pixels, std::int32_t Count) {
+  const auto Four = [To, Row_Texels, Pixels](std::int32_t k) {
+    const Path_Pixel P0 = Pixels[k], P1 = Pixels[k + 1], P2 = Pixels[k + 2], P3 = Pixels[k + 3];
+    const std::uint8_t T0 = Row_Texels[Texel_Of(P0)], T1 = Row_Texels[Texel_Of(P1)];
+    const std::uint8_t T2 = Row_Texels[Texel_Of(P2)], T3 = Row_Texels[Texel_Of(P3)];
+    To[Offset_Of(P0)] = T0;
+    To[Offset_Of(P1)] = T1;
+    To[Offset_Of(P2)] = T2;
+    To[Offset_Of(P3)] = T3;
+  };
+  if (Count < 4) {
+    for (std::int32_t k = 0; k < Count; ++k) To[Offset_Of(Pixels[k])] = Row_Texels[Texel_Of(Pixels[k])];
+    return;
+  }
+  for (std::int32_t k = 0; k < Count - 4; k += 4) Four(k);
+  Four(Count - 4);
+}
+
+// N * i / Divisor, truncated toward zero, for i = 0, 1, 2, ... in turn: the
+// exact quotient and remainder of |N| * i / Divisor are stepped, with no
+// division a line, and the carry is added, not branched on (it follows no
+// pattern a branch predictor could learn).
+struct Quotient_Steps {
+  std::int32_t Sign, Whole, Part, Divisor;
+  std::int32_t Quotient, Remainder;
+};
+
+Quotient_Steps Start_Steps(std::int32_t N, std::int32_t Divisor) {
+  const std::int32_t Magnitude = std::abs(N);
+  return {N < 0 ? -1 : 1, Magnitude / Divisor, Magnitude % Divisor, Divisor, 0, 0};
+}
+
+std::int32_t Step_Value(const Quotient_Steps& Steps) { return Steps.Sign * Steps.Quotient; }
+
+void Next_Step(Quotient_Steps& Steps) {
+  Steps.Remainder += Steps.Part;
+  const std::int32_t Carry = Steps.Remainder >= Steps.Divisor;
+  Steps.Remainder -= Carry * Steps.Divisor;
+  Steps.Quotient += Steps.Whole + Carry;
+}
+
+// Height lines of the plan, the first starting at page offset Start, line
+// i shifted by the steps' quotients for i and carrying source row
+// Row_Steps' quotient. What the next line draws over (it comes later, so
+// its texels stay) is left out.
+void Rotate_Planned(const std::uint8_t* Source, std::int32_t Row_Length, std::int32_t Height, std::int32_t Start,
+                    Quotient_Steps X_Steps, Quotient_Steps Y_Steps, Quotient_Steps Row_Steps) {
+  std::uint8_t* const Page = Pages[Active_Page] + Start;
+  for (std::int32_t i = 0; i < Height; ++i) {
+    const std::int32_t x = Step_Value(X_Steps), y = Step_Value(Y_Steps);
+    const std::uint8_t* const Row_Texels = Source + Step_Value(Row_Steps) * Row_Length;
+    Next_Step(X_Steps);
+    Next_Step(Y_Steps);
+    Next_Step(Row_Steps);
+    std::uint8_t* const To = Page + y * Page_Width + x;
+    const std::int32_t Next_DX = Step_Value(X_Steps) - x, Next_DY = Step_Value(Y_Steps) - y;
+    if (i + 1 == Height || Next_DX < -1 || Next_DX > 1 || Next_DY < -1 || Next_DY > 1) {
+      Draw_Pixels(To, Row_Texels, Path, Path_Pixels);
+    } else {
+      const Uncovered_Path& Part = Path_Uncovered_By(Next_DX, Next_DY);
+      Draw_Pixels(To, Row_Texels, Part.Pixel, Part.Pixels);
+    }
+  }
+}
+
+}  // namespace
 
 void Plan_Texture_Lines(std::int16_t Row_Length, std::int32_t DX, std::int32_t DY) {
   Path_Pixels = 0;
+  ++Plan_Number;
   if (Row_Length <= 0 || std::abs(std::int64_t{DX}) + std::abs(std::int64_t{DY}) >= Path_Capacity) return;
   Path_Row_Length = Row_Length;
   Path_DX = DX;
   Path_DY = DY;
-  Walk_Texture_Line(Row_Length, 0, 0, static_cast<std::int16_t>(DX), static_cast<std::int16_t>(DY),
-                    [](std::int32_t x, std::int32_t y, std::int32_t Texel) {
-                      Path[Path_Pixels++] = {y * Page_Width + x, Texel};
+  const std::int32_t Total = std::abs(DX) + std::abs(DY);
+  if (Total == 0) {
+    Path_Texel[0] = 0;
+  } else {
+    const std::int32_t Whole = Row_Length / Total, Part = Row_Length % Total;
+    std::int32_t Quotient = 0, Remainder = 0;
+    for (std::int32_t k = 0; k < Total; ++k) {
+      Path_Texel[k] = Quotient;
+      Remainder += Part;
+      const std::int32_t Carry = Remainder >= Total;
+      Remainder -= Carry * Total;
+      Quotient += Whole + Carry;
+    }
+    Path_Texel[Total] = Row_Length - 1;
+  }
+  Path_Top = std::min(DY, 0);
+  Path_Rows = std::abs(DY) + 1;
+  std::fill_n(Row_First_X, Path_Rows + 2, Page_Width);
+  std::fill_n(Row_Last_X, Path_Rows + 2, -Page_Width);
+  Walk_Texture_Line(0, 0, static_cast<std::int16_t>(DX), static_cast<std::int16_t>(DY),
+                    [](std::int32_t x, std::int32_t y, std::int32_t Path_Index, std::int32_t) {
+                      Path_X[Path_Pixels] = x;
+                      Path_Y[Path_Pixels] = y;
+                      Path[Path_Pixels++] = Pixel_At(y * Page_Width + x, Path_Texel[Path_Index]);
+                      const std::int32_t Row = 1 + y - Path_Top;
+                      Row_First_X[Row] = std::min(Row_First_X[Row], x);
+                      Row_Last_X[Row] = std::max(Row_Last_X[Row], x);
                     });
 }
 
 void Texture_Line_Planned(const std::uint8_t* Row_Texels, std::int16_t Row_Length, std::int16_t Start_X,
                           std::int16_t Start_Y, std::int16_t End_X, std::int16_t End_Y) {
-  // The path runs from one end to the other without leaving the box of its
-  // ends; inside the page, Plot_Pixel would drop nothing.
-  if (Path_Pixels == 0 || Row_Length != Path_Row_Length || End_X - Start_X != Path_DX ||
-      End_Y - Start_Y != Path_DY || !On_Page(Start_X, Start_Y) || !On_Page(End_X, End_Y)) {
+  if (!Planned(Row_Length, Start_X, Start_Y, End_X, End_Y)) {
     Texture_Line(Row_Texels, Row_Length, Start_X, Start_Y, End_X, End_Y);
     return;
   }
-  std::uint8_t* const To = Pages[Active_Page] + Row_Offset[Start_Y] + Start_X;
-  for (std::int32_t k = 0; k < Path_Pixels; ++k) To[Path[k].Offset] = Row_Texels[Path[k].Texel];
+  Draw_Pixels(Pages[Active_Page] + Row_Offset[Start_Y] + Start_X, Row_Texels, Path, Path_Pixels);
 }
 
 void Rotate_Texture(const std::uint8_t* Source, std::int16_t Source_Rows, std::int16_t Row_Length,
@@ -169,7 +337,20 @@ void Rotate_Texture(const std::uint8_t* Source, std::int16_t Source_Rows, std::i
   const std::int16_t Scan_Step_Y = static_cast<std::int16_t>(Far_Corner.y - End_Corner.y);
 
   // Every line has the Start to End difference, so all share one walk.
-  if (!Plain_Texture_Lines) Plan_Texture_Lines(Row_Length, End_Corner.x - Start_Corner.x, End_Corner.y - Start_Corner.y);
+  if (!Plain_Texture_Lines) {
+    Plan_Texture_Lines(Row_Length, End_Corner.x - Start_Corner.x, End_Corner.y - Start_Corner.y);
+    // Each line lies between the first (offset 0) and one moved by the
+    // whole Scan_Step; when both and so all lie inside the page, they are
+    // drawn from the plan with no test a line.
+    if (Path_Pixels != 0 && On_Page(Start_Corner.x, Start_Corner.y) && On_Page(End_Corner.x, End_Corner.y) &&
+        On_Page(Start_Corner.x + Scan_Step_X, Start_Corner.y + Scan_Step_Y) &&
+        On_Page(End_Corner.x + Scan_Step_X, End_Corner.y + Scan_Step_Y)) {
+      Rotate_Planned(Source, Row_Length, Height, Row_Offset[Start_Corner.y] + Start_Corner.x,
+                     Start_Steps(Scan_Step_X, Height), Start_Steps(Scan_Step_Y, Height),
+                     Start_Steps(Source_Rows, Height));
+      return;
+    }
+  }
   for (std::int16_t i = 0; i < Height; ++i) {
     const std::int32_t Offset_X = std::int32_t{Scan_Step_X} * i / Height;
     const std::int16_t Offset_Y = static_cast<std::int16_t>(std::int32_t{Scan_Step_Y} * i / Height);

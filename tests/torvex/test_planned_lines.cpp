@@ -111,4 +111,32 @@ TEST_F(PlannedTexture, SamePagesAsThePlainFormOverTheWholeCycle) {
   }
 }
 
+// Rectangles the program never draws: lines that reach past the page's
+// edges, more lines than the scan is long (lines on the same place), fewer
+// (lines further apart than a pixel), and a short source.
+TEST_F(PlannedTexture, SamePagesAsThePlainFormOffCentreAndOutOfShape) {
+  struct Case {
+    int rows, width, height, centre_x, centre_y;
+  };
+  const Case cases[] = {{64, 128, 128, 0, 0},  {64, 128, 128, 319, 199}, {64, 90, 90, 300, 20},
+                        {64, 40, 200, 160, 100}, {64, 200, 9, 160, 100},   {64, 3, 150, 40, 180},
+                        {5, 70, 33, 160, 100},  {64, 1, 1, 160, 100},     {64, 64, 2, 160, 0}};
+  for (const Case& c : cases) {
+    for (int degrees = 0; degrees < 360; degrees += 3) {
+      SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " of " << c.rows << " rows about ("
+                                      << c.centre_x << ", " << c.centre_y << "), " << degrees << " degrees");
+      const auto draw = [&](bool plain) {
+        Plain_Texture_Lines = plain;
+        Clear_Page(1);
+        Rotate_Texture(texels_.data(), static_cast<std::int16_t>(c.rows), 64, static_cast<std::int16_t>(c.width),
+                       static_cast<std::int16_t>(c.height), static_cast<std::int16_t>(c.centre_x),
+                       static_cast<std::int16_t>(c.centre_y), static_cast<std::int16_t>(degrees));
+        return page_copy();
+      };
+      const std::vector<std::uint8_t> plain = draw(true);
+      ASSERT_EQ(draw(false), plain);
+    }
+  }
+}
+
 }  // namespace
