@@ -2,11 +2,26 @@
 # Installs the Debian packages the build needs (when missing), then
 # configures and builds into the folder given (default ./build), with any
 # further arguments passed to CMake. EXTRA_PACKAGES names more packages to
-# install, for the tests.
+# install, for the tests; BUILD_TARGETS the targets to build (default: all).
+# With QUIET=1 what the package manager and the build print is kept in a log
+# and shown only when they fail, and one line says what is under way.
 set -euo pipefail
 case "${1:-}" in -h|--help) sed -n '2,/^set /s/^# \{0,1\}//p' "$0" | grep -v '^set '; exit 0 ;; esac
 case "${1:-}" in -*) echo "usage: ./setup.sh [BUILD_DIR [CMAKE_ARGS...]]  (unknown option $1)" >&2; exit 2 ;; esac
 cd "$(dirname "$0")"
+
+quiet=${QUIET:-0}
+log=$(mktemp "${TMPDIR:-/tmp}/mode13-setup-XXXXXX")
+trap 'rm -f "$log"' EXIT
+# Runs a command; quietly, its output goes to the log, shown if it fails
+# (but for the build's progress lines).
+step() {
+  if [ "$quiet" != 1 ]; then
+    "$@"
+    return
+  fi
+  "$@" >"$log" 2>&1 || { local status=$?; grep -v '^\[ *[0-9]*%\]' "$log" >&2; return $status; }
+}
 
 packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libpng-dev libgif-dev libimagequant-dev
           libjpeg-dev libwebp-dev libheif-dev libexif-dev
@@ -16,12 +31,13 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
+  [ "$quiet" != 1 ] || echo "Installing ${missing[*]} ..." >&2
   if [ "$(id -u)" -eq 0 ]; then
-    apt-get update
-    DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+    step apt-get update
+    step env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
   elif command -v sudo >/dev/null 2>&1; then
-    sudo apt-get update
-    sudo DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+    step sudo apt-get update
+    step sudo DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
   else
     echo "Missing packages; install them with: apt-get install -y ${missing[*]}" >&2
     exit 1
@@ -30,8 +46,11 @@ fi
 
 build_dir=${1:-build}
 shift || true
-cmake -S . -B "$build_dir" "$@" >/dev/null
+step cmake -S . -B "$build_dir" "$@" >/dev/null
 # At most 8 jobs: a shared or small machine stays usable while it builds.
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
-cmake --build "$build_dir" -j "$jobs"
+targets=()
+for target in ${BUILD_TARGETS:-}; do targets+=(--target "$target"); done
+[ "$quiet" != 1 ] || echo "Building ${BUILD_TARGETS:-everything} in $build_dir/ ..." >&2
+step cmake --build "$build_dir" -j "$jobs" "${targets[@]}"

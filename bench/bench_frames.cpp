@@ -553,7 +553,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   setenv("VGA_HEADLESS", "1", 1);
   for (const char* name : {"VGA_RECORD", "VGA_FRAMES", "VGA_KEYS", "VGA_FPS"}) unsetenv(name);
-  return pc::run("bench_frames", argc, argv, [] {
+  return pc::run({.name = "bench_frames"}, argc, argv, [] {
     pc::int10(0x0013);
     Summary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);

@@ -16,17 +16,33 @@
 
 namespace pc {
 
+// The program the PC runs, as its user is told about it.
+struct Program {
+  const char* name;               // in messages, the window's title and file names: "rotate"
+  const char* picture = nullptr;  // the file it reads from the current folder, for --help
+  const char* end_key = nullptr;  // what ends it, for the title and --help: "release Esc"
+  // The keyboard byte that ends it, a scan code at port 60h or a console
+  // code (-1: none), so that a run nothing will end can say so at the start.
+  int end_scan_code = -1;
+  int end_console_code = -1;
+};
+
 // The power switch, for main: switches the machine on (reads the VGA_*
 // settings from the environment and opens the outputs they ask for), runs
 // `main_function` on it, switches it off and returns the exit status: that
 // of `main_function` when it returns, or the one the machine switched off
 // with (see machine.h). Every output has finished its file by then. A
-// malformed setting is named in one line, status 2. `program` names the
-// program in messages, the window title and file names.
-int run(const char* program, const std::function<int()>& main_function);
-// The same for main's arguments: `--help` prints the PC's keys, settings
-// and exit statuses (status 0); any other argument, the usage (status 2).
-int run(const char* program, int argc, char** argv, const std::function<int()>& main_function);
+// malformed setting is named in one line, status 2.
+int run(const Program& program, const std::function<int()>& main_function);
+// The same for main's arguments: `--help` (or `-h`) prints the PC's keys,
+// settings and exit statuses (status 0); any other argument is named in the
+// usage line (status 2).
+int run(const Program& program, int argc, char** argv, const std::function<int()>& main_function);
+
+// A line the program has for its user (a picture it could not read): said on
+// standard error at once, after the program's name, and shown in the
+// window's title, where the graphics screen would hide a terminal's text.
+void report(const char* line);
 
 // BIOS video service, interrupt 10h, raised directly with AX loaded.
 // AX = 0013h: mode 13h (frame memory cleared, default colour table, output

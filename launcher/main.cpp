@@ -49,7 +49,7 @@ constexpr const char* kHelp =
     "picture, ours or PHOTO converted by mode13-picture (PNG, JPEG, GIF, WebP,\n"
     "HEIC, AVIF, BMP, TGA, TIFF, CEL or PCX), and removes the folder when the\n"
     "program ends.\n"
-    "Screenshots (Ctrl+F5) and GIF captures (Ctrl+Alt+F5) go to the current\n"
+    "Screenshots (Ctrl+F5) and GIF captures (Ctrl+Shift+F5) go to the current\n"
     "folder when it is writable, else to the pictures folder (xdg-user-dir\n"
     "PICTURES, else $HOME); VGA_CAPTURES=DIR names another. A relative\n"
     "VGA_RECORD is taken from the current folder. The keys and the other\n"

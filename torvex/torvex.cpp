@@ -1,7 +1,7 @@
 #include "torvex.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <string>
 
 #include "graphics.h"
 #include "display/pc.h"
@@ -23,10 +23,9 @@ constexpr int Quit_Key = 113;  // "q"
 }  // namespace
 
 void Report_Load_Problems() {
-  if (Load_Failed) {
-    std::fprintf(stderr, "torvex: %s: could not be opened: %s\n", Picture_File, Load_Error.c_str());
-  }
-  if (!Load_Warning.empty()) std::fprintf(stderr, "torvex: %s: %s\n", Picture_File, Load_Warning.c_str());
+  const std::string name = Picture_File;
+  if (Load_Failed) pc::report((name + ": could not be opened: " + Load_Error).c_str());
+  if (!Load_Warning.empty()) pc::report((name + ": " + Load_Warning).c_str());
 }
 
 void Run_Torvex() {
@@ -40,6 +39,7 @@ void Run_Torvex() {
   Set_Active_Page(1);
   // After the mode set, which loads the default colour table.
   Load_PCX(Picture_File);
+  Report_Load_Problems();
   Grab_Texture(0, 0, Texture_Side, Texture_Side);
   Make_Trig_Tables();
 
@@ -62,8 +62,4 @@ void Run_Torvex() {
     Copy_Page(Pages[1], Pages[0]);
   }
   Close_Graphics();
-
-  // Said only now, in text mode, so the message is not lost behind the
-  // graphics screen.
-  Report_Load_Problems();
 }

@@ -6,6 +6,6 @@
 void Run_Torvex();
 
 // The line about a texture that could not be opened, or that is not a
-// 256-colour PCX, if so: the end of Run_Torvex says it, and main on the ways
-// out that skip that end.
+// 256-colour PCX, if so: said as soon as the load is over, while the run goes
+// on as before (black, for a texture that could not be opened).
 void Report_Load_Problems();

@@ -215,8 +215,14 @@ void Machine::hold_while_paused() {
   pacer_.restart();
 }
 
+void Machine::report(const std::string& line) {
+  say(line);
+  report_ = line;
+  tell_state();
+}
+
 void Machine::tell_state() {
-  told_ = MachineState{paused_, captures_ && captures_->capturing()};
+  told_ = MachineState{paused_, captures_ && captures_->capturing(), report_};
   for (auto& output : outputs_) output->state_changed(told_);
 }
 

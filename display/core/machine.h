@@ -61,6 +61,9 @@ class Machine {
   void block_copy(void* destination, const void* source, std::size_t count);
   bool key_waiting();
   std::uint8_t read_key();
+  // The program's line for its user: said at once, and kept in the state
+  // the outputs are told, for a window's title.
+  void report(const std::string& line);
 
   // Finishes every output; returns `status`, or 1 when an output could not
   // complete its file (it says why in one line). Later calls do nothing.
@@ -109,6 +112,7 @@ class Machine {
   bool graphics_mode_ = false;
   bool paused_ = false;
   bool finished_ = false;
+  std::string report_;
   long presents_ = 0;
   long looks_ = 0;
   FramePacer pacer_;

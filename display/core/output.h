@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "display/core/colour_table.h"
 #include "display/core/failure.h"
@@ -24,6 +25,7 @@ struct Frame {
 struct MachineState {
   bool paused = false;
   bool capturing = false;
+  std::string report;  // the program's last line for its user (pc::report), if any
 };
 
 // An output that cannot go on (a file that cannot be written, a window that

@@ -32,4 +32,6 @@ bool dos_key_waiting() { return current_machine().key_waiting(); }
 
 std::uint8_t dos_read_key() { return current_machine().read_key(); }
 
+void report(const char* line) { current_machine().report(line); }
+
 }  // namespace pc

@@ -15,7 +15,9 @@ std::optional<PcKey> pc_key(int usage, KeyModifiers mods) {
       if (!mods.ctrl) return PcKey::pause;
       break;
     case hid::kF5:
-      if (mods.ctrl) return mods.alt ? PcKey::capture : PcKey::screenshot;
+      // Ctrl+Alt+F5 is kept for where it arrives: an X server's standard
+      // key map and Wayland compositors take Ctrl+Alt+F1..F12 themselves.
+      if (mods.ctrl) return mods.shift || mods.alt ? PcKey::capture : PcKey::screenshot;
       break;
     default: break;
   }

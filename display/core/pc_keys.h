@@ -13,7 +13,7 @@ enum class PcKey {
   fullscreen,  // Alt+Enter, F11: desktop fullscreen on or off
   pause,       // Pause, Alt+Pause: freeze the PC, again to go on
   screenshot,  // Ctrl+F5: the frame as a PNG
-  capture,     // Ctrl+Alt+F5: GIF capture on or off
+  capture,     // Ctrl+Shift+F5 (or Ctrl+Alt+F5): GIF capture on or off
 };
 
 // The PC's own key a press at a key position (a USB HID usage, as SDL's

@@ -23,6 +23,7 @@ struct KeyModifiers {
   bool ctrl = false;
   bool alt = false;
   bool num_lock = false;
+  bool shift = false;
 };
 
 // True for Ctrl-C and Ctrl-Break, which DOS keeps for itself: they stop the

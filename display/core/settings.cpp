@@ -65,6 +65,10 @@ Settings read_settings(const Environment& env) {
     if (*v != "0" && *v != "1") refuse("VGA_VSYNC", *v, "0 or 1");
     settings.vsync = (*v == "1");
   }
+  if (auto v = get("VGA_ASPECT")) {
+    if (*v != "square" && *v != "4:3") refuse("VGA_ASPECT", *v, "square or 4:3");
+    settings.aspect = *v == "square" ? Aspect::square_pixels : Aspect::screen_4_3;
+  }
   if (auto v = get("VGA_FPS")) {
     double r = 0;
     if (!parse_rate(*v, r)) refuse("VGA_FPS", *v, "a rate in presents a second, 0 or more (0: unlimited)");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/core/key_script.h"
+#include "display/core/view.h"
 
 namespace pc {
 
@@ -19,6 +20,7 @@ struct Settings {
   std::vector<ScriptItem> keys;         // VGA_KEYS=SCRIPT
   std::optional<double> fps;            // VGA_FPS=R; unset: the default for the output
   bool vsync = false;                   // VGA_VSYNC=1: presents in step with the host display
+  Aspect aspect = Aspect::screen_4_3;   // VGA_ASPECT=square: the window shows square pixels
   std::string captures_dir;             // VGA_CAPTURES=DIR: screenshots and GIF captures; empty: here
 
   // 70.086 presents a second with a window (the refresh rate of mode 13h),

@@ -4,15 +4,18 @@
 
 namespace pc {
 
-ViewBox letterbox(int width, int height) {
+ViewBox letterbox(int width, int height, Aspect aspect) {
+  // The box's width : height.
+  const int across = aspect == Aspect::square_pixels ? 8 : 4;
+  const int down = aspect == Aspect::square_pixels ? 5 : 3;
   ViewBox box;
   // Each side rounded to the nearest whole pixel.
-  if (width * 3 >= height * 4) {
+  if (width * down >= height * across) {
     box.height = height;
-    box.width = (height * 4 + 1) / 3;
+    box.width = (height * across * 2 + down) / (down * 2);
   } else {
     box.width = width;
-    box.height = (width * 3 + 2) / 4;
+    box.height = (width * down * 2 + across) / (across * 2);
   }
   box.width = std::max(box.width, 1);
   box.height = std::max(box.height, 1);

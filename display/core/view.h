@@ -1,18 +1,25 @@
 // How the 320 x 200 screen is laid out on a view of any size, by every
 // front end alike (the window's GPU and CPU paths, the web page): at 4:3,
-// each pixel 5 wide to 6 tall, in the largest such box centred in the view
-// (the rest black), sharp as if each pixel were first repeated a whole
-// number of times, just enough to cover the box, and then smoothed down.
+// each pixel 5 wide to 6 tall (or, asked for, at 16:10 with square pixels),
+// in the largest such box centred in the view (the rest black), sharp as if
+// each pixel were first repeated a whole number of times, just enough to
+// cover the box, and then smoothed down.
 #pragma once
 
 namespace pc {
+
+enum class Aspect {
+  screen_4_3,     // the PC's monitor: the 320 x 200 screen fills a 4:3 picture
+  square_pixels,  // each pixel as wide as it is tall: 16:10
+};
 
 struct ViewBox {
   int x = 0, y = 0, width = 1, height = 1;
 };
 
-// The largest 4:3 box centred in a `width` x `height` view; at least 1 x 1.
-ViewBox letterbox(int width, int height);
+// The largest box of the aspect centred in a `width` x `height` view, each
+// side rounded to the nearest whole pixel; at least 1 x 1.
+ViewBox letterbox(int width, int height, Aspect aspect = Aspect::screen_4_3);
 
 // How many times each of `source` pixels is repeated to cover `size`: the
 // least whole number that does, and at least 1.

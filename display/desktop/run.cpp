@@ -1,6 +1,7 @@
 // pc::run: the power switch. Reads the settings, builds the outputs they ask
 // for, takes Ctrl-C, SIGTERM, SIGHUP and SIGQUIT as a break, and runs the
 // program on the machine until it returns or the machine switches off.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,6 @@
 #include "display/core/settings.h"
 #include "display/core/text.h"
 #include "display/sdl/window_output.h"
-#include "mode13_version.h"
 
 namespace pc {
 
@@ -46,23 +46,39 @@ std::string captures_folder(const Settings& settings) {
 
 // The window is an output and the key source; the screenshot and capture
 // keys come only through it.
-Devices devices_for(const char* program, const Settings& settings) {
+Devices devices_for(const Program& program, const Settings& settings) {
   Devices devices;
   const std::string captures = captures_folder(settings);
   if (!settings.headless) {
-    auto window = std::make_unique<WindowOutput>(program, settings.vsync);
+    auto window = std::make_unique<WindowOutput>(program.name, program.end_key ? program.end_key : "", settings.vsync,
+                                                 settings.aspect);
     devices.key_sources.push_back(window.get());
     devices.outputs.push_back(std::move(window));
-    devices.captures = std::make_unique<FileCaptures>(program, captures);
+    devices.captures = std::make_unique<FileCaptures>(program.name, captures);
   }
   if (!settings.record_dir.empty()) devices.outputs.push_back(std::make_unique<PngFolderRecorder>(settings.record_dir));
   if (!settings.record_gif.empty()) devices.outputs.push_back(std::make_unique<GifRecorder>(settings.record_gif));
   return devices;
 }
 
+// Headless, a program that ends on a key ends only on a scripted one.
+bool runs_until_stopped(const Program& program, const Settings& settings) {
+  if (!settings.headless || settings.frames || !program.end_key) return false;
+  const auto ends = [&](const ScriptItem& item) {
+    for (const int code : item.scan_codes) {
+      if (code == program.end_scan_code) return true;
+    }
+    for (const int code : item.console_codes) {
+      if (code == program.end_console_code) return true;
+    }
+    return false;
+  };
+  return std::none_of(settings.keys.begin(), settings.keys.end(), ends);
+}
+
 }  // namespace
 
-int run(const char* program, const std::function<int()>& main_function) {
+int run(const Program& program, const std::function<int()>& main_function) {
   // A malformed setting, or a recording refused before the first frame.
   Settings settings;
   Devices devices;
@@ -70,31 +86,22 @@ int run(const char* program, const std::function<int()>& main_function) {
     settings = environment_settings();
     devices = devices_for(program, settings);
   } catch (const Failure& refused) {
-    say(program, refused.what());
+    say(program.name, refused.what());
     return 2;
   }
+  // Said, not refused: a pipeline may stop such a run with a signal.
+  if (runs_until_stopped(program, settings)) say(program.name, "runs until stopped: set VGA_FRAMES=N to end after N frames");
   // Closing the terminal (SIGHUP) and Ctrl-\ (SIGQUIT) are breaks too.
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal_number, on_break);
   // Past a file-size limit a write fails and the recording says so, rather
   // than the process dying of the signal.
   std::signal(SIGXFSZ, SIG_IGN);
-  Machine machine(program, std::move(settings), std::move(devices), sleeping_host(), &g_break_signal);
+  Machine machine(program.name, std::move(settings), std::move(devices), sleeping_host(), &g_break_signal);
   return run_on(machine, main_function);
 }
 
-int run(const char* program, int argc, char** argv, const std::function<int()>& main_function) {
-  if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    std::fputs(help_text(program).c_str(), stdout);
-    return 0;
-  }
-  if (argc == 2 && std::string_view(argv[1]) == "--version") {
-    std::printf("%s (mode13) %s\n", program, MODE13_VERSION);
-    return 0;
-  }
-  if (argc > 1) {
-    std::fprintf(stderr, "%s\n", usage_line(program).c_str());
-    return 2;
-  }
+int run(const Program& program, int argc, char** argv, const std::function<int()>& main_function) {
+  if (const auto answered = answer_arguments(program, argc, argv)) return *answered;
   return run(program, main_function);
 }
 

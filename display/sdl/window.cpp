@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
@@ -11,6 +12,8 @@
 #include "display/core/cp437.h"
 #include "display/core/frame_pacer.h"
 #include "display/core/key_events.h"
+#include "display/sdl/real_size.h"
+#include "display/sdl/renderer_probe.h"
 #include "display/sdl/window_painter.h"
 
 namespace pc {
@@ -18,19 +21,24 @@ namespace pc {
 namespace {
 
 constexpr int kStartWidth = 960;
-constexpr int kStartHeight = 720;
 
-// The window's first size: 960 x 720, or the largest 4:3 size that fits a
-// smaller desktop with room left for the window's frame.
-void start_size(int& width, int& height) {
-  width = kStartWidth;
-  height = kStartHeight;
+// How long a window manager is given to carry out a fullscreen request or a
+// resize before the window's real size is compared with SDL's idea of it.
+constexpr auto kSizeSettles = std::chrono::milliseconds(500);
+
+// The window's first size: 960 across at the aspect (960 x 720 at 4:3), or
+// the largest such size that fits a smaller desktop with room left for the
+// window's frame.
+void start_size(Aspect aspect, int& width, int& height) {
+  const SDL_Rect start = letterbox_rect(kStartWidth, kStartWidth, aspect);
+  width = start.w;
+  height = start.h;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
   if (usable.w >= width && usable.h >= height) return;
-  const SDL_Rect fit = letterbox_rect(usable.w * 9 / 10, usable.h * 9 / 10);
+  const SDL_Rect fit = letterbox_rect(usable.w * 9 / 10, usable.h * 9 / 10, aspect);
   width = std::max(fit.w, 320);
-  height = std::max(fit.h, 240);
+  height = std::max(fit.h, 200);
 }
 
 bool is_set(const char* variable) {
@@ -69,6 +77,10 @@ struct Window::Impl {
 
   KeyEvents keys{true};
 
+  // When the window's size is next to be checked, after a fullscreen
+  // request or a size change.
+  std::optional<std::chrono::steady_clock::time_point> size_check;
+
   ~Impl() {
     painter.reset();
     if (window) SDL_DestroyWindow(window);
@@ -89,19 +101,39 @@ struct Window::Impl {
   void toggle_fullscreen() {
     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    check_size_soon();
+  }
+
+  void check_size_soon() { size_check = std::chrono::steady_clock::now() + kSizeSettles; }
+
+  // SDL takes a fullscreen request as done and sizes its drawing to the
+  // screen; where the request was refused (a bare X server has no window
+  // manager to carry it out) the window kept its size, and only its
+  // top-left part would show. SDL is told the truth: not fullscreen, and the
+  // size the window has. True when it had to be told.
+  bool settle_size() {
+    size_check.reset();
+    const auto real = real_window_size(window);
+    WindowSize believed;
+    SDL_GetWindowSize(window, &believed.width, &believed.height);
+    if (!real || *real == believed) return false;
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowSize(window, real->width, real->height);
+    painter->invalidate();
+    return true;
   }
 };
 
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
-std::unique_ptr<Window> Window::open(const std::string& title, bool vsync) {
+std::unique_ptr<Window> Window::open(const std::string& title, bool vsync, Aspect aspect) {
   std::string why;
-  if (auto window = attempt(title, vsync, why)) return window;
-  throw Failure("cannot open a window (" + why + "); set VGA_HEADLESS=1 to run without one");
+  if (auto window = attempt(title, vsync, aspect, why)) return window;
+  throw Failure("cannot open a window (" + why + "); to run without one, set VGA_HEADLESS=1 and VGA_FRAMES=N to end after N frames");
 }
 
-std::unique_ptr<Window> Window::attempt(const std::string& title, bool vsync, std::string& error) {
+std::unique_ptr<Window> Window::attempt(const std::string& title, bool vsync, Aspect aspect, std::string& error) {
   // The machine handles Ctrl-C itself; SDL must not take the signal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A driver named in SDL_VIDEODRIVER is the user's choice; otherwise only
@@ -115,7 +147,16 @@ std::unique_ptr<Window> Window::attempt(const std::string& title, bool vsync, st
     }
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
   }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  // SDL's own choice of renderer is tried out in a child process first.
+  std::optional<DisplayKeptUp> kept_up;
+  std::optional<PresentPath> probed;
+  if (!is_set("SDL_RENDER_DRIVER")) {
+    kept_up.emplace();
+    probed = probe_present_path(vsync);
+  }
+  const int initialised = SDL_Init(SDL_INIT_VIDEO);
+  kept_up.reset();
+  if (initialised != 0) {
     error = chosen_by_user ? std::string(SDL_GetError())
                            : "no display found: cannot reach the desktop (" + std::string(SDL_GetError()) + ")";
     SDL_Quit();
@@ -124,7 +165,7 @@ std::unique_ptr<Window> Window::attempt(const std::string& title, bool vsync, st
   auto impl = std::make_unique<Impl>();  // from here on it cleans up after itself
   impl->vsync = vsync;
   int width = 0, height = 0;
-  start_size(width, height);
+  start_size(aspect, width, height);
   // Hidden until the renderer is settled: making one may swap the window
   // for another of a kind it can draw into.
   impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
@@ -134,7 +175,7 @@ std::unique_ptr<Window> Window::attempt(const std::string& title, bool vsync, st
     return nullptr;
   }
   SDL_SetWindowMinimumSize(impl->window, 160, 120);
-  if (!impl->painter.emplace().start(impl->window, vsync, error)) return nullptr;
+  if (!impl->painter.emplace(aspect).start(impl->window, vsync, probed, error)) return nullptr;
   SDL_ShowWindow(impl->window);
   SDL_StartTextInput();
   impl->painter->paint();  // black until the first frame arrives
@@ -164,6 +205,8 @@ void Window::poll(Input& input) {
           // The program may be sitting in a key wait and not presenting:
           // keep the last frame on screen through resizes and uncovering.
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            w.check_size_soon();
+            [[fallthrough]];
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESTORED:
@@ -183,7 +226,7 @@ void Window::poll(Input& input) {
       case SDL_KEYDOWN: {
         const SDL_Keysym& key = event.key.keysym;
         const KeyModifiers mods{(key.mod & KMOD_CTRL) != 0, (key.mod & KMOD_ALT) != 0,
-                                (key.mod & KMOD_NUM) != 0};
+                                (key.mod & KMOD_NUM) != 0, (key.mod & KMOD_SHIFT) != 0};
         const KeyPress press = w.keys.press(key.scancode, event.key.repeat != 0, layout_char(key.sym), mods, input);
         if (press.pc_key == PcKey::fullscreen) w.toggle_fullscreen();
         break;
@@ -200,6 +243,7 @@ void Window::poll(Input& input) {
         break;
     }
   }
+  if (w.size_check && std::chrono::steady_clock::now() >= *w.size_check && w.settle_size()) needs_redraw = true;
   if (needs_redraw) w.painter->paint();
 }
 

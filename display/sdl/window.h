@@ -1,5 +1,6 @@
 // The real window of the emulated PC: SDL2, the 320x200 frame shown at 4:3
-// (each pixel 5 wide to 6 tall), letterboxed, sharp, in a resizable window.
+// (each pixel 5 wide to 6 tall) or with square pixels, letterboxed, sharp,
+// in a resizable window.
 // Keys come out as XT set 1 scan codes by physical position, and as DOS
 // console codes from the window's text input.
 #pragma once
@@ -12,6 +13,7 @@
 #include "display/core/colour_table.h"
 #include "display/core/failure.h"
 #include "display/core/key_source.h"
+#include "display/core/view.h"
 
 namespace pc {
 
@@ -19,7 +21,7 @@ class Window {
  public:
   // Opens the window; throws Failure when it cannot. With `vsync` the
   // presents keep in step with the host display.
-  static std::unique_ptr<Window> open(const std::string& title, bool vsync);
+  static std::unique_ptr<Window> open(const std::string& title, bool vsync, Aspect aspect = Aspect::screen_4_3);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -34,7 +36,7 @@ class Window {
   struct Impl;
   explicit Window(std::unique_ptr<Impl> impl);
   // The opening itself: null, and why in `error`, when it fails.
-  static std::unique_ptr<Window> attempt(const std::string& title, bool vsync, std::string& error);
+  static std::unique_ptr<Window> attempt(const std::string& title, bool vsync, Aspect aspect, std::string& error);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -4,7 +4,7 @@ namespace pc {
 
 void WindowOutput::enter_graphics(const Frame& cleared) {
   if (!window_) {
-    window_ = Window::open(title(), vsync_);
+    window_ = Window::open(title(), vsync_, aspect_);
   }
   // A mode set on an open window clears what it shows, too.
   window_->show(cleared.pixels.data(), cleared.colours);
@@ -25,6 +25,8 @@ void WindowOutput::state_changed(const MachineState& state) {
 
 std::string WindowOutput::title() const {
   std::string title = program_;
+  if (!state_.report.empty()) title += " - " + state_.report;
+  if (!end_key_.empty()) title += " - " + end_key_ + " to end";
   if (state_.paused) title += " (paused)";
   if (state_.capturing) title += " (capturing)";
   return title;

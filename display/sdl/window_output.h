@@ -1,6 +1,7 @@
 // The window as one of the PC's outputs and its key source: it opens with
-// mode 13h, closes with text mode or at the end, and names the program and
-// the PC's state in its title.
+// mode 13h, closes with text mode or at the end, and names in its title the
+// program, what it reported, how to end it and the PC's state:
+// "torvex - texture.PCX: could not be opened: ... - type q to end (paused)".
 #pragma once
 
 #include <memory>
@@ -14,8 +15,10 @@ namespace pc {
 
 class WindowOutput : public Output, public KeySource {
  public:
-  // With `vsync` the presents keep in step with the host display.
-  WindowOutput(std::string program, bool vsync) : program_(std::move(program)), vsync_(vsync) {}
+  // `end_key` says what ends the program ("release Esc"; empty: nothing
+  // to say). With `vsync` the presents keep in step with the host display.
+  WindowOutput(std::string program, std::string end_key, bool vsync, Aspect aspect)
+      : program_(std::move(program)), end_key_(std::move(end_key)), vsync_(vsync), aspect_(aspect) {}
 
   void enter_graphics(const Frame& cleared) override;
   void enter_text() override { window_.reset(); }
@@ -29,7 +32,9 @@ class WindowOutput : public Output, public KeySource {
   std::string title() const;
 
   std::string program_;
+  std::string end_key_;
   bool vsync_;
+  Aspect aspect_;
   MachineState state_;
   std::unique_ptr<Window> window_;
 };

@@ -1,6 +1,6 @@
 #include "display/sdl/window_painter.h"
 
-#include <SDL_opengl.h>
+#include "display/sdl/renderer_probe.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,24 +14,14 @@ namespace {
 // Beyond this the integer pre-scale gains nothing visible and only costs.
 constexpr int kLargestPrescale = 16;
 
-// What draws for the current OpenGL context, as the driver names it; empty
-// when no OpenGL context is current.
-std::string gl_renderer_name() {
-  using GetString = const GLubyte*(APIENTRY*)(GLenum);
-  if (!SDL_GL_GetCurrentContext()) return {};
-  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const GLubyte* name = get ? get(GL_RENDERER) : nullptr;
-  return name ? reinterpret_cast<const char*>(name) : "";
-}
-
 }  // namespace
 
-SDL_Rect letterbox_rect(int width, int height) {
-  const ViewBox box = letterbox(width, height);
+SDL_Rect letterbox_rect(int width, int height, Aspect aspect) {
+  const ViewBox box = letterbox(width, height, aspect);
   return SDL_Rect{box.x, box.y, box.width, box.height};
 }
 
-bool WindowPainter::start(SDL_Window* window, bool vsync, std::string& error) {
+bool WindowPainter::start(SDL_Window* window, bool vsync, std::optional<PresentPath> probed, std::string& error) {
   window_ = window;
   vsync_ = vsync;
   const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
@@ -41,6 +31,9 @@ bool WindowPainter::start(SDL_Window* window, bool vsync, std::string& error) {
   // framebuffer through OpenGL, which on a software rasteriser costs many
   // times the drawing.
   if (forced && SDL_strcasecmp(named, "software") == 0) return use_framebuffer(error);
+  // A probe that found the framebuffer's path spares this process the
+  // driver it would only load to drop.
+  if (!forced && probed == PresentPath::cpu_surface) return use_framebuffer(error);
   // No vsync unless asked for: the machine paces the frames itself.
   SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   SDL_RendererInfo info;
@@ -49,9 +42,7 @@ bool WindowPainter::start(SDL_Window* window, bool vsync, std::string& error) {
     if (renderer) SDL_DestroyRenderer(renderer);
     return false;
   }
-  const std::string name = info.name;
-  const std::string gl = name.rfind("opengl", 0) == 0 ? gl_renderer_name() : "";
-  const PresentPath path = choose_present_path(name, (info.flags & SDL_RENDERER_ACCELERATED) != 0, gl, forced);
+  const PresentPath path = path_for(info, forced);
   if (path == PresentPath::cpu_surface) {
     SDL_DestroyRenderer(renderer);
     return use_framebuffer(error);
@@ -226,7 +217,7 @@ void WindowPainter::paint_cpu_texture(int width, int height, const SDL_Rect& box
 bool WindowPainter::paint_cpu_surface() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface || surface->format->BytesPerPixel != 4) return false;
-  const SDL_Rect box = letterbox_rect(surface->w, surface->h);
+  const SDL_Rect box = letterbox_rect(surface->w, surface->h, aspect_);
   const bool whole = surface != drawn_surface_ || surface->w != drawn_width_ || surface->h != drawn_height_;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return true;
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -252,7 +243,7 @@ bool WindowPainter::paint() {
   }
   int width = 0, height = 0;
   if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) return true;
-  const SDL_Rect box = letterbox_rect(width, height);
+  const SDL_Rect box = letterbox_rect(width, height, aspect_);
   if (path_ == PresentPath::gpu_prescale) {
     paint_gpu(width, height, box);
   } else {

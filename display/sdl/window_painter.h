@@ -19,15 +19,16 @@
 namespace pc {
 
 // The letterbox (display/core/view.h) as SDL draws it.
-SDL_Rect letterbox_rect(int width, int height);
+SDL_Rect letterbox_rect(int width, int height, Aspect aspect);
 
 class WindowPainter {
  public:
   // Chooses the renderer and the path for `window`; on failure returns false
   // and says why in `error`. With `vsync` a renderer that waits for the
-  // display is asked for.
-  bool start(SDL_Window* window, bool vsync, std::string& error);
-  WindowPainter() = default;
+  // display is asked for. `probed` is the path a probe found SDL's own
+  // choice leads to (renderer_probe.h), if it could tell.
+  bool start(SDL_Window* window, bool vsync, std::optional<PresentPath> probed, std::string& error);
+  explicit WindowPainter(Aspect aspect) : aspect_(aspect) {}
   ~WindowPainter();
   WindowPainter(const WindowPainter&) = delete;
   WindowPainter& operator=(const WindowPainter&) = delete;
@@ -62,6 +63,7 @@ class WindowPainter {
   bool use_framebuffer(std::string& error);
   bool fall_back_to_renderer();
 
+  Aspect aspect_;
   SDL_Window* window_ = nullptr;
   // None on the framebuffer path.
   SDL_Renderer* renderer_ = nullptr;

@@ -19,10 +19,10 @@ enum QueueEntry { kEmpty, kKeyEvent, kCommand };
 // maps read as the layout's character; the modifiers; a repeat (1). For a
 // command, the first is its number (Command's order).
 enum KeyEventField { kDown, kText, kLayoutCharacter, kModifiers, kRepeat, kFieldCount };
-enum Modifier { kCtrl = 1, kAlt = 2, kNumLock = 4 };
+enum Modifier { kCtrl = 1, kAlt = 2, kNumLock = 4, kShift = 8 };
 
 KeyModifiers modifiers_of(int bits) {
-  return {(bits & kCtrl) != 0, (bits & kAlt) != 0, (bits & kNumLock) != 0};
+  return {(bits & kCtrl) != 0, (bits & kAlt) != 0, (bits & kNumLock) != 0, (bits & kShift) != 0};
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 namespace pc {
 
-int run(const char* program, const std::function<int()>& main_function) {
+int run(const Program& program, const std::function<int()>& main_function) {
   Settings settings;
   try {
     settings = environment_settings();
@@ -22,7 +22,7 @@ int run(const char* program, const std::function<int()>& main_function) {
       throw Failure("VGA_RECORD: a web page has no files to record into");
     }
   } catch (const Failure& refused) {
-    say(program, refused.what());
+    say(program.name, refused.what());
     return 2;
   }
   Devices devices;
@@ -32,15 +32,15 @@ int run(const char* program, const std::function<int()>& main_function) {
     keys = std::make_unique<PageKeys>(*canvas);
     devices.outputs.push_back(std::move(canvas));
     devices.key_sources.push_back(keys.get());
-    devices.captures = std::make_unique<PageCaptures>(program);
+    devices.captures = std::make_unique<PageCaptures>(program.name);
   }
   PageTurns turns;
-  Machine machine(program, std::move(settings), std::move(devices), turns);
+  Machine machine(program.name, std::move(settings), std::move(devices), turns);
   return run_on(machine, main_function);
 }
 
 // A page starts a program with no arguments, so there is no --help to give.
-int run(const char* program, int, char**, const std::function<int()>& main_function) {
+int run(const Program& program, int, char**, const std::function<int()>& main_function) {
   return run(program, main_function);
 }
 

@@ -16,27 +16,30 @@ using pc::PcKey;
 TEST(PcKeys, OnlyTheirOwnCombinationsAreTaken) {
   struct Case {
     int scancode;
-    bool ctrl, alt;
+    bool ctrl, alt, shift;
     std::optional<PcKey> expected;
   };
   const Case cases[] = {
-      {pc::hid::kF11, false, false, PcKey::fullscreen},
-      {pc::hid::kReturn, false, true, PcKey::fullscreen},
-      {pc::hid::kKeypadEnter, false, true, PcKey::fullscreen},
-      {pc::hid::kReturn, false, false, std::nullopt},
-      {pc::hid::kReturn, true, true, std::nullopt},
-      {pc::hid::kPause, false, false, PcKey::pause},
-      {pc::hid::kPause, false, true, PcKey::pause},
-      {pc::hid::kPause, true, false, std::nullopt},  // Ctrl-Break stays a break
-      {pc::hid::kF5, true, false, PcKey::screenshot},
-      {pc::hid::kF5, true, true, PcKey::capture},
-      {pc::hid::kF5, false, false, std::nullopt},
-      {pc::hid::kF5, false, true, std::nullopt},
-      {pc::hid::kF10, false, false, std::nullopt},
+      {pc::hid::kF11, false, false, false, PcKey::fullscreen},
+      {pc::hid::kReturn, false, true, false, PcKey::fullscreen},
+      {pc::hid::kKeypadEnter, false, true, false, PcKey::fullscreen},
+      {pc::hid::kReturn, false, false, false, std::nullopt},
+      {pc::hid::kReturn, true, true, false, std::nullopt},
+      {pc::hid::kPause, false, false, false, PcKey::pause},
+      {pc::hid::kPause, false, true, false, PcKey::pause},
+      {pc::hid::kPause, true, false, false, std::nullopt},  // Ctrl-Break stays a break
+      {pc::hid::kF5, true, false, false, PcKey::screenshot},
+      {pc::hid::kF5, true, true, false, PcKey::capture},
+      {pc::hid::kF5, true, false, true, PcKey::capture},
+      {pc::hid::kF5, true, true, true, PcKey::capture},
+      {pc::hid::kF5, false, false, true, std::nullopt},
+      {pc::hid::kF5, false, false, false, std::nullopt},
+      {pc::hid::kF5, false, true, false, std::nullopt},
+      {pc::hid::kF10, false, false, false, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(pc::pc_key(c.scancode, {c.ctrl, c.alt, false}), c.expected)
-        << "scancode " << c.scancode << (c.ctrl ? " ctrl" : "") << (c.alt ? " alt" : "");
+    EXPECT_EQ(pc::pc_key(c.scancode, {c.ctrl, c.alt, false, c.shift}), c.expected)
+        << "scancode " << c.scancode << (c.ctrl ? " ctrl" : "") << (c.alt ? " alt" : "") << (c.shift ? " shift" : "");
   }
 }
 
@@ -74,7 +77,7 @@ void play(const char* what, bool keeps_pc_keys, const std::vector<Event>& events
 }
 
 TEST(KeyEvents, APcKeyWorksOnceAndTheProgramSeesNoneOfIt) {
-  constexpr pc::KeyModifiers kNone{}, kCtrl{true, false, false};
+  constexpr pc::KeyModifiers kNone{}, kCtrl{true, false, false}, kCtrlShift{true, false, false, true};
   using pc::Command;
   struct Case {
     const char* what;
@@ -93,6 +96,13 @@ TEST(KeyEvents, APcKeyWorksOnceAndTheProgramSeesNoneOfIt) {
         {Event::press, pc::hid::kF5, kCtrl, {}, {}, {Command::screenshot}},
         {Event::release, pc::hid::kF5, kCtrl, {}, {}, {}},
         {Event::release, pc::hid::kLeftCtrl, kNone, {0x9D}, {}, {}}}},
+      {"Ctrl+Shift+F5 starts and stops a capture; Ctrl and Shift are the program's",
+       true,
+       {{Event::press, pc::hid::kLeftCtrl, kCtrl, {0x1D}, {}, {}},
+        {Event::press, pc::hid::kLeftShift, kCtrlShift, {0x2A}, {}, {}},
+        {Event::press, pc::hid::kF5, kCtrlShift, {}, {}, {Command::toggle_capture}},
+        {Event::release, pc::hid::kF5, kCtrlShift, {}, {}, {}},
+        {Event::press, pc::hid::kF5, kCtrlShift, {}, {}, {Command::toggle_capture}}}},
       {"F11 is fullscreen, the front end's to do",
        true,
        {{Event::press, pc::hid::kF11, kNone, {}, {}, {}},

@@ -62,6 +62,17 @@ TEST(Settings, VsyncLeavesThePaceToTheHostDisplayUnlessARateIsGiven) {
   EXPECT_DOUBLE_EQ(s.presents_per_second(), 35.0);
 }
 
+TEST(Settings, AspectIsTheScreensUnlessSquarePixelsAreAskedFor) {
+  const std::pair<const char*, pc::Aspect> cases[] = {
+      {"", pc::Aspect::screen_4_3}, {"4:3", pc::Aspect::screen_4_3}, {"square", pc::Aspect::square_pixels}};
+  for (auto [value, aspect] : cases) {
+    Settings s;
+    std::string error;
+    ASSERT_TRUE(read({{"VGA_ASPECT", value}}, s, error)) << error;
+    EXPECT_EQ(s.aspect, aspect) << value;
+  }
+}
+
 TEST(Settings, ARecordingNamedDotGifInAnyCaseIsOneGifFile) {
   const std::pair<const char*, bool> cases[] = {
       {"run.gif", true}, {"out/Run.GIF", true}, {"x.Gif", true}, {"gif/", false}, {"run.gif/", false}, {"gif", false}};
@@ -79,7 +90,7 @@ TEST(Settings, MalformedValueNamesTheSetting) {
       {"VGA_HEADLESS", "yes"}, {"VGA_HEADLESS", "2"}, {"VGA_FRAMES", "0"},  {"VGA_FRAMES", "-3"},
       {"VGA_FRAMES", "12x"},   {"VGA_FRAMES", "1.5"}, {"VGA_FPS", "fast"},  {"VGA_FPS", "-1"},
       {"VGA_FPS", "inf"},      {"VGA_FPS", "70 "},   {"VGA_KEYS", "1:hold:esc"},
-      {"VGA_VSYNC", "on"},
+      {"VGA_VSYNC", "on"},     {"VGA_ASPECT", "16:10"}, {"VGA_ASPECT", "Square"},
   };
   for (auto [name, value] : cases) {
     Settings s;

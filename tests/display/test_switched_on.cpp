@@ -68,7 +68,7 @@ TEST_F(SwitchedOn, MalformedSettingIsNamedAndNothingRuns) {
   EXPECT_FALSE(fs::exists(dir_ / "rec"));
 }
 
-TEST_F(SwitchedOn, WithoutADisplayItSaysSoInOneLineAndSuggestsHeadless) {
+TEST_F(SwitchedOn, WithoutADisplayItSaysSoInOneLineAndSuggestsHeadlessWithAFrameLimit) {
   // No desktop at all, and one named that is not there (no server uses a
   // display number this large): only the desktop's own driver is tried, so no
   // other library gets to print complaints of its own.
@@ -79,6 +79,7 @@ TEST_F(SwitchedOn, WithoutADisplayItSaysSoInOneLineAndSuggestsHeadless) {
                                         {"LSAN_OPTIONS", "print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS}});
     EXPECT_EQ(run.exit_status, 1) << display;
     EXPECT_NE(run.error_output.find("VGA_HEADLESS=1"), std::string::npos) << run.error_output;
+    EXPECT_NE(run.error_output.find("VGA_FRAMES=N"), std::string::npos) << run.error_output;
     EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
   }
 }
@@ -151,8 +152,11 @@ TEST_F(SwitchedOn, ARecordingCutShortLeavesNoPartAndTheNextRunWorks) {
     fs::remove_all(dir_ / "rec");
     fs::create_directories(dir_ / "rec");
     const std::string to = c.gif ? (dir_ / "rec" / "run.gif").string() : record();
+    // A frame limit far off: the run is ended from outside, and says nothing
+    // but its failure.
     const ProgramRun cut = run_program(
-        PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", to}, {"VGA_FPS", "200"}}, 60, [&](pid_t pid) {
+        PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", to}, {"VGA_FPS", "200"}, {"VGA_FRAMES", "1000000"}},
+        60, [&](pid_t pid) {
           if (c.gif) {
             wait_for_unnamed_file(pid);
           } else {
@@ -323,23 +327,65 @@ TEST_F(SwitchedOn, CapturesFolderThatIsNotThereIsRefused) {
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
 }
 
-TEST_F(SwitchedOn, HelpRunsNothingAndAnyOtherArgumentGivesTheUsage) {
+TEST_F(SwitchedOn, HelpRunsNothingAndAnyOtherArgumentIsNamedInTheUsage) {
   struct Case {
     std::vector<std::string> arguments;
     int status;
-    int lines;  // on standard error
+    const char* unknown;  // the argument the usage line names; null: the help or the version
   };
-  const Case cases[] = {{{"--help"}, 0, 0},          {{"--version"}, 0, 0}, {{"-h"}, 2, 1},
-                        {{"now"}, 2, 1},             {{"--help", "now"}, 2, 1},
-                        {{"--version", "now"}, 2, 1}};
+  const Case cases[] = {{{"--help"}, 0, nullptr},
+                        {{"-h"}, 0, nullptr},
+                        {{"--version"}, 0, nullptr},
+                        {{"now"}, 2, "now"},
+                        {{"--help", "now"}, 2, "now"},
+                        {{"--version", "now"}, 2, "now"},
+                        {{"-x", "--help"}, 2, "-x"},
+                        {{"--helpme"}, 2, "--helpme"},
+                        {{""}, 2, ""}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
     // No display and no headless setting: a run would fail with status 1.
     const ProgramRun run = run_program(
         PROBE_EXE, folder(), {{"VGA_HEADLESS", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 30, {}, c.arguments);
-    EXPECT_EQ(run.exit_status, c.status) << c.arguments[0];
-    EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), c.lines) << run.error_output;
-    if (c.lines) {
-      EXPECT_EQ(run.error_output.rfind("usage: probe", 0), 0u) << run.error_output;
+    EXPECT_EQ(run.exit_status, c.status);
+    if (c.unknown) {
+      EXPECT_EQ(run.error_output,
+                std::string("probe: unknown argument \"") + c.unknown + "\"; usage: probe [-h | --help | --version]\n");
+    } else {
+      EXPECT_EQ(run.error_output, "");
+    }
+  }
+}
+
+// Headless, a run that nothing ends says so at the start and runs on.
+TEST_F(SwitchedOn, HeadlessRunThatNothingEndsSaysSoAndRunsOn) {
+  const std::string notice = "probe: runs until stopped: set VGA_FRAMES=N to end after N frames\n";
+  struct Case {
+    const char* frames;
+    const char* keys;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"", "", false},
+      {"", "2:press:esc,3:type:q", false},  // the probe ends on the release of Esc only
+      {"", "2:press:esc,3:release:esc", true},
+      {"5", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.frames) + " " + c.keys);
+    fs::remove_all(dir_ / "rec");
+    const ProgramRun run = run_program(
+        PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_FRAMES", c.frames}, {"VGA_KEYS", c.keys}, {"VGA_FPS", "100"},
+                              {"VGA_RECORD", record()}},
+        30, [&](pid_t pid) {
+          if (c.ends) return;
+          wait_for_frame(10);
+          kill(pid, SIGTERM);
+        });
+    EXPECT_EQ(run.exit_status, c.ends ? 0 : 143);
+    EXPECT_EQ(run.error_output, c.ends ? "" : notice);
+    if (!c.ends) {
+      EXPECT_GE(recorded(), 10);  // it ran on after the notice
     }
   }
 }

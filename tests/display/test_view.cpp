@@ -30,6 +30,29 @@ TEST(View, TheLetterboxIsTheLargestCentred4To3BoxRoundedToWholePixels) {
   }
 }
 
+TEST(View, SquarePixelsMakeTheLargestCentred16To10Box) {
+  struct Case {
+    int width, height;
+    pc::ViewBox box;
+  };
+  const Case cases[] = {
+      {960, 600, {0, 0, 960, 600}},        // 16:10 fills the view
+      {960, 720, {0, 60, 960, 600}},       // a 4:3 window: bars above and below
+      {1920, 1080, {96, 0, 1728, 1080}},   // 16:9: bars left and right
+      {1000, 626, {0, 0, 1000, 625}},      // 625 down, the odd pixel left over
+      {321, 300, {0, 49, 321, 201}},       // 200.6 down rounds up
+      {323, 300, {0, 49, 323, 202}},       // 201.9 down
+      {1, 1, {0, 0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    const pc::ViewBox box = pc::letterbox(c.width, c.height, pc::Aspect::square_pixels);
+    EXPECT_EQ(box.x, c.box.x) << c.width << " x " << c.height;
+    EXPECT_EQ(box.y, c.box.y) << c.width << " x " << c.height;
+    EXPECT_EQ(box.width, c.box.width) << c.width << " x " << c.height;
+    EXPECT_EQ(box.height, c.box.height) << c.width << " x " << c.height;
+  }
+}
+
 TEST(View, ThePrescaleIsTheLeastWholeNumberThatCoversTheBox) {
   EXPECT_EQ(pc::prescale(1, 320), 1);
   EXPECT_EQ(pc::prescale(319, 320), 1);

@@ -1,26 +1,54 @@
 #!/usr/bin/env bash
 # The PC's own keys in a real window, on a virtual X server with a window
 # manager (fullscreen and focus need one), keys typed with xdotool.
-# Usage: window_keys.sh CASE PROBE SAME_FRAME, CASE one of
+# Usage: window_keys.sh CASE PROBE SAME_FRAME GIF_OF_FRAMES, CASE one of
 #   fullscreen  F11 and Alt+Enter fill the screen and give the window back
 #   pause       Pause stops the presents and says so in the title; again goes on
 #   screenshot  Ctrl+F5 while paused writes the frame last presented
-#   unseen      none of the PC's keys reaches the program, only the Alt and
-#               Ctrl held for them
+#   capture     Ctrl+Shift+F5 starts a GIF capture and stops it: the GIF holds
+#               the frames shown meanwhile
+#   unseen      none of the PC's keys reaches the program, only the Alt, Ctrl
+#               and Shift held for them
+#   bare        no window manager: F11 is refused, and the frame still fills
+#               the window it has, after F11 again too
+#   square      VGA_ASPECT=square, no window manager: a 16:10 window that the
+#               frame fills
+#   drivers     no GPU there: the software rasteriser SDL's choice would load
+#               is tried out in a child process, and none of it is left mapped
+#               in the window's
+#   report      PROBE is torvex, in a folder without its texture: the title
+#               names the file at once, the run goes on until q, status 1
 # Exit status 77 (skipped) when a tool is missing.
 set -euo pipefail
-case_name=$1 probe=$2 same_frame=$3
-speaker="the probe"
+case_name=$1 probe=$2 same_frame=$3 gif_of_frames=$4
+for tool in import /usr/bin/convert; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+bare=no
+case $case_name in bare | square | drivers) bare=yes ;; esac
+window_manager=yes
+[ $bare = no ] || window_manager=no
+speaker="the program"
 . "$(dirname "$0")/../support/virtual_desktop.sh"
 
 mkdir "$work/frames"
-(cd "$work" && PROBE_REPORT_KEYS=1 VGA_HEADLESS=0 VGA_RECORD="$work/frames/" exec "$probe") >"$work/out" 2>&1 &
+aspect=
+[ "$case_name" != square ] || aspect=square
+drivers=
+[ "$case_name" != drivers ] || drivers=1
+(cd "$work" && unset SDL_RENDER_DRIVER && PROBE_REPORT_KEYS=1 PROBE_REPORT_DRIVERS=$drivers VGA_HEADLESS=0 VGA_ASPECT=$aspect VGA_RECORD="$work/frames/" exec "$probe") >"$work/out" 2>&1 &
 probe_pid=$!
 pids+=("$probe_pid")
-window=$(eventually xdotool search --onlyvisible --name '^probe' | head -n1) || fail "no window"
+name=$(basename "$probe")
+name=${name#display_}  # the probe's program name is "probe"
+window=$(eventually xdotool search --onlyvisible --name "^$name" | head -n1) || fail "no window"
 [ -n "$window" ] || fail "no window"
 # Typed keys go to the focused window: wait until it is this one.
-focused() { xdotool windowactivate "$window" 2>/dev/null; [ "$(xdotool getwindowfocus)" = "$window" ]; }
+# Without a window manager there is no one to ask: the focus is set directly.
+focused() {
+  if [ $bare = yes ]; then xdotool windowfocus "$window"; else xdotool windowactivate "$window" 2>/dev/null; fi
+  [ "$(xdotool getwindowfocus)" = "$window" ]
+}
 eventually focused || fail "the window never got the focus"
 press() { xdotool key --clearmodifiers "$@"; }
 size() { xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=' | tr '\n' ' '; }
@@ -44,7 +72,7 @@ case $case_name in
   pause | screenshot)
     eventually frames_over 4 || fail "no frames presented"
     press Pause
-    eventually title_is "probe (paused)" || fail "title: $(xdotool getwindowname "$window")"
+    eventually title_is "probe - release Esc to end (paused)" || fail "title: $(xdotool getwindowname "$window")"
     sleep 0.3  # a present under way when the key came may still finish
     held=$(frames)
     sleep 1
@@ -56,13 +84,24 @@ case $case_name in
       "$same_frame" "$work/probe-0001.png" "$work/frames/$last" || fail "the screenshot is not $last"
     fi
     press Pause
-    eventually title_is "probe" || fail "title: $(xdotool getwindowname "$window")"
+    eventually title_is "probe - release Esc to end" || fail "title: $(xdotool getwindowname "$window")"
     eventually frames_over "$held" || fail "presents did not go on"
+    ;;
+  capture)
+    eventually frames_over 4 || fail "no frames presented"
+    press ctrl+shift+F5
+    eventually title_is "probe - release Esc to end (capturing)" || fail "title: $(xdotool getwindowname "$window")"
+    started=$(frames)
+    eventually frames_over $((started + 20)) || fail "presents stopped while capturing"
+    press ctrl+shift+F5
+    eventually title_is "probe - release Esc to end" || fail "title: $(xdotool getwindowname "$window")"
+    eventually test -s "$work/probe-0001.gif" || fail "no GIF: $(cat "$work/out")"
+    "$gif_of_frames" "$work/probe-0001.gif" "$work/frames" || fail "the GIF does not hold the frames shown"
     ;;
   unseen)
     # Each change held a while: port 60h shows only the latest byte.
     hold() { xdotool "$@"; sleep 0.15; }
-    for combo in F11 F11 alt+Return alt+Return Pause Pause ctrl+F5 ctrl+alt+F5 ctrl+alt+F5; do
+    for combo in F11 F11 alt+Return alt+Return Pause Pause ctrl+F5 ctrl+shift+F5 ctrl+shift+F5 ctrl+alt+F5 ctrl+alt+F5; do
       IFS=+ read -r -a keys <<<"$combo"
       for key in "${keys[@]}"; do hold keydown "$key"; done
       for ((i = ${#keys[@]} - 1; i >= 0; --i)); do hold keyup "${keys[i]}"; done
@@ -70,13 +109,64 @@ case $case_name in
     # The probe must still see keys: the Alt of those combinations.
     grep -qx "scan B8" "$work/out" || fail "no keys reached the probe at all"
     ;;
+  bare | square)
+    eventually frames_over 4 || fail "no frames presented"
+    windowed=$(size)
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    pixel() { /usr/bin/convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info:; }
+    # The probe's frame is one colour: the window, a 4:3 one, shows it all
+    # over. Drawn as if the window were the screen, its left part would be
+    # a black bar. Looked at until a frame of a colour other than black.
+    fills_window() {
+      for _ in $(seq 50); do
+        import -window "$window" "$work/shot.png" || return 1
+        centre=$(pixel $((WIDTH / 2)) $((HEIGHT / 2)))
+        if [ "$centre" != "srgb(0,0,0)" ] && [ "$centre" != "black" ]; then
+          for at in "3 $((HEIGHT / 2))" "$((WIDTH - 4)) $((HEIGHT / 2))" \
+                    "$((WIDTH / 2)) 3" "$((WIDTH / 2)) $((HEIGHT - 4))"; do
+            [ "$(pixel $at)" = "$centre" ] || { echo "at $at: $(pixel $at), centre: $centre" >&2; return 1; }
+          done
+          return 0
+        fi
+        sleep 0.05
+      done
+      return 1
+    }
+    fills_window || fail "the frame does not fill the window before F11"
+    if [ "$case_name" = square ]; then
+      [ $((WIDTH * 5)) -eq $((HEIGHT * 8)) ] || fail "not a 16:10 window: $WIDTH x $HEIGHT"
+    else
+      for round in F11 "F11 again"; do
+        press F11
+        sleep 1  # longer than a window manager is given to act on it
+        [ "$(size)" = "$windowed" ] || fail "$round: the window changed size without a window manager: $(size)"
+        fills_window || fail "$round: the frame does not fill the window"
+      done
+    fi
+    ;;
+  drivers)
+    eventually grep -q "^looked at the maps" "$work/out" || fail "the probe did not look at its maps"
+    if grep "^mapped: " "$work/out" >&2; then fail "a driver is left mapped in the window's process"; fi
+    ;;
+  report)
+    expected="torvex - texture.PCX: could not be opened: No such file or directory - type q to end"
+    eventually title_is "$expected" || fail "title: $(xdotool getwindowname "$window")"
+    grep -q "^torvex: texture.PCX: could not be opened" "$work/out" || fail "not said on standard error at once"
+    eventually frames_over 10 || fail "the run did not go on"
+    press q
+    for _ in $(seq 100); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
+    status=0
+    wait "$probe_pid" || status=$?
+    [ "$status" -eq 1 ] || fail "torvex ended with status $status, not 1"
+    exit 0
+    ;;
   *) fail "unknown case $case_name" ;;
 esac
 
 press Escape
 for _ in $(seq 100); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
 wait "$probe_pid" || fail "the probe ended with status $?: $(cat "$work/out")"
-# Esc, Alt and Ctrl are the program's; nothing else may have reached it.
-if unexpected=$(grep -E '^(scan|key) ' "$work/out" | grep -vxE 'scan (01|81|38|B8|1D|9D)|key 27'); then
+# Esc, Alt, Ctrl and Shift are the program's; nothing else may have reached it.
+if unexpected=$(grep -E '^(scan|key) ' "$work/out" | grep -vxE 'scan (01|81|38|B8|1D|9D|2A|AA)|key 27'); then
   fail "the program saw: $(echo $unexpected)"
 fi

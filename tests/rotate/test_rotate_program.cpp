@@ -146,7 +146,7 @@ TEST_F(RotateProgramTest, UnusablePictureFileEndsWithOneLineAndStatus1) {
       bytes.resize(c.file_bytes);
       write_file(folder_.path() / "Q'Varen.Cel", bytes);
     }
-    const ProgramRun result = run({});
+    const ProgramRun result = run({{"VGA_FRAMES", "100"}});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.error_output, c.message);
     EXPECT_EQ(recorded_frames(), 0);

@@ -5,7 +5,8 @@
 #   pids        the processes to end at the end; add the program's own
 #   fail MSG    says why, with what the program said, and exits 1
 #   eventually  runs a command until it succeeds, for up to 30 s
-# and DISPLAY. Set `speaker` (default "the program") to name it in fail.
+# and DISPLAY. Set `speaker` (default "the program") to name it in fail, and
+# `window_manager=no` for a bare X server, with none.
 # Exit status 77 (skipped) when a tool is missing.
 for tool in Xvfb openbox xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
@@ -35,7 +36,9 @@ Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp 3>"$work/display" >/dev/nu
 pids+=($!)
 eventually test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(head -n1 "$work/display")
-openbox >/dev/null 2>&1 &
-pids+=($!)
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-eventually wm_ready || fail "openbox did not start"
+if [ "${window_manager:-yes}" != no ]; then
+  openbox >/dev/null 2>&1 &
+  pids+=($!)
+  wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+  eventually wm_ready || fail "openbox did not start"
+fi

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,7 +101,7 @@ TEST(TorvexRun, SpinsTheTextureUntilLowercaseQ) {
   }
 }
 
-TEST(TorvexRun, MissingTextureRunsBlackAndSaysWhyAfterwards) {
+TEST(TorvexRun, MissingTextureRunsBlackAndFailsTheRun) {
   TempFolder folder;
   const auto record = folder / "rec";
   const ProgramRun run = run_torvex(folder, "3:type:q", "");
@@ -117,8 +118,8 @@ TEST(TorvexRun, MissingTextureRunsBlackAndSaysWhyAfterwards) {
   }
 }
 
-// Decoded all the same, and named on the way out, whichever it is.
-TEST(TorvexRun, NonStandardTextureRunsAndIsNamedAfterwards) {
+// Decoded all the same, and named once, whichever way the run ends.
+TEST(TorvexRun, NonStandardTextureRunsAndIsNamedOnce) {
   TempFolder folder;
   std::vector<std::uint8_t> file = texture_file();
   file[3] = 1;  // bits per pixel
@@ -137,15 +138,45 @@ TEST(TorvexRun, NonStandardTextureRunsAndIsNamedAfterwards) {
   }
 }
 
-TEST(TorvexRun, MissingTextureIsReportedOnEveryWayOut) {
+// Said while the run goes on: a run killed after its first frame, with no
+// chance to say anything on its way out, has said it.
+TEST(TorvexRun, TextureProblemIsSaidAtOnce) {
+  const std::string notice = "torvex: runs until stopped: set VGA_FRAMES=N to end after N frames\n";
+  std::vector<std::uint8_t> non_standard = texture_file();
+  non_standard[3] = 4;  // bits per pixel
+  const std::pair<std::optional<std::vector<std::uint8_t>>, std::string> cases[] = {
+      {std::nullopt, "torvex: texture.PCX: could not be opened: No such file or directory\n"},
+      {non_standard, "torvex: texture.PCX: not a 256-colour PCX picture (bits per pixel 4, not 8); decoded as one all the "
+                     "same\n"},
+  };
+  for (const auto& [file, said] : cases) {
+    TempFolder folder;
+    if (file) write_bytes(folder / "texture.PCX", *file);
+    const ProgramRun run = run_program(
+        TORVEX_EXE, folder.path().string(),
+        {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", (folder / "rec").string() + "/"}, {"VGA_FPS", "50"}, {"VGA_FRAMES", ""},
+         {"VGA_KEYS", ""}},
+        30, [&](pid_t pid) {
+          for (int i = 0; i < 1000 && !std::filesystem::exists(folder / "rec" / "frame-000002.png"); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+          kill(pid, SIGKILL);
+        });
+    EXPECT_EQ(run.signal, SIGKILL);
+    EXPECT_EQ(run.error_output, notice + said);
+  }
+}
+
+TEST(TorvexRun, MissingTextureFailsTheRunOnEveryWayOut) {
   struct Case {
     const char* way_out;
     std::map<std::string, std::string> settings;
     bool interrupt;
+    const char* notice;
   };
   const Case cases[] = {
-      {"frame limit", {{"VGA_FRAMES", "3"}}, false},
-      {"Ctrl-C", {{"VGA_FPS", "50"}}, true},
+      {"frame limit", {{"VGA_FRAMES", "3"}}, false, ""},
+      {"Ctrl-C", {{"VGA_FPS", "50"}}, true, "torvex: runs until stopped: set VGA_FRAMES=N to end after N frames\n"},
   };
   for (const Case& c : cases) {
     TempFolder folder;
@@ -162,7 +193,8 @@ TEST(TorvexRun, MissingTextureIsReportedOnEveryWayOut) {
     });
     EXPECT_EQ(run.signal, 0) << c.way_out;
     EXPECT_EQ(run.exit_status, 1) << c.way_out;
-    EXPECT_EQ(run.error_output, "torvex: texture.PCX: could not be opened: No such file or directory\n")
+    EXPECT_EQ(run.error_output,
+              std::string(c.notice) + "torvex: texture.PCX: could not be opened: No such file or directory\n")
         << c.way_out;
   }
 }

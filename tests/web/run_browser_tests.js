@@ -477,7 +477,7 @@ test('a photo converter that could not be fetched is fetched afresh with the nex
 
 // The PC's own commands: by its keys as in the window, and by the page's
 // buttons.
-test('Pause holds the frame count, and Ctrl+F5 saves the frame the PC holds', async () => {
+test('Pause holds the frame count, Ctrl+F5 saves the frame the PC holds, Ctrl+Shift+F5 captures', async () => {
   const page = await openPage(session, '?program=rotate');
   await noteDownloads(page);
   await page.waitForFunction(() => window.frameCount > 3);
@@ -496,6 +496,22 @@ test('Pause holds the frame count, and Ctrl+F5 saves the frame the PC holds', as
   await page.click('#pause');
   await page.waitForFunction(n => window.frameCount > n + 5, {}, held);
   assert.match(await page.$eval('#status', e => e.textContent), /is running on [^(]*\(ours\): release Esc to end$/);
+  // Ctrl+Shift+F5 starts a GIF capture and stops it, as in the window.
+  const captureKey = async () => {
+    await page.keyboard.down('Control');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('F5');
+    await page.keyboard.up('Shift');
+    await page.keyboard.up('Control');
+  };
+  await captureKey();
+  await statusMatching(page, /\(capturing\)$/);
+  const capturing = await page.evaluate(() => window.frameCount);
+  await page.waitForFunction(n => window.frameCount > n + 5, {}, capturing);
+  await captureKey();
+  const gif = await nextDownload(page, 2);
+  assert.strictEqual(gif.name, 'rotate-0001.gif');
+  assert.ok(gifFrames(gif.bytes).length >= 2);
   await page.keyboard.press('Pause');
   await statusMatching(page, /\(paused\)$/);
   await page.keyboard.press('Pause');
