@@ -148,6 +148,9 @@ function showState() {
 
 function stopRunning() {
   if (!running) return;
+  // A capture still running is finished and offered first, as a window
+  // closing finishes its own.
+  running.module._page_finish_capture();
   // A stopped module is never woken again and is dropped with its page turn.
   running.module.stopped = true;
   running.module.keyQueue = null;
@@ -411,7 +414,8 @@ function usePicture(file) {
     if (chosen === target) start(target);
     else showProblems([`${file.name}: converted for ${target}`]);
   }, error => {
-    if (token === photos) showProblems([error.message]);
+    const message = error.message.startsWith(file.name + ': ') ? error.message : `${file.name}: ${error.message}`;
+    if (token === photos) showProblems([message]);
   });
 }
 

@@ -1,5 +1,6 @@
 #include "display/web/page_captures.h"
 
+#include <emscripten.h>
 #include <unistd.h>
 
 #include "display/core/text.h"
@@ -11,6 +12,17 @@ extern "C" {
 // From canvas_library.js: the page takes a copy, names it and offers it.
 void canvas_screenshot(const std::uint8_t* rgba);
 void canvas_capture_saved(const char* path);
+}
+
+namespace {
+// The run's captures, for the page to finish when it drops the module.
+PageCaptures* g_running = nullptr;
+}  // namespace
+
+PageCaptures::PageCaptures(std::string program) : program_(std::move(program)) { g_running = this; }
+
+PageCaptures::~PageCaptures() {
+  if (g_running == this) g_running = nullptr;
 }
 
 void PageCaptures::shoot(const Frame& frame) {
@@ -73,3 +85,10 @@ void PageCaptures::finish() {
 }
 
 }  // namespace pc
+
+// The page calls this before it drops a module still running (another
+// program, or this one started again), as a window closing finishes its
+// capture: the GIF so far is completed and offered.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_finish_capture() {
+  if (pc::g_running) pc::g_running->finish();
+}

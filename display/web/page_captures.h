@@ -15,7 +15,10 @@ namespace pc {
 
 class PageCaptures : public Captures {
  public:
-  explicit PageCaptures(std::string program) : program_(std::move(program)) {}
+  explicit PageCaptures(std::string program);
+  ~PageCaptures() override;
+  PageCaptures(const PageCaptures&) = delete;
+  PageCaptures& operator=(const PageCaptures&) = delete;
 
   void shoot(const Frame& frame) override;
   void toggle() override;

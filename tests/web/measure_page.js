@@ -199,7 +199,9 @@ const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} 
     await context.close();
     const rates = [];
     for (const query of ['?program=rotate', '?program=torvex&fps=35']) rates.push(`${query} ${await presentRate(session, query)}`);
-    console.log(`page with both programs: ${(sent / 1024).toFixed(1)} KB sent (gzip)`);
+    // The service worker keeps the photo converter as it is installed, so
+    // the load's bytes hold it too.
+    console.log(`page with both programs and the photo converter: ${(sent / 1024).toFixed(1)} KB sent (gzip)`);
     console.log(`first frame after the start of the page's load: ${summary(ours)}`);
     console.log(`  an empty page's first animation frame, for scale: ${summary(empty)}`);
     console.log(`presents a second (and animation frames a second): ${rates.join('; ')}`);
@@ -208,8 +210,8 @@ const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} 
     console.log(`main-thread time per present, 1000 x 800 view: ${busy.page.toFixed(2)} ms; a plain page's (the frame ` +
                 `scaled once, nearest) ${busy.plain.toFixed(2)} ms: ${(busy.page / busy.plain).toFixed(2)} x`);
     const photos = await photoConversions(session);
-    console.log(`the photo converter (fetched with the first photo): ${(photos.sent / 1024).toFixed(1)} KB sent (gzip); ` +
-                `the page with both programs and the converter: ${((sent + photos.sent) / 1024).toFixed(1)} KB`);
+    console.log(`sent for the first photo (the converter kept before): ${(photos.sent / 1024).toFixed(1)} KB (gzip); ` +
+                `in all: ${((sent + photos.sent) / 1024).toFixed(1)} KB`);
     const first = photos.times[0];
     console.log(`a 12-megapixel JPEG photo (${first.width} x ${first.height}, ${first.fileKb.toFixed(0)} KB) converted for rotate, ` +
                 `decoded + converted, from the drop to the program running on it: ` +

@@ -332,6 +332,23 @@ for (const [program, how, sample, width, height, frames] of PHOTOS) {
   });
 }
 
+test('offline with no converter fetched or kept, a photo fails at once by its name; online again the next converts', async () => {
+  const photo = fs.readFileSync(samplePhoto('landscape', 160, 120));
+  const page = await session.browser.newPage();
+  await page.setBypassServiceWorker(true);  // a browser that kept nothing
+  await page.goto(session.site.url + '?program=rotate&frames=5&fps=0');
+  await statusMatching(page, ENDED);
+  await page.setOfflineMode(true);
+  await giveFile(page, 'dropped', 'away.png', photo);
+  await page.waitForFunction(() => /^away\.png: the photo converter could not be loaded$/.test(document.getElementById('problems').textContent),
+                             {timeout: 10000});
+  await page.setOfflineMode(false);
+  await giveFile(page, 'dropped', 'back.png', photo);
+  await awaitRunOn(page, 'back.png');
+  assert.strictEqual(await page.evaluate(() => window.lastRun.status), 0);
+  await page.close();
+});
+
 // Every alpha over colours of every level, which the canvas the page
 // reads them through keeps premultiplied.
 test('a see-through PNG photo becomes the very CEL mode13-picture makes of it', async () => {
@@ -531,6 +548,42 @@ test('the GIF button captures the frames the native GIF recorder records, from t
   await page.close();
 });
 
+// A capture still running when its module is dropped is finished and
+// offered first, as a window closing finishes its own.
+const DROPPED_WHILE_CAPTURING = [
+  ['another program chosen', page => page.click('#program-torvex')],
+  ['a picture given', page => giveFile(page, 'dropped', 'mine.cel', fs.readFileSync(path.join(demoFolder, PICTURE.rotate)))],
+];
+for (const [what, drop] of DROPPED_WHILE_CAPTURING) {
+  test(`a GIF capture running when ${what} is finished and offered`, async () => {
+    const page = await openPage(session, '?program=rotate');
+    await noteDownloads(page);
+    await page.waitForFunction(() => window.frameCount > 3);
+    // Held while the capture starts and before the module goes, so that its
+    // frames are known.
+    await page.click('#pause');
+    await statusMatching(page, /\(paused\)$/);
+    await page.click('#capture');
+    await statusMatching(page, /\(paused\) \(capturing\)$/);
+    const first = await page.evaluate(() => window.frameCount) + 1;
+    await page.click('#pause');
+    await page.waitForFunction(n => window.frameCount >= n + 20, {}, first);
+    await page.click('#pause');
+    await statusMatching(page, /\(paused\) \(capturing\)$/);
+    const last = await page.evaluate(() => window.frameCount);
+    await drop(page);
+    const gif = await nextDownload(page, 1);
+    assert.strictEqual(gif.name, 'rotate-0001.gif');
+    const captured = gifFrames(gif.bytes);
+    const native = nativeRun('rotate', demoFolder, last);
+    assert.strictEqual(captured.length, Math.floor((last - first) / 2) + 1);
+    captured.forEach((pixels, i) => assertSameFrame(pixels, native(first + 2 * i)));
+    await page.waitForFunction(() => window.frameCount > 3 && !/capturing/.test(document.getElementById('status').textContent));
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+}
+
 // A phone: touch alone, no keyboard. The keys are on screen beside the
 // picture, a thumb's size, and work as a keyboard's: press, then release.
 const PHONES = [['upright', 390, 844], ['on its side', 844, 390]];
@@ -678,6 +731,10 @@ test('the page is installable, and after one load it runs both programs with the
       assert.match(await statusMatching(page, ENDED), new RegExp(`${program} ended: exit status 0$`));
       assertSameFrame(await canvasPixels(page), nativeFrame(program, demoFolder, frames));
     }
+    // A photo too: the converter was kept with the rest, never fetched before.
+    await giveFile(page, 'dropped', 'offline.png', fs.readFileSync(samplePhoto('landscape', 160, 120)));
+    await awaitRunOn(page, 'offline.png');
+    assert.strictEqual(await page.evaluate(() => window.lastRun.status), 0);
     // Both at once, as a user goes from one to the other.
     await page.goto(own.site.url);
     await page.waitForFunction(() => window.frameCount > 3);
@@ -687,6 +744,20 @@ test('the page is installable, and after one load it runs both programs with the
     await own.close();
   }
 });
+
+// The files a site's service worker lists, as the build named them.
+function listedFiles(folder) {
+  const worker = fs.readFileSync(path.join(folder, 'offline.js'), 'utf8');
+  return [...worker.matchAll(/^  '((?:[^'\\]|\\.)*)': '[0-9a-f]{64}',$/gm)].map(m => m[1].replace(/\\(.)/g, '$1'));
+}
+
+// Lists the site again for its worker, as the build does, with the files
+// it listed before.
+function relist(folder) {
+  execFileSync('cmake', [`-DSITE=${folder}`, `-DFILES=${listedFiles(folder).join(';')}`,
+                         `-DTEMPLATE=${path.join(__dirname, '../../web/offline/offline.js.in')}`,
+                         '-P', path.join(__dirname, '../../web/offline/offline.cmake')]);
+}
 
 test('a new build replaces the cache of the one before, and no file of it is left', async () => {
   const folder = path.join(scratch, 'site');
@@ -702,8 +773,10 @@ test('a new build replaces the cache of the one before, and no file of it is lef
     // The next build: another texture, and its worker.
     const texture = path.join(folder, 'pictures', PICTURE.torvex);
     oppositeColours('torvex', texture);
-    execFileSync('cmake', [`-DSITE=${folder}`, `-DTEMPLATE=${path.join(__dirname, '../../web/offline/offline.js.in')}`,
-                           '-P', path.join(__dirname, '../../web/offline/offline.cmake')]);
+    // A file an older build left in the folder is no file of this one.
+    fs.writeFileSync(path.join(folder, 'stale.js'), 'left by an older build\n');
+    relist(folder);
+    assert.deepStrictEqual(listedFiles(folder).filter(name => name.startsWith('stale')), []);
     // The page still on the build before offers the new one; loaded, it runs
     // on the new files alone.
     await page.reload();

@@ -1,19 +1,28 @@
-# Writes the service worker of a built site: every file of SITE with the
-# SHA-256 of its bytes, and a version named by them all, so that any change
-# to any file makes a new worker and a new cache.
-#   cmake -DSITE=build-web -DTEMPLATE=web/offline/offline.js.in -P web/offline/offline.cmake
+# Writes the service worker of a built site: each file of FILES (a ;-list of
+# paths in SITE: what this build makes, not whatever older builds left in
+# the folder) with the SHA-256 of its bytes, and a version named by them
+# all, so that any change to any file makes a new worker and a new cache.
+#   cmake -DSITE=build-web "-DFILES=index.html;..." -DTEMPLATE=web/offline/offline.js.in -P web/offline/offline.cmake
 # AT_ONCE (a ;-list of paths in the site) are kept as the worker is
-# installed; it defaults to the page, both programs, the pictures and the
-# manifest (the icons, which only an install asks for, when asked for).
+# installed; it defaults to the page, both programs, the pictures, the
+# manifest and the photo converter, so that a page loaded once converts
+# photos offline too (the icons, which only an install asks for, when asked
+# for).
 cmake_minimum_required(VERSION 3.25)
-if(NOT IS_DIRECTORY "${SITE}" OR NOT EXISTS "${TEMPLATE}")
-  message(FATAL_ERROR "usage: cmake -DSITE=FOLDER -DTEMPLATE=offline.js.in -P offline.cmake")
+if(NOT IS_DIRECTORY "${SITE}" OR NOT EXISTS "${TEMPLATE}" OR NOT FILES)
+  message(FATAL_ERROR "usage: cmake -DSITE=FOLDER -DFILES=PATH;... -DTEMPLATE=offline.js.in -P offline.cmake")
 endif()
-file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${SITE}" "${SITE}/*")
+set(files ${FILES})
 list(REMOVE_ITEM files offline.js)
 list(SORT files)
+foreach(file IN LISTS files)
+  if(NOT EXISTS "${SITE}/${file}" OR IS_DIRECTORY "${SITE}/${file}")
+    message(FATAL_ERROR "offline.cmake: ${file} is not a file in ${SITE}")
+  endif()
+endforeach()
 if(NOT DEFINED AT_ONCE)
-  set(AT_ONCE index.html manifest.webmanifest rotate.js rotate.wasm torvex.js torvex.wasm)
+  set(AT_ONCE index.html manifest.webmanifest rotate.js rotate.wasm torvex.js torvex.wasm
+      photo_drop.js photo_converter.js photo_converter.wasm)
   foreach(file IN LISTS files)
     if(file MATCHES "^pictures/")
       list(APPEND AT_ONCE "${file}")
