@@ -141,7 +141,10 @@ std::int32_t Path_Texel[Path_Capacity];
 std::int32_t Path_Top = 0, Path_Rows = 0;
 std::int32_t Row_First_X[Path_Capacity + 2], Row_Last_X[Path_Capacity + 2];
 // Each pixel of Path as x and y from the start point.
-std::int32_t Path_X[Path_Capacity], Path_Y[Path_Capacity];
+struct Path_Point {
+  std::int16_t X, Y;
+};
+Path_Point Path_XY[Path_Capacity];
 
 // The pixels of the plan that the same line moved by a pixel at most each
 // way does not draw over, one slot for each such move, by (DY + 1) * 3 +
@@ -168,9 +171,11 @@ std::uint64_t Plan_Number = 0;
   const std::int32_t Count = Path_Pixels;
   std::int32_t Pixels = 0;
   for (std::int32_t k = 0; k < Count; ++k) {
-    const std::int32_t x = Path_X[k] - DX, y = Path_Y[k];
+    const std::int32_t x = Path_XY[k].X - DX, y = Path_XY[k].Y;
     Kept[Pixels] = Path[k];
-    Pixels += static_cast<std::int32_t>((x < First_X[y]) | (x > Last_X[y]));
+    // x < First_X[y] or x > Last_X[y], from the sign bits: a flag set by a
+    // comparison would be merged into a register the count depends on.
+    Pixels += static_cast<std::int32_t>(static_cast<std::uint32_t>((x - First_X[y]) | (Last_X[y] - x)) >> 31);
   }
   Part.Pixels = Pixels;
 }
@@ -263,6 +268,42 @@ void Rotate_Planned(const std::uint8_t* Source, std::int32_t Row_Length, std::in
 
 }  // namespace
 
+namespace {
+
+// Texture_Line's walk from (0, 0) to (DX, DY), as Walk_Texture_Line makes
+// it, into the plan: Path, Path_XY and Path_Pixels. Whether a step turns
+// follows no pattern a branch predictor learns well, so nothing branches
+// on it: each step puts its corner pixel in the next slot, and counts it
+// only at a turn (otherwise the step's own pixel takes the slot).
+template <bool X_Major>
+void Plan_Walk(std::int32_t Major, std::int32_t Minor, std::int32_t Steps, std::int32_t Rise, std::int32_t Minor_Step,
+               std::int32_t Path_Index, std::int32_t Index_Step) {
+  const auto Put = [](std::int32_t At, std::int32_t Major_At, std::int32_t Minor_At, std::int32_t Index) {
+    const std::int32_t x = X_Major ? Major_At : Minor_At, y = X_Major ? Minor_At : Major_At;
+    Path_XY[At] = {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
+    Path[At] = Pixel_At(y * Page_Width + x, Path_Texel[Index]);
+  };
+  std::int32_t Error_Term = 2 * Rise - Steps;
+  const std::int32_t Straight_Increment = 2 * Rise, Turn_Change = 2 * (Rise - Steps) - Straight_Increment;
+  Put(0, Major, Minor, Path_Index);
+  std::int32_t Count = 1;
+  for (std::int32_t Step = 0; Step < Steps; ++Step) {
+    ++Major;
+    // 1 where Error_Term >= 0, from its sign bit.
+    const std::int32_t Turn = static_cast<std::int32_t>(~static_cast<std::uint32_t>(Error_Term) >> 31);
+    Put(Count, Major, Minor, Path_Index + Index_Step);
+    Count += Turn;
+    Path_Index += Turn * Index_Step + Index_Step;
+    Minor += Turn * Minor_Step;
+    Error_Term += Straight_Increment + Turn * Turn_Change;
+    Put(Count, Major, Minor, Path_Index);
+    ++Count;
+  }
+  Path_Pixels = Count;
+}
+
+}  // namespace
+
 void Plan_Texture_Lines(std::int16_t Row_Length, std::int32_t DX, std::int32_t DY) {
   Path_Pixels = 0;
   ++Plan_Number;
@@ -274,30 +315,47 @@ void Plan_Texture_Lines(std::int16_t Row_Length, std::int32_t DX, std::int32_t D
   if (Total == 0) {
     Path_Texel[0] = 0;
   } else {
-    const std::int32_t Whole = Row_Length / Total, Part = Row_Length % Total;
-    std::int32_t Quotient = 0, Remainder = 0;
+    // k * Row_Length / Total by a multiply: with the reciprocal rounded up
+    // to 40 bits, its excess times k * Row_Length (below 2^10 and 2^25)
+    // stays below 2^40, so each quotient is exact, and none waits on the
+    // one before.
+    const std::uint64_t Reciprocal = ((std::uint64_t{1} << 40) + static_cast<std::uint64_t>(Total) - 1) /
+                                     static_cast<std::uint64_t>(Total);
     for (std::int32_t k = 0; k < Total; ++k) {
-      Path_Texel[k] = Quotient;
-      Remainder += Part;
-      const std::int32_t Carry = Remainder >= Total;
-      Remainder -= Carry * Total;
-      Quotient += Whole + Carry;
+      Path_Texel[k] = static_cast<std::int32_t>(static_cast<std::uint64_t>(k) * static_cast<std::uint64_t>(Row_Length) *
+                                                    Reciprocal >>
+                                                40);
     }
     Path_Texel[Total] = Row_Length - 1;
   }
+
+  // As Walk_Texture_Line: towards the greater major coordinate, Path_Index
+  // still counting from (0, 0).
+  const std::int32_t dx = std::abs(DX), dy = std::abs(DY);
+  const bool X_Major = dx >= dy;
+  const bool Reversed = X_Major ? DX < 0 : DY < 0;
+  const std::int32_t Start_X = Reversed ? DX : 0, Start_Y = Reversed ? DY : 0;
+  const std::int32_t End_X = Reversed ? 0 : DX, End_Y = Reversed ? 0 : DY;
+  const std::int32_t Path_Index = Reversed ? Total : 0, Index_Step = Reversed ? -1 : 1;
+  if (X_Major) {
+    Plan_Walk<true>(Start_X, Start_Y, dx, dy, End_Y > Start_Y ? 1 : -1, Path_Index, Index_Step);
+  } else {
+    Plan_Walk<false>(Start_Y, Start_X, dy, dx, End_X > Start_X ? 1 : -1, Path_Index, Index_Step);
+  }
+
+  // Each row's run of columns. Along the walk x never turns back, so a
+  // row's first and last pixels are its two ends: the last of a row is
+  // what a pass forwards leaves, the first what a pass backwards leaves.
   Path_Top = std::min(DY, 0);
-  Path_Rows = std::abs(DY) + 1;
-  std::fill_n(Row_First_X, Path_Rows + 2, Page_Width);
-  std::fill_n(Row_Last_X, Path_Rows + 2, -Page_Width);
-  Walk_Texture_Line(0, 0, static_cast<std::int16_t>(DX), static_cast<std::int16_t>(DY),
-                    [](std::int32_t x, std::int32_t y, std::int32_t Path_Index, std::int32_t) {
-                      Path_X[Path_Pixels] = x;
-                      Path_Y[Path_Pixels] = y;
-                      Path[Path_Pixels++] = Pixel_At(y * Page_Width + x, Path_Texel[Path_Index]);
-                      const std::int32_t Row = 1 + y - Path_Top;
-                      Row_First_X[Row] = std::min(Row_First_X[Row], x);
-                      Row_Last_X[Row] = std::max(Row_Last_X[Row], x);
-                    });
+  Path_Rows = dy + 1;
+  const bool X_Rises = X_Major || End_X > Start_X;
+  std::int32_t* const Forwards = X_Rises ? Row_Last_X : Row_First_X;
+  std::int32_t* const Backwards = X_Rises ? Row_First_X : Row_Last_X;
+  const std::int32_t Row_Base = 1 - Path_Top;
+  for (std::int32_t k = 0; k < Path_Pixels; ++k) Forwards[Row_Base + Path_XY[k].Y] = Path_XY[k].X;
+  for (std::int32_t k = Path_Pixels - 1; k >= 0; --k) Backwards[Row_Base + Path_XY[k].Y] = Path_XY[k].X;
+  Row_First_X[0] = Row_First_X[Path_Rows + 1] = Page_Width;
+  Row_Last_X[0] = Row_Last_X[Path_Rows + 1] = -Page_Width;
 }
 
 void Texture_Line_Planned(const std::uint8_t* Row_Texels, std::int16_t Row_Length, std::int16_t Start_X,
