@@ -219,51 +219,75 @@ void Draw_Pixels(std::uint8_t* To, const std::uint8_t* Row_Texels, const Path_Pi
   Four(Count - 4);
 }
 
-// N * i / Divisor, truncated toward zero, for i = 0, 1, 2, ... in turn: the
-// exact quotient and remainder of |N| * i / Divisor are stepped, with no
-// division a line, and the carry is added, not branched on (it follows no
-// pattern a branch predictor could learn).
+// The steps of N * i / Divisor, truncated toward zero, from each i to the
+// next: Sign * Whole, or Sign * (Whole + 1) where the remainder of
+// |N| * i / Divisor, stepped with no division a line, carries. The carry
+// is computed, not branched on (it follows no pattern a branch predictor
+// could learn).
 struct Quotient_Steps {
   std::int32_t Sign, Whole, Part, Divisor;
-  std::int32_t Quotient, Remainder;
+  std::int32_t Remainder;
 };
 
 Quotient_Steps Start_Steps(std::int32_t N, std::int32_t Divisor) {
   const std::int32_t Magnitude = std::abs(N);
-  return {N < 0 ? -1 : 1, Magnitude / Divisor, Magnitude % Divisor, Divisor, 0, 0};
+  return {N < 0 ? -1 : 1, Magnitude / Divisor, Magnitude % Divisor, Divisor, 0};
 }
 
-std::int32_t Step_Value(const Quotient_Steps& Steps) { return Steps.Sign * Steps.Quotient; }
-
-void Next_Step(Quotient_Steps& Steps) {
+// One step of the steps: 1 where it carries, else 0.
+std::int32_t Carry_Of_Step(Quotient_Steps& Steps) {
   Steps.Remainder += Steps.Part;
   const std::int32_t Carry = Steps.Remainder >= Steps.Divisor;
   Steps.Remainder -= Carry * Steps.Divisor;
-  Steps.Quotient += Steps.Whole + Carry;
+  return Carry;
+}
+
+// What a line draws when the next one is moved by the steps' whole parts
+// plus the carries: its pixels less those the next line draws over, or
+// all of them when the move is longer than a pixel either way.
+struct Line_Pixels {
+  const Path_Pixel* Pixels;
+  std::int32_t Count;
+};
+[[gnu::noinline]] Line_Pixels Pixels_For_Move(const Quotient_Steps& X_Steps, const Quotient_Steps& Y_Steps,
+                                              std::int32_t Carry_X, std::int32_t Carry_Y) {
+  const std::int32_t DX = X_Steps.Sign * (X_Steps.Whole + Carry_X), DY = Y_Steps.Sign * (Y_Steps.Whole + Carry_Y);
+  if (DX < -1 || DX > 1 || DY < -1 || DY > 1) return {Path, Path_Pixels};
+  const Uncovered_Path& Part = Path_Uncovered_By(DX, DY);
+  return {Part.Pixel, Part.Pixels};
 }
 
 // Height lines of the plan, the first starting at page offset Start, line
 // i shifted by the steps' quotients for i and carrying source row
 // Row_Steps' quotient. What the next line draws over (it comes later, so
-// its texels stay) is left out.
+// its texels stay) is left out. Each line is reached from the one before
+// by one of four moves (each step's whole part, or one more), so the loop
+// adds a move's page and source steps and picks its pixels from a table
+// of four.
 void Rotate_Planned(const std::uint8_t* Source, std::int32_t Row_Length, std::int32_t Height, std::int32_t Start,
                     Quotient_Steps X_Steps, Quotient_Steps Y_Steps, Quotient_Steps Row_Steps) {
-  std::uint8_t* const Page = Pages[Active_Page] + Start;
-  for (std::int32_t i = 0; i < Height; ++i) {
-    const std::int32_t x = Step_Value(X_Steps), y = Step_Value(Y_Steps);
-    const std::uint8_t* const Row_Texels = Source + Step_Value(Row_Steps) * Row_Length;
-    Next_Step(X_Steps);
-    Next_Step(Y_Steps);
-    Next_Step(Row_Steps);
-    std::uint8_t* const To = Page + y * Page_Width + x;
-    const std::int32_t Next_DX = Step_Value(X_Steps) - x, Next_DY = Step_Value(Y_Steps) - y;
-    if (i + 1 == Height || Next_DX < -1 || Next_DX > 1 || Next_DY < -1 || Next_DY > 1) {
-      Draw_Pixels(To, Row_Texels, Path, Path_Pixels);
-    } else {
-      const Uncovered_Path& Part = Path_Uncovered_By(Next_DX, Next_DY);
-      Draw_Pixels(To, Row_Texels, Part.Pixel, Part.Pixels);
+  std::int32_t Page_Step[4];
+  Line_Pixels Moves[4];
+  for (std::int32_t Carry_X = 0; Carry_X < 2; ++Carry_X) {
+    for (std::int32_t Carry_Y = 0; Carry_Y < 2; ++Carry_Y) {
+      Page_Step[Carry_X * 2 + Carry_Y] = X_Steps.Sign * (X_Steps.Whole + Carry_X) +
+                                         Y_Steps.Sign * (Y_Steps.Whole + Carry_Y) * Page_Width;
+      Moves[Carry_X * 2 + Carry_Y] = {nullptr, 0};
     }
   }
+  const std::int32_t Row_Step[2] = {Row_Steps.Whole * Row_Length, (Row_Steps.Whole + 1) * Row_Length};
+  std::uint8_t* To = Pages[Active_Page] + Start;
+  const std::uint8_t* Row_Texels = Source;
+  for (std::int32_t i = 1; i < Height; ++i) {
+    const std::int32_t Move = Carry_Of_Step(X_Steps) * 2 + Carry_Of_Step(Y_Steps);
+    const std::int32_t Row_Carry = Carry_Of_Step(Row_Steps);
+    // Worked out the first time a move is met.
+    if (Moves[Move].Pixels == nullptr) Moves[Move] = Pixels_For_Move(X_Steps, Y_Steps, Move >> 1, Move & 1);
+    Draw_Pixels(To, Row_Texels, Moves[Move].Pixels, Moves[Move].Count);
+    To += Page_Step[Move];
+    Row_Texels += Row_Step[Row_Carry];
+  }
+  Draw_Pixels(To, Row_Texels, Path, Path_Pixels);
 }
 
 }  // namespace
