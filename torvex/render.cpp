@@ -234,6 +234,35 @@ Quotient_Steps Start_Steps(std::int32_t N, std::int32_t Divisor) {
   return {N < 0 ? -1 : 1, Magnitude / Divisor, Magnitude % Divisor, Divisor, 0};
 }
 
+// Draws Count pixels of one list for two lines in a row, starting at To_A
+// and To_B with their own source rows, each pixel of the list loaded once
+// for both. None of the first line's pixels is the second's, so the order
+// of their stores does not matter. Two pixels a turn, the last two drawn
+// again instead of a tail. Kept out of line, as Find_Uncovered is.
+[[gnu::noinline]] void Draw_Two_Lines(std::uint8_t* To_A, const std::uint8_t* Row_A, std::uint8_t* To_B,
+                                      const std::uint8_t* Row_B, const Path_Pixel* Pixels, std::int32_t Count) {
+  const auto Two = [=](std::int32_t k) {
+    const Path_Pixel P0 = Pixels[k], P1 = Pixels[k + 1];
+    const std::uint8_t A0 = Row_A[Texel_Of(P0)], B0 = Row_B[Texel_Of(P0)];
+    const std::uint8_t A1 = Row_A[Texel_Of(P1)], B1 = Row_B[Texel_Of(P1)];
+    To_A[Offset_Of(P0)] = A0;
+    To_B[Offset_Of(P0)] = B0;
+    To_A[Offset_Of(P1)] = A1;
+    To_B[Offset_Of(P1)] = B1;
+  };
+  if (Count < 2) {
+    if (Count == 1) {
+      const Path_Pixel P0 = Pixels[0];
+      const std::uint8_t A0 = Row_A[Texel_Of(P0)], B0 = Row_B[Texel_Of(P0)];
+      To_A[Offset_Of(P0)] = A0;
+      To_B[Offset_Of(P0)] = B0;
+    }
+    return;
+  }
+  for (std::int32_t k = 0; k < Count - 2; k += 2) Two(k);
+  Two(Count - 2);
+}
+
 // One step of the steps: 1 where it carries, else 0.
 std::int32_t Carry_Of_Step(Quotient_Steps& Steps) {
   Steps.Remainder += Steps.Part;
@@ -278,14 +307,40 @@ void Rotate_Planned(const std::uint8_t* Source, std::int32_t Row_Length, std::in
   const std::int32_t Row_Step[2] = {Row_Steps.Whole * Row_Length, (Row_Steps.Whole + 1) * Row_Length};
   std::uint8_t* To = Pages[Active_Page] + Start;
   const std::uint8_t* Row_Texels = Source;
-  for (std::int32_t i = 1; i < Height; ++i) {
-    const std::int32_t Move = Carry_Of_Step(X_Steps) * 2 + Carry_Of_Step(Y_Steps);
-    const std::int32_t Row_Carry = Carry_Of_Step(Row_Steps);
+  // To and Row_Texels are line i - 1's; Move and Row_Carry take it to line i.
+  const auto Carries = [&] { return Carry_Of_Step(X_Steps) * 2 + Carry_Of_Step(Y_Steps); };
+  std::int32_t Move = Carries(), Row_Carry = Carry_Of_Step(Row_Steps);
+  for (std::int32_t i = 1; i < Height;) {
     // Worked out the first time a move is met.
     if (Moves[Move].Pixels == nullptr) Moves[Move] = Pixels_For_Move(X_Steps, Y_Steps, Move >> 1, Move & 1);
-    Draw_Pixels(To, Row_Texels, Moves[Move].Pixels, Moves[Move].Count);
+    const Line_Pixels Line = Moves[Move];
+    if (i + 1 < Height) {
+      const std::int32_t Next_Move = Carries(), Next_Row_Carry = Carry_Of_Step(Row_Steps);
+      if (Next_Move == Move) {
+        std::uint8_t* const To_B = To + Page_Step[Move];
+        const std::uint8_t* const Row_B = Row_Texels + Row_Step[Row_Carry];
+        Draw_Two_Lines(To, Row_Texels, To_B, Row_B, Line.Pixels, Line.Count);
+        To = To_B + Page_Step[Move];
+        Row_Texels = Row_B + Row_Step[Next_Row_Carry];
+        i += 2;
+        if (i < Height) {
+          Move = Carries();
+          Row_Carry = Carry_Of_Step(Row_Steps);
+        }
+        continue;
+      }
+      Draw_Pixels(To, Row_Texels, Line.Pixels, Line.Count);
+      To += Page_Step[Move];
+      Row_Texels += Row_Step[Row_Carry];
+      Move = Next_Move;
+      Row_Carry = Next_Row_Carry;
+      ++i;
+      continue;
+    }
+    Draw_Pixels(To, Row_Texels, Line.Pixels, Line.Count);
     To += Page_Step[Move];
     Row_Texels += Row_Step[Row_Carry];
+    ++i;
   }
   Draw_Pixels(To, Row_Texels, Path, Path_Pixels);
 }
