@@ -139,7 +139,7 @@ std::int32_t Path_Texel[Path_Capacity];
 // along either axis meets each row in one run. A row of none each side, so
 // that a point a row off the path is looked up with no test of its range.
 std::int32_t Path_Top = 0, Path_Rows = 0;
-std::int32_t Row_First_X[Path_Capacity + 2], Row_Last_X[Path_Capacity + 2];
+std::int32_t Row_First_X[Path_Capacity + 3], Row_Last_X[Path_Capacity + 3];
 // Each pixel of Path as x and y from the start point.
 struct Path_Point {
   std::int16_t X, Y;
@@ -350,13 +350,17 @@ void Rotate_Planned(const std::uint8_t* Source, std::int32_t Row_Length, std::in
 namespace {
 
 // Texture_Line's walk from (0, 0) to (DX, DY), as Walk_Texture_Line makes
-// it, into the plan: Path, Path_XY and Path_Pixels. Whether a step turns
-// follows no pattern a branch predictor learns well, so nothing branches
-// on it: each step puts its corner pixel in the next slot, and counts it
-// only at a turn (otherwise the step's own pixel takes the slot).
+// it, into the plan: Path, Path_XY and Path_Pixels, and each row's first
+// and last x along the walk in First_Visit[y] and Last_Visit[y]. Whether a
+// step turns follows no pattern a branch predictor learns well, so nothing
+// branches on it: each step puts its corner pixel in the next slot, and
+// counts it only at a turn (otherwise the step's own pixel takes the
+// slot); a row's first x is kept only where a turn starts the row, and
+// goes to Spare_Visit otherwise.
 template <bool X_Major>
 void Plan_Walk(std::int32_t Major, std::int32_t Minor, std::int32_t Steps, std::int32_t Rise, std::int32_t Minor_Step,
-               std::int32_t Path_Index, std::int32_t Index_Step) {
+               std::int32_t Path_Index, std::int32_t Index_Step, std::int32_t* First_Visit, std::int32_t* Last_Visit,
+               std::int32_t* Spare_Visit) {
   const auto Put = [](std::int32_t At, std::int32_t Major_At, std::int32_t Minor_At, std::int32_t Index) {
     const std::int32_t x = X_Major ? Major_At : Minor_At, y = X_Major ? Minor_At : Major_At;
     Path_XY[At] = {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
@@ -365,18 +369,34 @@ void Plan_Walk(std::int32_t Major, std::int32_t Minor, std::int32_t Steps, std::
   std::int32_t Error_Term = 2 * Rise - Steps;
   const std::int32_t Straight_Increment = 2 * Rise, Turn_Change = 2 * (Rise - Steps) - Straight_Increment;
   Put(0, Major, Minor, Path_Index);
+  if (X_Major) {
+    First_Visit[Minor] = Last_Visit[Minor] = Major;
+  } else {
+    First_Visit[Major] = Last_Visit[Major] = Minor;
+  }
   std::int32_t Count = 1;
   for (std::int32_t Step = 0; Step < Steps; ++Step) {
     ++Major;
     // 1 where Error_Term >= 0, from its sign bit.
     const std::int32_t Turn = static_cast<std::int32_t>(~static_cast<std::uint32_t>(Error_Term) >> 31);
     Put(Count, Major, Minor, Path_Index + Index_Step);
+    const std::int32_t Was_Minor = Minor;
     Count += Turn;
     Path_Index += Turn * Index_Step + Index_Step;
     Minor += Turn * Minor_Step;
     Error_Term += Straight_Increment + Turn * Turn_Change;
     Put(Count, Major, Minor, Path_Index);
     ++Count;
+    if (X_Major) {
+      // The row the step leaves (or stays in) and the row it enters.
+      Last_Visit[Was_Minor] = Major;
+      Last_Visit[Minor] = Major;
+      *(Turn != 0 ? First_Visit + Minor : Spare_Visit) = Major;
+    } else {
+      // Every step enters a row: at its corner pixel, if any, then its own.
+      First_Visit[Major] = Was_Minor;
+      Last_Visit[Major] = Minor;
+    }
   }
   Path_Pixels = Count;
 }
@@ -416,23 +436,20 @@ void Plan_Texture_Lines(std::int16_t Row_Length, std::int32_t DX, std::int32_t D
   const std::int32_t Start_X = Reversed ? DX : 0, Start_Y = Reversed ? DY : 0;
   const std::int32_t End_X = Reversed ? 0 : DX, End_Y = Reversed ? 0 : DY;
   const std::int32_t Path_Index = Reversed ? Total : 0, Index_Step = Reversed ? -1 : 1;
-  if (X_Major) {
-    Plan_Walk<true>(Start_X, Start_Y, dx, dy, End_Y > Start_Y ? 1 : -1, Path_Index, Index_Step);
-  } else {
-    Plan_Walk<false>(Start_Y, Start_X, dy, dx, End_X > Start_X ? 1 : -1, Path_Index, Index_Step);
-  }
-
-  // Each row's run of columns. Along the walk x never turns back, so a
-  // row's first and last pixels are its two ends: the last of a row is
-  // what a pass forwards leaves, the first what a pass backwards leaves.
+  // Along the walk x never turns back, so a row's first and last pixels
+  // along it are the ends of its run of columns.
   Path_Top = std::min(DY, 0);
   Path_Rows = dy + 1;
   const bool X_Rises = X_Major || End_X > Start_X;
-  std::int32_t* const Forwards = X_Rises ? Row_Last_X : Row_First_X;
-  std::int32_t* const Backwards = X_Rises ? Row_First_X : Row_Last_X;
-  const std::int32_t Row_Base = 1 - Path_Top;
-  for (std::int32_t k = 0; k < Path_Pixels; ++k) Forwards[Row_Base + Path_XY[k].Y] = Path_XY[k].X;
-  for (std::int32_t k = Path_Pixels - 1; k >= 0; --k) Backwards[Row_Base + Path_XY[k].Y] = Path_XY[k].X;
+  std::int32_t* const First_Visit = (X_Rises ? Row_First_X : Row_Last_X) + 1 - Path_Top;
+  std::int32_t* const Last_Visit = (X_Rises ? Row_Last_X : Row_First_X) + 1 - Path_Top;
+  if (X_Major) {
+    Plan_Walk<true>(Start_X, Start_Y, dx, dy, End_Y > Start_Y ? 1 : -1, Path_Index, Index_Step, First_Visit,
+                    Last_Visit, &Row_First_X[Path_Capacity + 2]);
+  } else {
+    Plan_Walk<false>(Start_Y, Start_X, dy, dx, End_X > Start_X ? 1 : -1, Path_Index, Index_Step, First_Visit,
+                     Last_Visit, &Row_First_X[Path_Capacity + 2]);
+  }
   Row_First_X[0] = Row_First_X[Path_Rows + 1] = Page_Width;
   Row_Last_X[0] = Row_Last_X[Path_Rows + 1] = -Page_Width;
 }
