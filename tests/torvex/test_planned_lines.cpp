@@ -113,14 +113,16 @@ TEST_F(PlannedTexture, SamePagesAsThePlainFormOverTheWholeCycle) {
 
 // Rectangles the program never draws: lines that reach past the page's
 // edges, more lines than the scan is long (lines on the same place), fewer
-// (lines further apart than a pixel), and a short source.
+// (lines further apart than a pixel), a short source, and lines of one or
+// two pixels (two lines in a row drawn together from a list that short).
 TEST_F(PlannedTexture, SamePagesAsThePlainFormOffCentreAndOutOfShape) {
   struct Case {
     int rows, width, height, centre_x, centre_y;
   };
   const Case cases[] = {{64, 128, 128, 0, 0},  {64, 128, 128, 319, 199}, {64, 90, 90, 300, 20},
                         {64, 40, 200, 160, 100}, {64, 200, 9, 160, 100},   {64, 3, 150, 40, 180},
-                        {5, 70, 33, 160, 100},  {64, 1, 1, 160, 100},     {64, 64, 2, 160, 0}};
+                        {5, 70, 33, 160, 100},  {64, 1, 1, 160, 100},     {64, 64, 2, 160, 0},
+                        {64, 1, 120, 160, 100}, {64, 2, 150, 100, 100}};
   for (const Case& c : cases) {
     for (int degrees = 0; degrees < 360; degrees += 3) {
       SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " of " << c.rows << " rows about ("
