@@ -137,7 +137,8 @@ std::int32_t Path_Texel[Path_Capacity];
 // The path's columns in each of its rows, Row_First_X[1 + y - Path_Top] to
 // Row_Last_X[1 + y - Path_Top]: a 4-connected walk that never turns back
 // along either axis meets each row in one run. A row of none each side, so
-// that a point a row off the path is looked up with no test of its range.
+// that a point a row off the path is looked up with no test of its range,
+// and past them a spare slot for what the walk does not keep.
 std::int32_t Path_Top = 0, Path_Rows = 0;
 std::int32_t Row_First_X[Path_Capacity + 3], Row_Last_X[Path_Capacity + 3];
 // Each pixel of Path as x and y from the start point.
@@ -344,10 +345,6 @@ void Rotate_Planned(const std::uint8_t* Source, std::int32_t Row_Length, std::in
   }
   Draw_Pixels(To, Row_Texels, Path, Path_Pixels);
 }
-
-}  // namespace
-
-namespace {
 
 // Texture_Line's walk from (0, 0) to (DX, DY), as Walk_Texture_Line makes
 // it, into the plan: Path, Path_XY and Path_Pixels, and each row's first
