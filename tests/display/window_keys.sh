@@ -149,9 +149,11 @@ case $case_name in
     if grep "^mapped: " "$work/out" >&2; then fail "a driver is left mapped in the window's process"; fi
     ;;
   report)
-    expected="torvex - texture.PCX: could not be opened: No such file or directory - type q to end"
+    # The title shows the last line said: the hint after the problem.
+    expected="torvex - texture.PCX is read from the current folder; \`mode13 torvex\` runs torvex with a picture of its own - type q to end"
     eventually title_is "$expected" || fail "title: $(xdotool getwindowname "$window")"
     grep -q "^torvex: texture.PCX: could not be opened" "$work/out" || fail "not said on standard error at once"
+    grep -q "^torvex: texture.PCX is read from the current folder" "$work/out" || fail "no hint on standard error"
     eventually frames_over 10 || fail "the run did not go on"
     press q
     for _ in $(seq 100); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
