@@ -40,7 +40,6 @@ drivers=
 probe_pid=$!
 pids+=("$probe_pid")
 name=$(basename "$probe")
-name=${name#display_}  # the probe's program name is "probe"
 window=$(eventually xdotool search --onlyvisible --name "^$name" | head -n1) || fail "no window"
 [ -n "$window" ] || fail "no window"
 # Typed keys go to the focused window: wait until it is this one.
@@ -72,31 +71,31 @@ case $case_name in
   pause | screenshot)
     eventually frames_over 4 || fail "no frames presented"
     press Pause
-    eventually title_is "probe - release Esc to end (paused)" || fail "title: $(xdotool getwindowname "$window")"
+    eventually title_is "$name - release Esc to end (paused)" || fail "title: $(xdotool getwindowname "$window")"
     sleep 0.3  # a present under way when the key came may still finish
     held=$(frames)
     sleep 1
     [ "$(frames)" -eq "$held" ] || fail "presents went on while paused: $held, then $(frames)"
     if [ "$case_name" = screenshot ]; then
       press ctrl+F5
-      eventually test -s "$work/probe-0001.png" || fail "no screenshot: $(cat "$work/out")"
+      eventually test -s "$work/$name-0001.png" || fail "no screenshot: $(cat "$work/out")"
       last=$(ls "$work/frames" | sort | tail -n1)
-      "$same_frame" "$work/probe-0001.png" "$work/frames/$last" || fail "the screenshot is not $last"
+      "$same_frame" "$work/$name-0001.png" "$work/frames/$last" || fail "the screenshot is not $last"
     fi
     press Pause
-    eventually title_is "probe - release Esc to end" || fail "title: $(xdotool getwindowname "$window")"
+    eventually title_is "$name - release Esc to end" || fail "title: $(xdotool getwindowname "$window")"
     eventually frames_over "$held" || fail "presents did not go on"
     ;;
   capture)
     eventually frames_over 4 || fail "no frames presented"
     press ctrl+shift+F5
-    eventually title_is "probe - release Esc to end (capturing)" || fail "title: $(xdotool getwindowname "$window")"
+    eventually title_is "$name - release Esc to end (capturing)" || fail "title: $(xdotool getwindowname "$window")"
     started=$(frames)
     eventually frames_over $((started + 20)) || fail "presents stopped while capturing"
     press ctrl+shift+F5
-    eventually title_is "probe - release Esc to end" || fail "title: $(xdotool getwindowname "$window")"
-    eventually test -s "$work/probe-0001.gif" || fail "no GIF: $(cat "$work/out")"
-    "$gif_of_frames" "$work/probe-0001.gif" "$work/frames" || fail "the GIF does not hold the frames shown"
+    eventually title_is "$name - release Esc to end" || fail "title: $(xdotool getwindowname "$window")"
+    eventually test -s "$work/$name-0001.gif" || fail "no GIF: $(cat "$work/out")"
+    "$gif_of_frames" "$work/$name-0001.gif" "$work/frames" || fail "the GIF does not hold the frames shown"
     ;;
   unseen)
     # Each change held a while: port 60h shows only the latest byte.
