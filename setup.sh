@@ -31,17 +31,18 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  [ "$quiet" != 1 ] || echo "Installing ${missing[*]} ..." >&2
   if [ "$(id -u)" -eq 0 ]; then
-    step apt-get update
-    step env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+    as_root=()
   elif command -v sudo >/dev/null 2>&1; then
-    step sudo apt-get update
-    step sudo DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+    as_root=(sudo)
   else
-    echo "Missing packages; install them with: apt-get install -y ${missing[*]}" >&2
+    echo "setup.sh: missing Debian packages: ${missing[*]}" >&2
+    echo "Install them as root, then run this again: apt-get install -y ${missing[*]}" >&2
     exit 1
   fi
+  [ "$quiet" != 1 ] || echo "Installing ${missing[*]} ..." >&2
+  step "${as_root[@]}" apt-get update
+  step "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 fi
 
 build_dir=${1:-build}
