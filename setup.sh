@@ -26,9 +26,11 @@ step() {
 packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libpng-dev libgif-dev libimagequant-dev
           libjpeg-dev libwebp-dev libheif-dev libexif-dev
           libgtest-dev libbenchmark-dev libsdl2-gfx-dev ${EXTRA_PACKAGES:-})
+# One query for them all (a package dpkg has never heard of is not listed).
+installed=" $(dpkg-query -W -f='${Package}:${Status} ' "${packages[@]}" 2>/dev/null || true) "
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ $installed == *" $p:install ok installed "* ]] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then
@@ -47,7 +49,12 @@ fi
 
 build_dir=${1:-build}
 shift || true
-step cmake -S . -B "$build_dir" "$@" >/dev/null
+# A configured tree with nothing new to say (no CMake arguments, no package
+# just installed) needs no configure: the build itself configures again when
+# a CMakeLists.txt has changed.
+if [ $# -gt 0 ] || [ ${#missing[@]} -gt 0 ] || [ ! -f "$build_dir/CMakeCache.txt" ]; then
+  step cmake -S . -B "$build_dir" "$@" >/dev/null
+fi
 # At most 8 jobs: a shared or small machine stays usable while it builds.
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8

@@ -218,7 +218,8 @@ TEST_F(InstalledLauncher, StatusIsTheProgramsOwnOrNamesWhatWentWrong) {
       {{"torvex"}, {{"VGA_KEYS", "5:type:q"}}, 0, ""},
       {{"rotate"}, {{"VGA_FRAMES", "0"}}, 2, "VGA_FRAMES"},
       {{"rotate"}, {{"VGA_RECORD", "no/such/folder/spin.gif"}}, 2, "no/such/folder"},
-      {{"rotate", "missing.jpg"}, {}, 1, "missing.jpg"},
+      // The converter's line, said as mode13's, with the name as given.
+      {{"rotate", "missing.jpg"}, {}, 1, "mode13: missing.jpg: "},
       {{"spin"}, {}, 2, "no program spin"},
       {{"rotate", "a.png", "b.png"}, {}, 2, "usage: mode13"},
       {{"--fast"}, {}, 2, "unknown option --fast"},
@@ -228,6 +229,7 @@ TEST_F(InstalledLauncher, StatusIsTheProgramsOwnOrNamesWhatWentWrong) {
     const ProgramRun run = launch(c.arguments, c.settings);
     EXPECT_EQ(run.exit_status, c.status) << run.error_output;
     EXPECT_NE(run.error_output.find(c.said), std::string::npos) << run.error_output;
+    EXPECT_EQ(run.error_output.find("mode13-picture:"), std::string::npos) << run.error_output;
     EXPECT_TRUE(no_private_folder_left());
     EXPECT_TRUE(fs::is_empty(start.path()));
   }

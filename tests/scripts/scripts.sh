@@ -5,6 +5,7 @@
 #   setup-unprivileged  setup.sh missing a package, with neither root nor
 #                       sudo: it names the package and the line to install
 #                       it, claims to install nothing and builds nothing
+#   demo-arguments      demo.sh refuses wrong arguments before it builds
 set -euo pipefail
 case_name=$1 source=$2
 work=$(mktemp -d)
@@ -33,6 +34,24 @@ case $case_name in
       if grep -qi "installing" <<<"$said"; then fail "QUIET=$quiet: claims to install: $said"; fi
       [ "$(ls -A "$work/tree")" = setup.sh ] || fail "QUIET=$quiet: it made $(ls -A "$work/tree")"
     done
+    ;;
+  demo-arguments)
+    # A copy whose setup.sh only notes that it was asked to build.
+    cp "$source/demo.sh" "$work/"
+    printf '#!/bin/sh\ntouch "$(dirname "$0")/built"\nexit 1\n' >"$work/setup.sh"
+    chmod +x "$work/setup.sh"
+    for arguments in "--bogus" "rotate --bogus" "nosuch" "photo.png" "rotate photo.png more"; do
+      status=0
+      # shellcheck disable=SC2086 # each case is its words
+      "$work/demo.sh" $arguments >"$work/out" 2>&1 || status=$?
+      [ "$status" -eq 2 ] || fail "$arguments: status $status: $(cat "$work/out")"
+      grep -q "^usage: ./demo.sh" "$work/out" || fail "$arguments: no usage line: $(cat "$work/out")"
+      [ ! -e "$work/built" ] || fail "$arguments: it built first"
+      rm -f "$work/built"
+    done
+    # Right arguments reach the build.
+    "$work/demo.sh" torvex "a photo.png" >/dev/null 2>&1 || true
+    [ -e "$work/built" ] || fail "torvex PHOTO did not reach the build"
     ;;
   *) fail "unknown case $case_name" ;;
 esac
