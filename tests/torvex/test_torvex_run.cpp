@@ -169,7 +169,7 @@ TEST(TorvexRun, TextureProblemIsSaidAtOnce) {
           kill(pid, SIGKILL);
         });
     EXPECT_EQ(run.signal, SIGKILL);
-    EXPECT_EQ(run.error_output, notice + said);
+    EXPECT_EQ(run.error_output, said + notice);
   }
 }
 
@@ -200,7 +200,7 @@ TEST(TorvexRun, MissingTextureFailsTheRunOnEveryWayOut) {
     EXPECT_EQ(run.signal, 0) << c.way_out;
     EXPECT_EQ(run.exit_status, 1) << c.way_out;
     EXPECT_EQ(run.error_output,
-              std::string(c.notice) + missing_texture)
+              missing_texture + std::string(c.notice))
         << c.way_out;
   }
 }
