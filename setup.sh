@@ -3,6 +3,8 @@
 # configures and builds into the folder given (default ./build), with any
 # further arguments passed to CMake. EXTRA_PACKAGES names more packages to
 # install, for the tests; BUILD_TARGETS the targets to build (default: all).
+# With DEBIAN_BUILDFLAGS=1 the build takes Debian's own compiler and linker
+# flags (dpkg-buildflags, every hardening feature on), as for the package.
 # With QUIET=1 what the package manager and the build print is kept in a log
 # and shown only when they fail, and one line says what is under way.
 set -euo pipefail
@@ -26,6 +28,7 @@ step() {
 packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libpng-dev libgif-dev libimagequant-dev
           libjpeg-dev libwebp-dev libheif-dev libexif-dev
           libgtest-dev libbenchmark-dev libsdl2-gfx-dev ${EXTRA_PACKAGES:-})
+[ "${DEBIAN_BUILDFLAGS:-0}" != 1 ] || packages+=(dpkg-dev)
 # One query for them all (a package dpkg has never heard of is not listed).
 installed=" $(dpkg-query -W -f='${Package}:${Status} ' "${packages[@]}" 2>/dev/null || true) "
 missing=()
@@ -49,6 +52,10 @@ fi
 
 build_dir=${1:-build}
 shift || true
+if [ "${DEBIAN_BUILDFLAGS:-0}" = 1 ]; then
+  flag() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+  set -- "$@" "-DCMAKE_CXX_FLAGS=$(flag CPPFLAGS) $(flag CXXFLAGS)" "-DCMAKE_EXE_LINKER_FLAGS=$(flag LDFLAGS)"
+fi
 # A configured tree with nothing new to say (no CMake arguments, no package
 # just installed) needs no configure: the build itself configures again when
 # a CMakeLists.txt has changed.
