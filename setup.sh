@@ -56,10 +56,13 @@ if [ "${DEBIAN_BUILDFLAGS:-0}" = 1 ]; then
   flag() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
   set -- "$@" "-DCMAKE_CXX_FLAGS=$(flag CPPFLAGS) $(flag CXXFLAGS)" "-DCMAKE_EXE_LINKER_FLAGS=$(flag LDFLAGS)"
 fi
-# A configured tree with nothing new to say (no CMake arguments, no package
+# A generated tree with nothing new to say (no CMake arguments, no package
 # just installed) needs no configure: the build itself configures again when
 # a CMakeLists.txt has changed.
-if [ $# -gt 0 ] || [ ${#missing[@]} -gt 0 ] || [ ! -f "$build_dir/CMakeCache.txt" ]; then
+generated=no
+[ ! -f "$build_dir/CMakeCache.txt" ] || { [ ! -f "$build_dir/Makefile" ] && [ ! -f "$build_dir/build.ninja" ]; } ||
+  generated=yes
+if [ $# -gt 0 ] || [ ${#missing[@]} -gt 0 ] || [ $generated = no ]; then
   step cmake -S . -B "$build_dir" "$@" >/dev/null
 fi
 # At most 8 jobs: a shared or small machine stays usable while it builds.
