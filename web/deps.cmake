@@ -1,18 +1,19 @@
 # The C libraries web/deps.sh builds with Emscripten from Debian's sources,
 # as imported targets under the names the native build gets them by, so a
 # floor links the same targets in both builds.
-set(MODE13_WEB_DEPS "" CACHE PATH "Prefix web/deps.sh built libimagequant and giflib into")
-if(NOT EXISTS "${MODE13_WEB_DEPS}/lib/libimagequant.a" OR NOT EXISTS "${MODE13_WEB_DEPS}/lib/libgif.a")
-  message(FATAL_ERROR "MODE13_WEB_DEPS must name the prefix web/deps.sh built (DEPS_FOLDER/prefix)")
-endif()
-foreach(library IN ITEMS "PkgConfig::IMAGEQUANT;imagequant" "GIF::GIF;gif")
+set(MODE13_WEB_DEPS "" CACHE PATH "Prefix web/deps.sh built libimagequant, giflib, zlib and libpng into")
+foreach(library IN ITEMS "PkgConfig::IMAGEQUANT;imagequant" "GIF::GIF;gif" "ZLIB::ZLIB;z" "PNG::PNG;png")
   list(GET library 0 target)
   list(GET library 1 name)
+  if(NOT EXISTS "${MODE13_WEB_DEPS}/lib/lib${name}.a")
+    message(FATAL_ERROR "MODE13_WEB_DEPS must name the prefix web/deps.sh built (DEPS_FOLDER/prefix)")
+  endif()
   add_library(${target} STATIC IMPORTED)
   set_target_properties(${target} PROPERTIES
     IMPORTED_LOCATION "${MODE13_WEB_DEPS}/lib/lib${name}.a"
     INTERFACE_INCLUDE_DIRECTORIES "${MODE13_WEB_DEPS}/include")
 endforeach()
+set_target_properties(PNG::PNG PROPERTIES INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
 
 # Proof that both link and work in WebAssembly: a small program that
 # quantises a picture and writes and reads a GIF, which ctest runs under
