@@ -345,7 +345,10 @@ function onKey(event) {
   const pcKey = down && layoutModule ? PC_KEYS[pcKeyOf(layoutModule, event.code, modifiers)] : undefined;
   if (pcKey) event.preventDefault();
   if (pcKey === 'fullscreen' && !event.repeat) toggleFullscreen();
-  if (!running) return;
+  if (!running) {
+    if (pcKey === 'screenshot' && !event.repeat) screenshot();
+    return;
+  }
   // The key's character, and unshifted as far as the page can tell.
   const types = [...event.key].length === 1;
   const text = types ? event.key.codePointAt(0) : 0;
@@ -495,10 +498,11 @@ pauseButton.addEventListener('click', () => command('pause'));
 captureButton.addEventListener('click', () => command('capture'));
 // The PC shoots the frame it holds; after the run, the program shoots the
 // last frame it showed, which the page still shows.
-document.getElementById('screenshot').addEventListener('click', () => {
+function screenshot() {
   if (running) command('screenshot');
   else if (shownModule) shownModule._page_screenshot();
-});
+}
+document.getElementById('screenshot').addEventListener('click', screenshot);
 shareButton.addEventListener('click', () => {
   if (lastCapture) navigator.share({files: [lastCapture], title: lastCapture.name}).catch(() => {});
 });

@@ -228,7 +228,7 @@ async function pngPixels(page, bytes) {
   }, Array.from(bytes)));
 }
 
-test('the screenshot button after a run downloads the desktop\'s PNG of its last frame, and start again runs it again', async () => {
+test('the screenshot button and Ctrl+F5 after a run download the desktop\'s PNG of its last frame, and start again runs it again', async () => {
   const page = await openPage(session, '?program=torvex&frames=12&fps=0');
   await statusMatching(page, ENDED);
   await noteDownloads(page);
@@ -238,6 +238,13 @@ test('the screenshot button after a run downloads the desktop\'s PNG of its last
   assert.strictEqual(shot.name, 'torvex-0001.png');
   assertDesktopScreenshot(shot.bytes, nativeRun('torvex', demoFolder, 12).file(12));
   assertSameFrame(await pngPixels(page, shot.bytes), await canvasPixels(page));
+  // Its key, as the button's title says, does the same.
+  await page.keyboard.down('Control');
+  await page.keyboard.press('F5');
+  await page.keyboard.up('Control');
+  const again = await nextDownload(page, 2);
+  assert.strictEqual(again.name, 'torvex-0002.png');
+  assert.ok(again.bytes.equals(shot.bytes));
 
   // Every value the count takes from here: starting again begins it afresh.
   await page.evaluate(() => {
