@@ -90,8 +90,12 @@ optimise=-Os
 cflags=(-DDYNAMIC_CRC_TABLE)
 compile "$build/z" "$zlib"/{adler32,crc32,deflate,inffast,inflate,inftrees,trees,zutil}.c
 cp -r "$libpng" "$build/png-src"
-make -s -C "$build/png-src" -f scripts/pnglibconf.mak DFA_XTRA="$here/deps/png_write.dfa" \
-  CPP="emcc -E" CPPFLAGS="-I$zlib" AWK=awk pnglibconf.h 2>/dev/null
+# (Its make file prints hints on the way; they are shown only on a failure.)
+if ! said=$(make -s -C "$build/png-src" -f scripts/pnglibconf.mak DFA_XTRA="$here/deps/png_write.dfa" \
+              CPP="emcc -E" CPPFLAGS="-I$zlib" AWK=awk pnglibconf.h 2>&1); then
+  echo "$said" >&2
+  exit 1
+fi
 cflags=(-I"$zlib" -I"$build/png-src")
 compile "$build/png" "$build/png-src"/{png,pngerror,pngget,pngmem,pngset,pngtrans,pngwio,pngwrite,pngwtran,pngwutil}.c
 for library in imagequant gif z png; do
