@@ -301,9 +301,38 @@ new ResizeObserver(drawView).observe(pictureArea);
 
 // ---- keys --------------------------------------------------------------------
 
+// The Fullscreen API, or older WebKit's prefixed one; none on a phone that
+// has neither (an iPhone's), where the page offers no fullscreen at all.
+const FULLSCREEN = [
+  {request: 'requestFullscreen', exit: 'exitFullscreen', element: 'fullscreenElement', change: 'fullscreenchange'},
+  {request: 'webkitRequestFullscreen', exit: 'webkitExitFullscreen', element: 'webkitFullscreenElement',
+   change: 'webkitfullscreenchange'},
+].find(api => typeof screenBox[api.request] === 'function') || null;
+const fullscreenElement = () => (FULLSCREEN ? document[FULLSCREEN.element] : null);
+
 function toggleFullscreen() {
-  if (document.fullscreenElement) document.exitFullscreen();
-  else screenBox.requestFullscreen().catch(() => {});
+  if (!FULLSCREEN) return;
+  // The prefixed request returns nothing; a refusal is the browser's to show.
+  if (fullscreenElement()) Promise.resolve(document[FULLSCREEN.exit]()).catch(() => {});
+  else Promise.resolve(screenBox[FULLSCREEN.request]()).catch(() => {});
+}
+
+// A class for the style, which cannot name the pseudo-classes of both; and
+// `resting` while the pointer rests in fullscreen, which hides the way out
+// that lies over the picture where there is a keyboard.
+const RESTING_MS = 2500;
+let restingTimer = 0;
+function pointerMoved() {
+  clearTimeout(restingTimer);
+  screenBox.classList.remove('resting');
+  if (screenBox.classList.contains('full')) restingTimer = setTimeout(() => screenBox.classList.add('resting'), RESTING_MS);
+}
+if (FULLSCREEN) {
+  document.addEventListener(FULLSCREEN.change, () => {
+    screenBox.classList.toggle('full', fullscreenElement() === screenBox);
+    pointerMoved();
+  });
+  screenBox.addEventListener('pointermove', pointerMoved);
 }
 
 const PC_KEYS = ['fullscreen', 'pause', 'screenshot', 'capture'];  // display/core/pc_keys.h's order
@@ -338,8 +367,10 @@ function onKey(event) {
   // The PC's own keys, by the machine's rule: fullscreen is done here,
   // within the key's own event, where alone the browser allows it; the
   // others reach the PC with the rest. The browser keeps none of them.
+  // Without fullscreen in the page, its keys are the browser's.
   const pcKey = down && layoutModule ? PC_KEYS[pcKeyOf(layoutModule, event.code, modifiers)] : undefined;
-  if (pcKey) event.preventDefault();
+  const browsers = pcKey === 'fullscreen' && !FULLSCREEN;
+  if (pcKey && !browsers) event.preventDefault();
   if (pcKey === 'fullscreen' && !event.repeat) toggleFullscreen();
   if (!running) return;
   // The key's character, and unshifted as far as the page can tell.
@@ -348,7 +379,7 @@ function onKey(event) {
   const layout = types ? event.key.toLowerCase().codePointAt(0) : 0;
   sendKey({code: event.code, down, text, layout, modifiers, repeat: event.repeat});
   // The program has the keyboard, but the browser keeps its own shortcuts.
-  if (!event.ctrlKey && !event.metaKey) event.preventDefault();
+  if (!event.ctrlKey && !event.metaKey && !browsers) event.preventDefault();
 }
 window.addEventListener('keydown', onKey);
 window.addEventListener('keyup', onKey);
@@ -391,7 +422,7 @@ showKeysButton.addEventListener('click', () => {
   keysAsked = showKeysButton.getAttribute('aria-pressed') !== 'true';
   showKeysOf(chosen);
 });
-document.getElementById('leave-fullscreen').addEventListener('click', () => document.exitFullscreen());
+document.getElementById('leave-fullscreen').addEventListener('click', toggleFullscreen);
 
 // ---- the user's pictures -------------------------------------------------------
 
@@ -512,6 +543,7 @@ for (const p of Object.keys(PROGRAMS)) {
 }
 againButton.addEventListener('click', () => start(chosen));
 document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+document.getElementById('fullscreen').hidden = !FULLSCREEN;
 // Dropping is for a mouse; the help says "choose" where there is none.
 document.body.classList.toggle('touch', touchOnly);
 
