@@ -274,6 +274,76 @@ test('the fullscreen button, F11 and Alt+Enter toggle fullscreen', async () => {
   await page.close();
 });
 
+// Browsers with older WebKit's prefixed Fullscreen API alone, and with none
+// (a phone's): the functions are gone before the page's script runs.
+const FULLSCREEN_APIS = [
+  ['only the prefixed Fullscreen API', ['requestFullscreen', 'exitFullscreen', 'fullscreenElement'], 'webkitFullscreenElement'],
+  ['no Fullscreen API', ['requestFullscreen', 'exitFullscreen', 'fullscreenElement', 'webkitRequestFullscreen',
+                         'webkitExitFullscreen', 'webkitFullscreenElement'], null],
+];
+for (const [what, removed, element] of FULLSCREEN_APIS) {
+  test(`with ${what}, fullscreen ${element ? 'works by its button and F11' : 'is not offered, and F11 is the browser\'s'}`, async () => {
+    const page = await session.browser.newPage();
+    const errors = [];
+    page.on('pageerror', error => errors.push(error.message));
+    await page.evaluateOnNewDocument(names => {
+      for (const name of names) {
+        delete Element.prototype[name];
+        delete Document.prototype[name];
+      }
+    }, removed);
+    await page.goto(session.site.url + '?program=rotate');
+    await page.waitForFunction(() => window.frameCount > 3);
+    const shown = () => page.$eval('#fullscreen', e => e.getClientRects().length > 0);
+    // What the page left the browser of an F11.
+    await page.evaluate(() => window.addEventListener('keydown', event => { window.f11Kept = event.defaultPrevented; }));
+    if (element) {
+      assert.strictEqual(await shown(), true);
+      await page.click('#fullscreen');
+      await page.waitForFunction(name => document[name] === document.getElementById('screen'), {}, element);
+      assert.ok(await page.$eval('#leave-fullscreen', e => e.getClientRects().length > 0), 'a way out');
+      await page.keyboard.press('F11');
+      await page.waitForFunction(name => document[name] === null, {}, element);
+      assert.strictEqual(await page.evaluate(() => window.f11Kept), true);
+    } else {
+      assert.strictEqual(await shown(), false);
+      await page.keyboard.press('F11');
+      assert.strictEqual(await page.evaluate(() => window.f11Kept), false);
+    }
+    assert.match(await page.$eval('#status', e => e.textContent), /is running/);
+    assert.deepStrictEqual(errors, []);
+    await page.close();
+  });
+}
+
+// As the window fills the screen: the picture centred and as large as the
+// view allows, the way out over it, gone while the pointer rests.
+test('fullscreen with a mouse and keyboard gives the whole screen to the picture, and keeps a way out', async () => {
+  const page = await session.browser.newPage();
+  await page.setViewport({width: 1280, height: 800});
+  await page.goto(session.site.url + '?program=rotate');
+  await page.waitForFunction(() => window.frameCount > 3);
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement === document.getElementById('screen'));
+  await page.evaluate(() => new Promise(resolve => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  const {box, exit} = await page.evaluate(() => ({
+    box: document.getElementById('view').getBoundingClientRect().toJSON(),
+    exit: document.getElementById('leave-fullscreen').getBoundingClientRect().toJSON(),
+  }));
+  assert.deepStrictEqual([box.top, box.bottom], [0, 800], `box ${JSON.stringify(box)}`);
+  assert.ok(Math.abs(box.left - (1280 - box.right)) <= 1, `box ${JSON.stringify(box)} is not centred`);
+  assert.ok(exit.width > 0 && exit.right <= 1280 && exit.bottom <= 800, `exit ${JSON.stringify(exit)}`);
+  const visible = () => page.$eval('#leave-fullscreen', e => getComputedStyle(e).visibility === 'visible');
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('leave-fullscreen')).visibility === 'hidden',
+                             {timeout: 10000});
+  await page.mouse.move(640, 400);
+  await page.mouse.move(700, 420);
+  assert.strictEqual(await visible(), true);
+  await page.click('#leave-fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await page.close();
+});
+
 test('each malformed query value is named, and nothing starts', async () => {
   const page = await openPage(session, '?program=spinner&frames=0&fps=fast&keys=1:hold:esc&speed=2&constructor=1');
   await statusMatching(page, /not started/);
