@@ -24,6 +24,7 @@ const pictureArea = document.getElementById('picture-area');
 const screenBox = document.getElementById('screen');
 const statusLine = document.getElementById('status');
 const againButton = document.getElementById('again');
+const oursButton = document.getElementById('ours');
 const problemList = document.getElementById('problems');
 const pauseButton = document.getElementById('pause');
 const captureButton = document.getElementById('capture');
@@ -33,8 +34,9 @@ const showKeysButton = document.getElementById('show-keys');
 
 const factories = {};   // program -> promise of its module factory
 const compiled = {};    // program -> promise of its compiled WebAssembly module
-const pictures = {};    // program -> promise of {name, bytes}, ours or the user's
+const pictures = {};    // program -> promise of {name, bytes, from}: 'ours', 'photo' or 'file' (the user's own CEL or PCX)
 const ours = {};        // program -> the bytes of our picture, once fetched
+let photo = null;       // the user's photo (a File), converted for whichever program runs, until ours is chosen again
 let running = null;     // {program, module}
 let chosen = 'rotate';
 let layoutModule = null;  // the latest program loaded, which lays the view out and knows the PC's keys
@@ -76,13 +78,22 @@ function loadProgram(program) {
 
 function ourPicture(program) {
   const name = PROGRAMS[program].picture;
-  return fetch('pictures/' + encodeURIComponent(name))
+  const bytes = ours[program] ? Promise.resolve(ours[program]) : fetch('pictures/' + encodeURIComponent(name))
     .then(r => (r.ok ? r.arrayBuffer() : Promise.reject(new Error('cannot load our ' + name))))
-    .then(buffer => ({name: name + ' (ours)', bytes: (ours[program] = new Uint8Array(buffer))}));
+    .then(buffer => (ours[program] = new Uint8Array(buffer)));
+  return bytes.then(bytes => ({name: name + ' (ours)', bytes, from: 'ours'}));
+}
+
+// The photo as the program's picture file, converted in the page
+// (photo_drop.js); a failure is one line that begins with the photo's name.
+function convertedPhoto(program, file) {
+  return photoConverter().then(convert => convert(file, PROGRAMS[program].picture)).then(
+    converted => ({name: file.name, bytes: converted.bytes, from: 'photo'}),
+    error => Promise.reject(error.message.startsWith(file.name + ': ') ? error : new Error(`${file.name}: ${error.message}`)));
 }
 
 function picture(program) {
-  if (!pictures[program]) remember(pictures, program, ourPicture(program));
+  if (!pictures[program]) remember(pictures, program, photo ? convertedPhoto(program, photo) : ourPicture(program));
   return pictures[program];
 }
 
@@ -176,6 +187,7 @@ async function start(program, queryProblems = []) {
   try {
     let factory, wasmModule;
     [[factory, wasmModule], pic] = await Promise.all([loadProgram(program), picture(program)]);
+    if (token === starts) oursButton.hidden = pic.from === 'ours';
     // A module that cannot be made never calls receive: its failure ends
     // the wait instead.
     let cannotInstantiate;
@@ -203,7 +215,10 @@ async function start(program, queryProblems = []) {
       },
     })]);
   } catch (error) {
-    if (token === starts) setStatus(`${program} could not be loaded: ${error.message || error}`, true);
+    if (token === starts) {
+      oursButton.hidden = !photo;
+      setStatus(`${program} could not be loaded: ${error.message || error}`, true);
+    }
     return;
   }
   if (token !== starts) return;
@@ -235,9 +250,11 @@ async function start(program, queryProblems = []) {
   running = null;
   // A file of the user's that the program could not start on is dropped,
   // so that starting again runs on our picture.
-  if (status !== 0 && window.frameCount === undefined && pic.bytes !== ours[program]) {
+  if (status !== 0 && window.frameCount === undefined && pic.from !== 'ours') {
+    if (pic.from === 'photo') photo = null;
     delete pictures[program];
-    messages.unshift(`${pic.name}: ${program} cannot read it; starting again runs on our picture`);
+    oursButton.hidden = !photo;
+    messages.unshift(`${pic.name}: ${program} cannot read it; starting again runs on ${photo ? photo.name : 'our picture'}`);
   }
   showProblems(messages);
   setStatus(`${program} ended: exit status ${status}`, true);
@@ -426,28 +443,38 @@ document.getElementById('leave-fullscreen').addEventListener('click', toggleFull
 
 // ---- the user's pictures -------------------------------------------------------
 
-// A .cel goes to rotate and a .pcx to torvex; any other file is a photo
-// for the program on screen, converted in the page (photo_drop.js) while
-// the program runs on. The program then starts again on it; a file that
-// cannot be converted is named, and changes nothing.
+// A .cel goes to rotate and a .pcx to torvex; any other file is a photo,
+// converted in the page for the program on screen while it runs on, which
+// then starts again on it. The photo stays the picture of both programs,
+// converted for the other when it is chosen, until another photo or ours is
+// chosen. A file that cannot be converted is named, and changes nothing.
 function usePicture(file) {
   const program = Object.keys(PROGRAMS).find(p => PROGRAMS[p].pattern.test(file.name));
   if (program) {
-    remember(pictures, program, file.arrayBuffer().then(buffer => ({name: file.name, bytes: new Uint8Array(buffer)})));
+    ++photos;  // a photo still converting would start over it
+    remember(pictures, program, file.arrayBuffer().then(buffer => ({name: file.name, bytes: new Uint8Array(buffer), from: 'file'})));
     start(program);
     return;
   }
   const target = chosen, token = ++photos;
   showProblems([`${file.name}: converting it for ${target}`]);
-  photoConverter().then(convert => convert(file, PROGRAMS[target].picture)).then(converted => {
+  convertedPhoto(target, file).then(converted => {
     if (token !== photos) return;
-    remember(pictures, target, Promise.resolve({name: file.name, bytes: converted.bytes}));
-    if (chosen === target) start(target);
-    else showProblems([`${file.name}: converted for ${target}`]);
+    photo = file;
+    for (const p of Object.keys(PROGRAMS)) delete pictures[p];
+    remember(pictures, target, Promise.resolve(converted));
+    start(chosen);
   }, error => {
-    const message = error.message.startsWith(file.name + ': ') ? error.message : `${file.name}: ${error.message}`;
-    if (token === photos) showProblems([message]);
+    if (token === photos) showProblems([error.message]);
   });
+}
+
+// Back to our own pictures, for both programs.
+function useOurs() {
+  ++photos;
+  photo = null;
+  for (const p of Object.keys(PROGRAMS)) delete pictures[p];
+  start(chosen);
 }
 
 let photos = 0;  // the latest photo wins over any still converting
@@ -542,6 +569,7 @@ for (const p of Object.keys(PROGRAMS)) {
   });
 }
 againButton.addEventListener('click', () => start(chosen));
+oursButton.addEventListener('click', useOurs);
 document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
 document.getElementById('fullscreen').hidden = !FULLSCREEN;
 // Dropping is for a mouse; the help says "choose" where there is none.

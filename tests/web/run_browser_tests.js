@@ -402,6 +402,33 @@ for (const [program, how, sample, width, height, frames] of PHOTOS) {
   });
 }
 
+// The photo is the picture of both programs until ours is chosen again.
+test('a photo goes with the user to the other program, converted for it, until "our picture"', async () => {
+  const photo = samplePhoto('landscape', 200, 150);
+  const page = await openPage(session, '?program=rotate&frames=20&fps=0');
+  await statusMatching(page, ENDED);
+  const oursShown = () => page.$eval('#ours', e => e.getClientRects().length > 0);
+  assert.strictEqual(await oursShown(), false);
+  await giveFile(page, 'chosen', 'photo.png', fs.readFileSync(photo));
+  await awaitRunOn(page, 'photo.png');
+  assert.strictEqual(await oursShown(), true);
+  const runOn = async (button, program, name) => {
+    await page.click(button);
+    await page.waitForFunction((p, n) => window.lastRun && window.lastRun.program === p && window.lastRun.picture === n,
+                               {timeout: 60000}, program, name);
+    assert.deepStrictEqual(await page.evaluate(() => window.lastRun), {program, picture: name, status: 0});
+  };
+  await runOn('#program-torvex', 'torvex', 'photo.png');
+  assert.ok((await pagePicture(page, 'torvex')).equals(fs.readFileSync(path.join(nativeConverted('torvex', photo), PICTURE.torvex))),
+            "the page's texture differs from mode13-picture's");
+  await runOn('#program-rotate', 'rotate', 'photo.png');
+  await runOn('#ours', 'rotate', `${PICTURE.rotate} (ours)`);
+  assert.strictEqual(await oursShown(), false);
+  await runOn('#program-torvex', 'torvex', `${PICTURE.torvex} (ours)`);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
 test('offline with no converter fetched or kept, a photo fails at once by its name; online again the next converts', async () => {
   const photo = fs.readFileSync(samplePhoto('landscape', 160, 120));
   const page = await session.browser.newPage();
