@@ -531,22 +531,29 @@ function offer(blob, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 0);
 }
 
+// A finished file the PC made, screenshot or capture, from its bytes (or a
+// blob of them): offered as a download, and to the share button where the
+// browser shares such a file (the Web Share API).
+let shareable = null;  // the last such file, a File
+function deliver(parts, name, type) {
+  const file = new File([parts], name, {type});
+  offer(file, name);
+  shareable = navigator.canShare && navigator.canShare({files: [file]}) ? file : null;
+  shareButton.hidden = !shareable;
+  shareButton.title = shareable ? `share ${name}` : '';
+}
+
 function saveScreenshot(program, image) {
   const canvas = document.createElement('canvas');
   canvas.width = 320;
   canvas.height = 200;
   if (image) canvas.getContext('2d').putImageData(image, 0, 0);
   else canvas.getContext('2d').drawImage(frame, 0, 0);
-  canvas.toBlob(blob => offer(blob, numberedName(program, '.png')), 'image/png');
+  canvas.toBlob(blob => deliver(blob, numberedName(program, '.png'), 'image/png'), 'image/png');
 }
 
-let lastCapture = null;  // a File, for the share button
 function saveCapture(program, bytes) {
-  const name = numberedName(program, '.gif');
-  const blob = new Blob([bytes], {type: 'image/gif'});
-  offer(blob, name);
-  lastCapture = new File([blob], name, {type: 'image/gif'});
-  shareButton.hidden = !(navigator.canShare && navigator.canShare({files: [lastCapture]}));
+  deliver(bytes, numberedName(program, '.gif'), 'image/gif');
 }
 
 pauseButton.addEventListener('click', () => command('pause'));
@@ -557,7 +564,7 @@ document.getElementById('screenshot').addEventListener('click', () => {
   else saveScreenshot(chosen, null);
 });
 shareButton.addEventListener('click', () => {
-  if (lastCapture) navigator.share({files: [lastCapture], title: lastCapture.name}).catch(() => {});
+  if (shareable) navigator.share({files: [shareable], title: shareable.name}).catch(() => {});
 });
 
 // ---- buttons ---------------------------------------------------------------------

@@ -222,6 +222,7 @@ test('the screenshot button downloads the frame as a PNG, and start again runs t
   assert.strictEqual(shot.type, 'image/png');
   assert.strictEqual(shot.name, 'torvex-0001.png');
   assertSameFrame(await pngPixels(page, shot.bytes), await canvasPixels(page));
+  assert.ok(await page.$eval('#share', e => e.hidden), 'a share button where the browser cannot share');
 
   // Every value the count takes from here: starting again begins it afresh.
   await page.evaluate(() => {
@@ -644,6 +645,44 @@ test('the GIF button captures the frames the native GIF recorder records, from t
   assert.deepStrictEqual(page.errors, []);
   await page.close();
 });
+
+// Where the browser shares files (a stand-in Web Share API, which this
+// browser lacks), the last file made is offered to share, whichever kind.
+const SHARED = [
+  ['a screenshot', async page => page.click('#screenshot'), 'rotate-0001.png', 'image/png'],
+  ['a GIF capture', async page => {
+    await page.click('#capture');
+    await statusMatching(page, /\(capturing\)$/);
+    const from = await page.evaluate(() => window.frameCount);
+    await page.waitForFunction(n => window.frameCount > n + 5, {}, from);
+    await page.click('#capture');
+  }, 'rotate-0001.gif', 'image/gif'],
+];
+for (const [what, make, name, type] of SHARED) {
+  test(`${what} is offered to share where the browser shares files, and is the file downloaded`, async () => {
+    const page = await session.browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      window.shared = [];
+      navigator.canShare = data => Array.isArray(data.files) && data.files.every(f => f instanceof File && f.type.startsWith('image/'));
+      navigator.share = async data => {
+        const file = data.files[0];
+        window.shared.push({name: file.name, type: file.type, bytes: Array.from(new Uint8Array(await file.arrayBuffer()))});
+      };
+    });
+    await page.goto(session.site.url + '?program=rotate');
+    await noteDownloads(page);
+    await page.waitForFunction(() => window.frameCount > 3);
+    assert.ok(await page.$eval('#share', e => e.hidden), 'nothing to share yet');
+    await make(page);
+    const offered = await nextDownload(page, 1);
+    await page.waitForSelector('#share:not([hidden])');
+    await page.click('#share');
+    await page.waitForFunction(() => window.shared.length === 1);
+    const shared = await page.evaluate(() => window.shared[0]);
+    assert.deepStrictEqual({...shared, bytes: Buffer.from(shared.bytes)}, {name, type, bytes: offered.bytes});
+    await page.close();
+  });
+}
 
 // A capture still running when its module is dropped is finished and
 // offered first, as a window closing finishes its own.
