@@ -99,20 +99,23 @@ function picture(program) {
 
 // ---- settings --------------------------------------------------------------
 
-// Reads the query string. Returns the program asked for and lists every
-// parameter that is not understood; values are checked once a module is
-// there, by the machine's own reader.
+const notAProgram = name => `"${name}" is not a program: rotate or torvex`;
+
+// Reads the query string. Returns the program asked for and each problem,
+// {parameter, kind, value, line}: a program that is not one, a parameter that is
+// not a setting; values are checked once a module is there, by the
+// machine's own reader.
 function readQuery() {
   const problems = [];
   let program = 'rotate';
   for (const [name, value] of new URLSearchParams(location.search)) {
     if (name === 'program') {
       if (Object.hasOwn(PROGRAMS, value)) program = value;
-      else problems.push(`program: '${value}' is not rotate or torvex`);
+      else problems.push({parameter: name, kind: 'program', value, line: `${name}: ${notAProgram(value)}`});
     } else if (Object.hasOwn(SETTINGS, name)) {
       settings[SETTINGS[name]] = value;
     } else {
-      problems.push(`${name}: not a setting of this page (program, frames, keys, fps)`);
+      problems.push({parameter: name, kind: 'unknown', line: `${name}: not a setting of this page (program, frames, keys, fps)`});
     }
   }
   return {program, problems};
@@ -124,9 +127,29 @@ function settingProblems(module) {
   for (const [parameter, variable] of Object.entries(SETTINGS)) {
     if (!(variable in settings)) continue;
     const error = module.ccall('setting_error', 'string', ['string', 'string'], [variable, settings[variable]]);
-    if (error) problems.push(error.replace(variable, parameter));
+    if (error) problems.push({parameter, kind: 'malformed', line: error.replace(variable, parameter)});
   }
   return problems;
+}
+
+// The status for a start the query's problems stopped: what was wrong,
+// by the parameters' names; the list beside it says how.
+function notStarted(program, problems) {
+  const names = list => (list.length < 2 ? list.join('') : `${list.slice(0, -1).join(', ')} and ${list.at(-1)}`);
+  const asked = problems.find(p => p.kind === 'program');
+  if (asked) {
+    const others = problems.filter(p => p.kind !== 'program').map(p => p.parameter);
+    const too = others.length === 1 ? `; ${others[0]} is wrong too` : others.length ? `; ${names(others)} are wrong too` : '';
+    return `nothing was started: ${notAProgram(asked.value)}${too}`;
+  }
+  const of = kind => problems.filter(p => p.kind === kind).map(p => p.parameter);
+  const [malformed, unknown] = [of('malformed'), of('unknown')];
+  const parts = [];
+  if (malformed.length === 1) parts.push(`its setting ${malformed[0]} is malformed`);
+  if (malformed.length > 1) parts.push(`its settings ${names(malformed)} are malformed`);
+  if (unknown.length === 1) parts.push(`${unknown[0]} is not one of its settings`);
+  if (unknown.length > 1) parts.push(`${names(unknown)} are not among its settings`);
+  return `${program} was not started: ${parts.join(', and ')}`;
 }
 
 function showProblems(problems) {
@@ -224,9 +247,9 @@ async function start(program, queryProblems = []) {
   if (token !== starts) return;
   layoutModule = module;
   const problems = queryProblems.concat(settingProblems(module));
-  showProblems(problems);
+  showProblems(problems.map(p => p.line));
   if (problems.length) {
-    setStatus(`${program} was not started: its settings are malformed (listed below)`, false);
+    setStatus(notStarted(program, problems), false);
     return;
   }
   module.FS.writeFile(PROGRAMS[program].picture, pic.bytes);

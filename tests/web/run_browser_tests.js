@@ -118,7 +118,14 @@ for (const [program, keys] of SCRIPTED_ENDS) {
   });
 }
 
-// Keys pressed in the page; an upper-case Q must not end torvex.
+// The picture's box once the page has laid it out and drawn it.
+async function viewBox(page) {
+  await page.evaluate(() => new Promise(resolve => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  return page.$eval('#view', e => e.getBoundingClientRect().toJSON());
+}
+
+// Keys pressed in the page; an upper-case Q must not end torvex. The
+// picture keeps its place when "start again" comes.
 const TYPED_ENDS = [
   ['rotate', 0, async keyboard => { await keyboard.down('Escape'); await keyboard.up('Escape'); }],
   ['torvex', 0, async keyboard => { await keyboard.type('q'); }],
@@ -132,8 +139,11 @@ for (const [program, status, end] of TYPED_ENDS) {
     const after = await page.evaluate(() => window.frameCount);
     await page.waitForFunction(n => window.frameCount > n + 5, {}, after);
     assert.match(await page.$eval('#status', e => e.textContent), /is running/);
+    const box = await viewBox(page);
     await end(page.keyboard);
     assert.match(await statusMatching(page, ENDED), new RegExp(`exit status ${status}$`));
+    assert.ok(await page.$eval('#again', e => e.getClientRects().length > 0), 'start again');
+    assert.deepStrictEqual(await viewBox(page), box);
     await page.close();
   });
 }
@@ -345,14 +355,27 @@ test('fullscreen with a mouse and keyboard gives the whole screen to the picture
   await page.close();
 });
 
-test('each malformed query value is named, and nothing starts', async () => {
-  const page = await openPage(session, '?program=spinner&frames=0&fps=fast&keys=1:hold:esc&speed=2&constructor=1');
-  await statusMatching(page, /not started/);
-  const problems = await page.$$eval('#problems li', items => items.map(i => i.textContent));
-  assert.deepStrictEqual(problems.map(p => p.split(':')[0]).sort(), ['constructor', 'fps', 'frames', 'keys', 'program', 'speed']);
-  assert.strictEqual(await page.evaluate(() => window.frameCount), undefined);
-  await page.close();
-});
+// The status names what was asked and which settings are wrong; the list
+// says how, each by its parameter.
+const MALFORMED_QUERIES = [
+  ['?program=torvx', 'nothing was started: "torvx" is not a program: rotate or torvex', ['program']],
+  ['?program=torvex&frames=0', 'torvex was not started: its setting frames is malformed', ['frames']],
+  ['?fps=fast&speed=2', 'rotate was not started: its setting fps is malformed, and speed is not one of its settings', ['fps', 'speed']],
+  ['?program=spinner&frames=0&fps=fast&keys=1:hold:esc&speed=2&constructor=1',
+   'nothing was started: "spinner" is not a program: rotate or torvex; speed, constructor, frames, keys and fps are wrong too',
+   ['constructor', 'fps', 'frames', 'keys', 'program', 'speed']],
+];
+for (const [query, status, parameters] of MALFORMED_QUERIES) {
+  test(`${query}: each malformed value is named, and nothing starts`, async () => {
+    const page = await openPage(session, query);
+    await statusMatching(page, /not started|nothing was started/);
+    assert.strictEqual(await page.$eval('#status', e => e.textContent), status);
+    const problems = await page.$$eval('#problems li', items => items.map(i => i.textContent));
+    assert.deepStrictEqual(problems.map(p => p.split(':')[0]).sort(), parameters);
+    assert.strictEqual(await page.evaluate(() => window.frameCount), undefined);
+    await page.close();
+  });
+}
 
 // ---- photos, converted in the page --------------------------------------
 
@@ -520,7 +543,7 @@ for (const [program, name, bytes] of WRONG_FILES) {
     await giveFile(page, 'dropped', name, bytes);
     await page.waitForFunction(() => !/converting|^$/.test(document.getElementById('problems').textContent), {timeout: 30000});
     assert.deepStrictEqual(await page.$$eval('#problems li', items => items.map(i => i.textContent)),
-                           [`${name}: this browser cannot read it`]);
+                           [`${name}: not a picture this browser can read`]);
     const count = await page.evaluate(() => window.frameCount);
     await page.waitForFunction(n => window.frameCount > n + 5, {}, count);
     assert.strictEqual(await page.$eval('#status', e => e.textContent), status);
