@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/command_line/command_line.h"
 #include "tools/converter/convert.h"
 #include "tools/converter/quantise.h"
 #include "tools/converter/resample.h"
@@ -75,9 +76,7 @@ constexpr const char* kHelp =
     "  --runs N       rounds for each time (1 to 99)\n"
     "  --help, -h     this text\n";
 
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using tools::UsageError;
 
 struct Arguments {
   std::optional<fs::path> keep;
@@ -88,18 +87,14 @@ struct Arguments {
 
 Arguments parse(int argc, char** argv) {
   Arguments arguments;
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    const auto value = [&]() -> std::string {
-      if (i + 1 >= argc) throw UsageError(word + " needs a value");
-      return argv[++i];
-    };
+  for (tools::CommandLine words(argc, argv); words.next();) {
+    const std::string word = words.word();
     if (word == "--help" || word == "-h") {
       arguments.help = true;
     } else if (word == "--keep") {
-      arguments.keep = value();
+      arguments.keep = words.value();
     } else if (word == "--runs") {
-      const std::string text = value();
+      const std::string text = words.value();
       if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos ||
           std::stoi(text) < 1) {
         throw UsageError("--runs takes a whole number from 1 to 99: " + text);

@@ -39,6 +39,7 @@ Machine::Machine(std::string program, Settings settings, Devices devices, Host& 
       outputs_(std::move(devices.outputs)),
       key_sources_(std::move(devices.key_sources)),
       captures_(devices.captures.get()),
+      under_way_notice_(std::move(devices.under_way_notice)),
       host_(host),
       break_signal_(break_signal),
       pacer_(settings_.presents_per_second()) {
@@ -128,6 +129,7 @@ void Machine::present() {
   check_break();
   ++presents_;
   send_frame(&Output::show);
+  if (presents_ == 1 && !under_way_notice_.empty()) say(under_way_notice_);
   host_.yield();
   if (settings_.frames && presents_ >= *settings_.frames) switch_off(0);
   if (const auto due = pacer_.hold_until(FramePacer::Clock::now())) {

@@ -35,6 +35,9 @@ struct Devices {
   // What the screenshot and capture commands ask for, if anything: shown
   // frames after every output, finished last.
   std::unique_ptr<Captures> captures;
+  // Said, as the PC's own line, once the first frame has been shown: a word
+  // about a run under way, which a program failing before it never shows.
+  std::string under_way_notice;
 };
 
 class Machine {
@@ -99,6 +102,7 @@ class Machine {
   std::vector<std::unique_ptr<Output>> outputs_;  // the captures last, when given
   std::vector<KeySource*> key_sources_;
   Captures* captures_;  // among outputs_, or null
+  std::string under_way_notice_;
   Host& host_;
   const volatile std::sig_atomic_t* break_signal_;
   MachineState told_;  // the state the outputs were last told

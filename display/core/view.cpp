@@ -4,10 +4,18 @@
 
 namespace pc {
 
+namespace {
+
+// The box's width : height.
+struct Shape {
+  int across, down;
+};
+Shape shape_of(Aspect aspect) { return aspect == Aspect::square_pixels ? Shape{8, 5} : Shape{4, 3}; }
+
+}  // namespace
+
 ViewBox letterbox(int width, int height, Aspect aspect) {
-  // The box's width : height.
-  const int across = aspect == Aspect::square_pixels ? 8 : 4;
-  const int down = aspect == Aspect::square_pixels ? 5 : 3;
+  const auto [across, down] = shape_of(aspect);
   ViewBox box;
   // Each side rounded to the nearest whole pixel.
   if (width * down >= height * across) {
@@ -22,6 +30,12 @@ ViewBox letterbox(int width, int height, Aspect aspect) {
   box.x = (width - box.width) / 2;
   box.y = (height - box.height) / 2;
   return box;
+}
+
+ViewBox exact_box(int width, int height, Aspect aspect) {
+  const auto [across, down] = shape_of(aspect);
+  const int units = std::max(1, std::min(width / across, height / down));
+  return ViewBox{0, 0, units * across, units * down};
 }
 
 int prescale(int size, int source) { return std::max(1, (size + source - 1) / source); }

@@ -21,6 +21,10 @@ struct ViewBox {
 // side rounded to the nearest whole pixel; at least 1 x 1.
 ViewBox letterbox(int width, int height, Aspect aspect = Aspect::screen_4_3);
 
+// The largest box of the aspect's exact shape (a whole number of 4 x 3, or
+// 8 x 5, pixel units) within `width` x `height`; at least one unit.
+ViewBox exact_box(int width, int height, Aspect aspect = Aspect::screen_4_3);
+
 // How many times each of `source` pixels is repeated to cover `size`: the
 // least whole number that does, and at least 1.
 int prescale(int size, int source);

@@ -89,8 +89,11 @@ int run(const Program& program, const std::function<int()>& main_function) {
     say(program.name, refused.what());
     return 2;
   }
-  // Said, not refused: a pipeline may stop such a run with a signal.
-  if (runs_until_stopped(program, settings)) say(program.name, "runs until stopped: set VGA_FRAMES=N to end after N frames");
+  // Said, not refused: a pipeline may stop such a run with a signal. Said
+  // once the run is under way: a program that cannot start says only why.
+  if (runs_until_stopped(program, settings)) {
+    devices.under_way_notice = "runs until stopped: set VGA_FRAMES=N to end after N frames";
+  }
   // Closing the terminal (SIGHUP) and Ctrl-\ (SIGQUIT) are breaks too.
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal_number, on_break);
   // Past a file-size limit a write fails and the recording says so, rather

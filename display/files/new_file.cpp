@@ -17,6 +17,11 @@
 #define MODE13_UNNAMED_FILES 1
 #endif
 
+// Nor is anything of a web page's on a disk.
+#ifndef __EMSCRIPTEN__
+#define MODE13_DISK_FILES 1
+#endif
+
 namespace pc {
 
 namespace {
@@ -100,7 +105,31 @@ int move_without_replacing(const std::string& from, const std::string& to) {
 #endif
 }
 
+// The folder's names on the disk; 0, or the error.
+int sync_names_in(const std::string& folder) {
+#ifdef MODE13_DISK_FILES
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = NewFile::sync_folder(fd);
+  ::close(fd);
+  return error;
+#else
+  (void)folder;
+  return 0;
+#endif
+}
+
 }  // namespace
+
+int NewFile::sync_folder(int folder_fd) {
+#ifdef MODE13_DISK_FILES
+  // A filesystem that keeps no folder on a disk may refuse to sync one.
+  if (::fsync(folder_fd) != 0 && errno != EINVAL && errno != EROFS) return errno;
+#else
+  (void)folder_fd;
+#endif
+  return 0;
+}
 
 NewFile::NewFile(NewFile&& other) noexcept
     : stream_(std::exchange(other.stream_, nullptr)),
@@ -163,11 +192,16 @@ void NewFile::flush(const std::string& path) {
     // limit, may show up only here.
     errno = 0;
     if (std::fflush(stream_) != 0) error = errno ? errno : EIO;
+#ifdef MODE13_DISK_FILES
+    // Before the name, or a crash could leave the name on a short file:
+    // no filesystem promises the order of a new file's bytes and its name.
+    else if (::fdatasync(fileno(stream_)) != 0 && errno != EINVAL && errno != EROFS) error = errno;
+#endif
   }
   if (error != 0) throw Failure(path + ": " + std::strerror(error));
 }
 
-bool NewFile::name(const std::string& path) {
+bool NewFile::name(const std::string& path, Sync sync) {
   flush(path);
   int error = 0;
   if (hidden_.empty()) {
@@ -180,6 +214,11 @@ bool NewFile::name(const std::string& path) {
   if (error == EEXIST) return false;
   if (error != 0) throw Failure(path + ": " + std::strerror(error));
   close_named();
+  // Named and whole: a failure now says only that the name may not outlast
+  // a crash.
+  if (sync == Sync::file_and_name) {
+    if (const int unsynced = sync_names_in(folder_)) throw Failure(path + ": " + std::strerror(unsynced));
+  }
   return true;
 }
 
@@ -193,6 +232,7 @@ void NewFile::replace(const std::string& path) {
   if (std::rename(hidden_.c_str(), path.c_str()) != 0) throw Failure(path + ": " + std::strerror(errno));
   hidden_.clear();
   close_named();
+  if (const int unsynced = sync_names_in(folder_)) throw Failure(path + ": " + std::strerror(unsynced));
 }
 
 void NewFile::close_named() noexcept {

@@ -10,6 +10,11 @@
 // filesystem has no such files, a hidden temporary in the folder
 // (".partial-XXXXXXXX", made exclusively) takes its place and is linked or
 // moved without replacing; it is removed on every way out but a hard kill.
+//
+// A crash of the machine (power lost) is met too: the file's bytes are on
+// the disk before it gets its name, so a name never comes back from a crash
+// on an empty or short file; the folder is synced after, so that the name
+// itself lasts, unless the writer does that once for many files.
 #pragma once
 
 #include <cstdio>
@@ -22,6 +27,10 @@ namespace pc {
 class NewFile {
  public:
   enum class Way { unnamed, hidden };  // hidden: the fallback, chosen by hand only in tests
+  // What is on the disk when the file has its name: its bytes always, and
+  // the name too unless the folder is synced later (sync_folder), once for
+  // a run's many files.
+  enum class Sync { file_and_name, file_only };
 
   NewFile() = default;
   ~NewFile() { discard(); }
@@ -41,13 +50,17 @@ class NewFile {
   // Gives the complete file the name `path` (the one it was begun for, or
   // another in the same folder), and closes it. False when the name is taken (by a file, a
   // link, anything): the file stays unnamed for another try. Throws Failure
-  // ("PATH: why") when it could not be written in full or named.
-  [[nodiscard]] bool name(const std::string& path);
+  // ("PATH: why") when it could not be written in full, synced or named.
+  [[nodiscard]] bool name(const std::string& path, Sync sync = Sync::file_and_name);
   // As name(), but the file takes the place of whatever `path` holds (a link
   // there is replaced, never followed): only when the user asks for it.
   void replace(const std::string& path);
   // Drops the file unnamed: nothing of it is left.
   void discard() noexcept;
+
+  // Makes the names given in `folder` (open, as `folder_fd`) last through a
+  // crash; 0, or the error.
+  static int sync_folder(int folder_fd);
 
  private:
   void flush(const std::string& path);

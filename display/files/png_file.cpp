@@ -65,7 +65,7 @@ bool encode(std::FILE* file, const std::uint8_t* pixels, int width, int height,
 }  // namespace
 
 void write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
-                       const std::array<Rgb8, 256>& palette, bool pc_pixel_aspect) {
+                       const std::array<Rgb8, 256>& palette, bool pc_pixel_aspect, NewFile::Sync sync) {
   NewFile file;
   file.open(path);
   std::string why;
@@ -74,7 +74,7 @@ void write_indexed_png(const std::string& path, const std::uint8_t* pixels, int 
     if (std::ferror(file.stream()) && errno) why = std::strerror(errno);
     throw Failure(path + ": " + why);
   }
-  if (!file.name(path)) throw Failure(path + ": already exists");
+  if (!file.name(path, sync)) throw Failure(path + ": already exists");
 }
 
 std::vector<std::uint8_t> encode_png(const std::uint8_t* pixels, int width, int height,

@@ -10,6 +10,7 @@
 
 #include "display/core/colour_table.h"
 #include "display/core/failure.h"
+#include "display/files/new_file.h"
 
 namespace pc {
 
@@ -18,9 +19,11 @@ namespace pc {
 // file or link already there. With `pc_pixel_aspect` a pHYs chunk says each
 // pixel is 5 wide to 6 tall, so viewers that honour it show 320 x 200 at
 // 4:3. Throws Failure ("PATH: why", "PATH: already exists") when the file
-// cannot be written in full; nothing is left at `path` then.
+// cannot be written in full; nothing is left at `path` then. `sync` as in
+// new_file.h.
 void write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
-                       const std::array<Rgb8, 256>& palette, bool pc_pixel_aspect = false);
+                       const std::array<Rgb8, 256>& palette, bool pc_pixel_aspect = false,
+                       NewFile::Sync sync = NewFile::Sync::file_and_name);
 
 // What a file is for. A frame is recorded beside the animation, so it is
 // compressed fast; a picture is written once and kept, so it is compressed

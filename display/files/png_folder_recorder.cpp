@@ -65,7 +65,17 @@ PngFolderRecorder::~PngFolderRecorder() { ::close(folder_lock_); }
 void PngFolderRecorder::show(const Frame& frame) {
   char name[32];
   std::snprintf(name, sizeof name, "frame-%06ld.png", frame.number);
-  write_indexed_png(folder_ + name, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours);
+  // Each frame's bytes are synced before it has its name, so no frame comes
+  // back from a crash short; the names, which a sync of the folder would
+  // cost each frame again, are made to last once, at the end.
+  write_indexed_png(folder_ + name, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, false,
+                    NewFile::Sync::file_only);
+}
+
+void PngFolderRecorder::finish() {
+  if (const int error = NewFile::sync_folder(folder_lock_)) {
+    throw Failure("VGA_RECORD: '" + folder_ + "': " + std::strerror(error));
+  }
 }
 
 }  // namespace pc

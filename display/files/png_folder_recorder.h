@@ -1,6 +1,7 @@
 // VGA_RECORD=DIR/: every present also goes to DIR/frame-000001.png, ...,
 // each an 8-bit indexed PNG with the colour table of that moment, each a new
-// file that appears whole (new_file.h).
+// file that appears whole (new_file.h), its bytes on the disk before its
+// name.
 #pragma once
 
 #include <string>
@@ -21,6 +22,8 @@ class PngFolderRecorder : public Output {
   PngFolderRecorder& operator=(const PngFolderRecorder&) = delete;
 
   void show(const Frame& frame) override;
+  // The frames' names made to last a crash of the machine.
+  void finish() override;
 
  private:
   std::string folder_;  // ends with '/'

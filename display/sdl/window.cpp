@@ -12,6 +12,7 @@
 #include "display/core/cp437.h"
 #include "display/core/frame_pacer.h"
 #include "display/core/key_events.h"
+#include "display/core/view.h"
 #include "display/sdl/real_size.h"
 #include "display/sdl/renderer_probe.h"
 #include "display/sdl/window_painter.h"
@@ -25,20 +26,58 @@ constexpr int kStartWidth = 960;
 // How long a window manager is given to carry out a fullscreen request or a
 // resize before the window's real size is compared with SDL's idea of it.
 constexpr auto kSizeSettles = std::chrono::milliseconds(500);
+// How long a window manager is given to frame a new window and say how.
+constexpr auto kFrameKnown = std::chrono::seconds(2);
 
-// The window's first size: 960 across at the aspect (960 x 720 at 4:3), or
-// the largest such size that fits a smaller desktop with room left for the
-// window's frame.
-void start_size(Aspect aspect, int& width, int& height) {
-  const SDL_Rect start = letterbox_rect(kStartWidth, kStartWidth, aspect);
-  width = start.w;
-  height = start.h;
+// Room for a window manager's title bar and frame, until the window is
+// shown and its own frame can be asked for.
+constexpr int kFrameAcross = 16;
+constexpr int kFrameDown = 48;
+// The least first size, however small the desktop.
+constexpr int kLeastWidth = 320;
+constexpr int kLeastHeight = 200;
+
+// The window's first size: 960 across at the aspect (960 x 720 at 4:3,
+// 960 x 600 square), or the largest of the aspect's exact shape whose
+// window, frame and all, fits the desktop's usable area (the screen less
+// its panels).
+SDL_Point start_size(Aspect aspect, int frame_across, int frame_down) {
+  int width = kStartWidth, height = kStartWidth;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
-  if (usable.w >= width && usable.h >= height) return;
-  const SDL_Rect fit = letterbox_rect(usable.w * 9 / 10, usable.h * 9 / 10, aspect);
-  width = std::max(fit.w, 320);
-  height = std::max(fit.h, 200);
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    width = std::min(width, usable.w - frame_across);
+    height = std::min(height, usable.h - frame_down);
+  }
+  const ViewBox box = exact_box(std::max(width, kLeastWidth), std::max(height, kLeastHeight), aspect);
+  return {box.width, box.height};
+}
+
+// Once shown, the window's real frame is known, when the window manager
+// has said it: a frame larger than the room left for it (a tall title bar)
+// would put part of the window off the desktop, so the window is made
+// smaller and moved into the usable area. False while the frame is unknown.
+bool fit_on_desktop(SDL_Window* window, Aspect aspect) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_Rect usable;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0 ||
+      SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    return false;
+  }
+  int width = 0, height = 0, x = 0, y = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  SDL_GetWindowPosition(window, &x, &y);
+  const SDL_Point fits = start_size(aspect, left + right, top + bottom);
+  if (fits.x < width || fits.y < height) {
+    width = std::min(width, fits.x);
+    height = std::min(height, fits.y);
+    SDL_SetWindowSize(window, width, height);
+  }
+  // The frame's top left inside the usable area, and so its bottom right
+  // where it fits.
+  const int fitting_x = std::max(std::min(x, usable.x + usable.w - right - width), usable.x + left);
+  const int fitting_y = std::max(std::min(y, usable.y + usable.h - bottom - height), usable.y + top);
+  if (fitting_x != x || fitting_y != y) SDL_SetWindowPosition(window, fitting_x, fitting_y);
+  return true;
 }
 
 bool is_set(const char* variable) {
@@ -80,6 +119,12 @@ struct Window::Impl {
   // When the window's size is next to be checked, after a fullscreen
   // request or a size change.
   std::optional<std::chrono::steady_clock::time_point> size_check;
+
+  // Until when the window waits to learn its frame and be fitted onto the
+  // desktop with it; none once fitted (or in fullscreen, or given up: a bare
+  // X server draws no frame).
+  std::optional<std::chrono::steady_clock::time_point> fit_until;
+  Aspect aspect = Aspect::screen_4_3;
 
   ~Impl() {
     painter.reset();
@@ -164,11 +209,10 @@ std::unique_ptr<Window> Window::attempt(const std::string& title, bool vsync, As
   }
   auto impl = std::make_unique<Impl>();  // from here on it cleans up after itself
   impl->vsync = vsync;
-  int width = 0, height = 0;
-  start_size(aspect, width, height);
+  const SDL_Point start = start_size(aspect, kFrameAcross, kFrameDown);
   // Hidden until the renderer is settled: making one may swap the window
   // for another of a kind it can draw into.
-  impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+  impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, start.x, start.y,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!impl->window) {
     error = SDL_GetError();
@@ -177,6 +221,8 @@ std::unique_ptr<Window> Window::attempt(const std::string& title, bool vsync, As
   SDL_SetWindowMinimumSize(impl->window, 160, 120);
   if (!impl->painter.emplace(aspect).start(impl->window, vsync, probed, error)) return nullptr;
   SDL_ShowWindow(impl->window);
+  impl->aspect = aspect;
+  impl->fit_until = std::chrono::steady_clock::now() + kFrameKnown;
   SDL_StartTextInput();
   impl->painter->paint();  // black until the first frame arrives
   return std::unique_ptr<Window>(new Window(std::move(impl)));
@@ -243,7 +289,12 @@ void Window::poll(Input& input) {
         break;
     }
   }
-  if (w.size_check && std::chrono::steady_clock::now() >= *w.size_check && w.settle_size()) needs_redraw = true;
+  const auto now = std::chrono::steady_clock::now();
+  if (w.fit_until && (now >= *w.fit_until || (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN) ||
+                      fit_on_desktop(w.window, w.aspect))) {
+    w.fit_until.reset();
+  }
+  if (w.size_check && now >= *w.size_check && w.settle_size()) needs_redraw = true;
   if (needs_redraw) w.painter->paint();
 }
 

@@ -6,7 +6,10 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -18,6 +21,20 @@
 
 #include "display/files/new_file.h"
 #include "temp_folder.h"
+
+// A disk that fails to sync (an I/O error, a network filesystem refusing
+// late) cannot be had on demand: while this is set, this program's own
+// fdatasync, which the files' code links to in place of the system's,
+// fails with it.
+std::atomic<int> g_sync_error{0};
+
+extern "C" int fdatasync(int fd) {
+  if (const int error = g_sync_error.load()) {
+    errno = error;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_fdatasync, fd));
+}
 
 namespace {
 
@@ -154,6 +171,35 @@ TEST(NewFile, LeavesNothingWhenGivenUpOrWhenItCannotBeWritten) {
     std::signal(SIGXFSZ, previous_handler);
     EXPECT_EQ(failure, (dir / "big").string() + ": " + std::strerror(EFBIG)) << way_name(way);
     EXPECT_TRUE(fs::is_empty(dir.path())) << way_name(way);
+  }
+}
+
+// The bytes must be on the disk before the name: a sync that fails names
+// nothing, and takes nothing's place.
+TEST(NewFile, NamesNothingWhenItsBytesCannotBeSynced) {
+  for (const Way way : kWays) {
+    for (const bool replacing : {false, true}) {
+      SCOPED_TRACE(std::string(way_name(way)) + (replacing ? ", replacing" : ""));
+      TempFolder dir;
+      const fs::path name = dir / "out.cel";
+      if (replacing) std::ofstream(name) << "old";
+      pc::NewFile file = begun(name, way, "new");
+      g_sync_error = EIO;
+      const std::string failure = failure_of([&] {
+        if (replacing) {
+          file.replace(name.string());
+        } else {
+          (void)file.name(name.string());
+        }
+      });
+      g_sync_error = 0;
+      file.discard();
+      EXPECT_EQ(failure, name.string() + ": " + std::strerror(EIO));
+      EXPECT_EQ(count_files(dir.path()), replacing ? 1 : 0);
+      if (replacing) {
+        EXPECT_EQ(contents(name), "old");
+      }
+    }
   }
 }
 

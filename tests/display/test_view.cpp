@@ -53,6 +53,28 @@ TEST(View, SquarePixelsMakeTheLargestCentred16To10Box) {
   }
 }
 
+// A window's size: whole units of the shape, so no side is rounded.
+TEST(View, TheExactBoxIsTheLargestWholeNumberOfUnitsOfTheShape) {
+  struct Case {
+    int width, height;
+    pc::Aspect aspect;
+    int box_width, box_height;
+  };
+  const Case cases[] = {
+      {960, 960, pc::Aspect::screen_4_3, 960, 720},
+      {960, 960, pc::Aspect::square_pixels, 960, 600},
+      {1008, 552, pc::Aspect::screen_4_3, 736, 552},     // the height decides
+      {1008, 552, pc::Aspect::square_pixels, 880, 550},  // 552 is no whole number of 5s
+      {643, 1000, pc::Aspect::screen_4_3, 640, 480},     // the width decides
+      {7, 4, pc::Aspect::square_pixels, 8, 5},           // never less than one unit
+  };
+  for (const Case& c : cases) {
+    const pc::ViewBox box = pc::exact_box(c.width, c.height, c.aspect);
+    EXPECT_EQ(box.width, c.box_width) << c.width << " x " << c.height;
+    EXPECT_EQ(box.height, c.box_height) << c.width << " x " << c.height;
+  }
+}
+
 TEST(View, ThePrescaleIsTheLeastWholeNumberThatCoversTheBox) {
   EXPECT_EQ(pc::prescale(1, 320), 1);
   EXPECT_EQ(pc::prescale(319, 320), 1);

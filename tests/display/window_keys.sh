@@ -13,6 +13,10 @@
 #               the window it has, after F11 again too
 #   square      VGA_ASPECT=square, no window manager: a 16:10 window that the
 #               frame fills
+#   small, small-square
+#               on the 1024 x 600 screen less a 40-pixel panel, at 4:3 and
+#               square: the window, its frame and all, lies in what the panel
+#               leaves, at the aspect's exact shape
 #   drivers     no GPU there: the software rasteriser SDL's choice would load
 #               is tried out in a child process, and none of it is left mapped
 #               in the window's
@@ -33,7 +37,23 @@ speaker="the program"
 
 mkdir "$work/frames"
 aspect=
-[ "$case_name" != square ] || aspect=square
+case $case_name in square | small-square) aspect=square ;; esac
+# A panel along the bottom: a window that keeps 40 pixels of the screen
+# for itself, as a desktop's taskbar does.
+case $case_name in
+  small | small-square)
+    xmessage -name panel -geometry 1024x40+0+560 " " >/dev/null 2>&1 &
+    pids+=($!)
+    keeps_room() {
+      local panel
+      for panel in $(xdotool search --onlyvisible --name "^panel$"); do
+        xprop -id "$panel" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "0, 0, 0, 40" 2>/dev/null || true
+      done
+      xprop -root _NET_WORKAREA | grep -q "= 0, 0, 1024, 560,"
+    }
+    eventually keeps_room || fail "the panel took no room: $(xprop -root _NET_WORKAREA)"
+    ;;
+esac
 drivers=
 [ "$case_name" != drivers ] || drivers=1
 (cd "$work" && unset SDL_RENDER_DRIVER && PROBE_REPORT_KEYS=1 PROBE_REPORT_DRIVERS=$drivers VGA_HEADLESS=0 VGA_ASPECT=$aspect VGA_RECORD="$work/frames/" exec "$probe") >"$work/out" 2>&1 &
@@ -142,6 +162,29 @@ case $case_name in
         [ "$(size)" = "$windowed" ] || fail "$round: the window changed size without a window manager: $(size)"
         fills_window || fail "$round: the frame does not fill the window"
       done
+    fi
+    ;;
+  small | small-square)
+    eventually frames_over 4 || fail "no frames presented"
+    # The frame's left, right, top and bottom, as the window manager says.
+    frame_extents() { xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ','; }
+    inside() {
+      local left right top bottom x y
+      read -r left right top bottom <<<"$(frame_extents)" || return 1
+      [ -n "$bottom" ] || return 1
+      x=$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left X: *//p')
+      y=$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left Y: *//p')
+      eval "$(xdotool getwindowgeometry --shell "$window")"
+      where="frame $left $right $top $bottom around $WIDTH x $HEIGHT at $x,$y"
+      [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] && [ $((x + WIDTH + right)) -le 1024 ] &&
+        [ $((y + HEIGHT + bottom)) -le 560 ]
+    }
+    where=
+    eventually inside || fail "the window is not all in the room the panel leaves: $where"
+    if [ "$case_name" = small-square ]; then
+      [ $((WIDTH * 5)) -eq $((HEIGHT * 8)) ] || fail "not a 16:10 window: $WIDTH x $HEIGHT"
+    else
+      [ $((WIDTH * 3)) -eq $((HEIGHT * 4)) ] || fail "not a 4:3 window: $WIDTH x $HEIGHT"
     fi
     ;;
   drivers)

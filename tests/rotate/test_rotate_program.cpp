@@ -127,7 +127,8 @@ TEST_F(RotateProgramTest, OnlyAnEscReleaseSeenAtALookEndsTheLoop) {
 }
 
 // A file that is missing, or shorter than 800 + width x height bytes: one
-// line naming the file and the problem, status 1, and no frame.
+// line naming the file and the problem, status 1, and no frame; with no
+// frame limit too, where a run under way would say that nothing ends it.
 TEST_F(RotateProgramTest, UnusablePictureFileEndsWithOneLineAndStatus1) {
   struct Case {
     const char* what;
@@ -146,10 +147,13 @@ TEST_F(RotateProgramTest, UnusablePictureFileEndsWithOneLineAndStatus1) {
       bytes.resize(c.file_bytes);
       write_file(folder_.path() / "Q'Varen.Cel", bytes);
     }
-    const ProgramRun result = run({{"VGA_FRAMES", "100"}});
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.error_output, c.message);
-    EXPECT_EQ(recorded_frames(), 0);
+    for (const char* frames : {"100", ""}) {
+      SCOPED_TRACE(std::string("VGA_FRAMES=") + frames);
+      const ProgramRun result = run({{"VGA_FRAMES", frames}, {"VGA_KEYS", ""}});
+      EXPECT_EQ(result.exit_status, 1);
+      EXPECT_EQ(result.error_output, c.message);
+      EXPECT_EQ(recorded_frames(), 0);
+    }
   }
 }
 

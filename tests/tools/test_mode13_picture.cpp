@@ -264,6 +264,7 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
       {{input, in_folder("h.cel"), "--sharpen"}, 2, ""},
       {{input, in_folder("i.cel"), "--size", "12by4"}, 2, ""},
       {{input, in_folder("j.cel"), "--background", "red"}, 2, ""},
+      {{input, in_folder("o.cel"), "--background"}, 2, ""},  // the value missing, at the end
       {{input, in_folder("k.cel"), "--tile-only"}, 2, ""},
       {{input, in_folder("m.cel"), "--stretch", "--fill"}, 2, ""},
       {{input, in_folder("n.cel"), "--nearest", "--smooth"}, 2, ""},

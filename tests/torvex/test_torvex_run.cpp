@@ -163,7 +163,7 @@ TEST(TorvexRun, TextureProblemIsSaidAtOnce) {
           kill(pid, SIGKILL);
         });
     EXPECT_EQ(run.signal, SIGKILL);
-    EXPECT_EQ(run.error_output, notice + said);
+    EXPECT_EQ(run.error_output, said + notice);
   }
 }
 
@@ -194,7 +194,7 @@ TEST(TorvexRun, MissingTextureFailsTheRunOnEveryWayOut) {
     EXPECT_EQ(run.signal, 0) << c.way_out;
     EXPECT_EQ(run.exit_status, 1) << c.way_out;
     EXPECT_EQ(run.error_output,
-              std::string(c.notice) + "torvex: texture.PCX: could not be opened: No such file or directory\n")
+              "torvex: texture.PCX: could not be opened: No such file or directory\n" + std::string(c.notice))
         << c.way_out;
   }
 }

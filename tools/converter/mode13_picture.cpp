@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mode13_version.h"
+#include "tools/command_line/command_line.h"
 #include "tools/converter/convert.h"
 #include "tools/formats/file_bytes.h"
 #include "tools/formats/png_picture.h"
@@ -73,9 +74,7 @@ struct Arguments {
   }
 };
 
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using tools::UsageError;
 
 struct FileError : std::runtime_error {
   FileError(const std::filesystem::path& path, const std::string& problem)
@@ -118,12 +117,8 @@ pictures::Rgb parse_colour(const std::string& text) {
 Arguments parse(int argc, char** argv) {
   Arguments arguments;
   std::vector<std::string> names;
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    const auto value = [&]() -> std::string {
-      if (i + 1 >= argc) throw UsageError(word + " needs a value");
-      return argv[++i];
-    };
+  for (tools::CommandLine words(argc, argv); words.next();) {
+    const std::string word = words.word();
     if (word == "--help" || word == "-h") {
       arguments.help = true;
     } else if (word == "--version") {
@@ -134,10 +129,10 @@ Arguments parse(int argc, char** argv) {
       arguments.options.dither = false;
       arguments.colours_given = true;
     } else if (word == "--background") {
-      arguments.options.background = parse_colour(value());
+      arguments.options.background = parse_colour(words.value());
       arguments.colours_given = true;
     } else if (word == "--size") {
-      arguments.options.size = parse_size(value());
+      arguments.options.size = parse_size(words.value());
     } else if (word == "--stretch" || word == "--fill") {
       const auto shape = word == "--fill" ? pictures::Shape::fill : pictures::Shape::stretch;
       if (arguments.options.shape != pictures::Shape::keep && arguments.options.shape != shape) {

@@ -3,6 +3,7 @@
 
 #include "tools/designs/colour_ramp.h"
 #include "tools/designs/designs.h"
+#include "tools/designs/drawn_picture.h"
 
 namespace pictures {
 
@@ -58,32 +59,22 @@ void make_palette(IndexedPicture& picture) {
   picture.palette[kReserved] = {0, 0, 42};
 }
 
+// The "F" over the gradient, its shadow, the disc.
+int pixel_index(int x, int y) {
+  const int index = background_index(x, y);
+  if (in_glyph(x, y)) return kGlyph + (y - kGlyphTop) * (kGlyphCount - 1) / (kGlyphBottom - kGlyphTop);
+  if (in_glyph(x - kShadowOffset, y - kShadowOffset)) {
+    return kShadow + (index - kBackground) * kShadowCount / kBackgroundCount;
+  }
+  const double distance = std::hypot(x - kMarkerX, y - kMarkerY);
+  if (distance < kMarkerRadius) return kMarker + static_cast<int>(distance * kMarkerCount / kMarkerRadius);
+  return index;
+}
+
 }  // namespace
 
 IndexedPicture make_spinner_picture() {
-  IndexedPicture picture;
-  picture.width = kSide;
-  picture.height = kSide;
-  picture.pixels.resize(static_cast<std::size_t>(kSide * kSide));
-  make_palette(picture);
-
-  for (int y = 0; y < kSide; ++y) {
-    for (int x = 0; x < kSide; ++x) {
-      int index = background_index(x, y);
-      if (in_glyph(x, y)) {
-        index = kGlyph + (y - kGlyphTop) * (kGlyphCount - 1) / (kGlyphBottom - kGlyphTop);
-      } else if (in_glyph(x - kShadowOffset, y - kShadowOffset)) {
-        index = kShadow + (index - kBackground) * kShadowCount / kBackgroundCount;
-      } else {
-        const double distance = std::hypot(x - kMarkerX, y - kMarkerY);
-        if (distance < kMarkerRadius) {
-          index = kMarker + static_cast<int>(distance * kMarkerCount / kMarkerRadius);
-        }
-      }
-      picture.pixels[static_cast<std::size_t>(y * kSide + x)] = static_cast<std::uint8_t>(index);
-    }
-  }
-  return picture;
+  return drawn_picture(kSide, kSide, pixel_index, make_palette);
 }
 
 }  // namespace pictures

@@ -4,6 +4,7 @@
 
 #include "tools/designs/colour_ramp.h"
 #include "tools/designs/designs.h"
+#include "tools/designs/drawn_picture.h"
 
 namespace pictures {
 
@@ -91,22 +92,13 @@ void make_palette(IndexedPicture& picture) {
   fill_ramp(picture, kMark, kMarkCount, {{110, 0, 0}, {250, 60, 40}});
 }
 
+// The tile at the top left, the landscape everywhere else.
+int pixel_index(int x, int y) { return x < kTile && y < kTile ? tile_index(x, y) : scene_index(x, y); }
+
 }  // namespace
 
 IndexedPicture make_texture_picture() {
-  IndexedPicture picture;
-  picture.width = kWidth;
-  picture.height = kHeight;
-  picture.pixels.resize(static_cast<std::size_t>(kWidth * kHeight));
-  make_palette(picture);
-
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const int index = x < kTile && y < kTile ? tile_index(x, y) : scene_index(x, y);
-      picture.pixels[static_cast<std::size_t>(y * kWidth + x)] = static_cast<std::uint8_t>(index);
-    }
-  }
-  return picture;
+  return drawn_picture(kWidth, kHeight, pixel_index, make_palette);
 }
 
 }  // namespace pictures

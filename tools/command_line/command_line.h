@@ -1,0 +1,36 @@
+// A tool's command line read a word at a time, an option's value being the
+// word after it; a mistake in it is a UsageError, which the tool answers
+// with its usage line and status 2.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace tools {
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class CommandLine {
+ public:
+  CommandLine(int argc, char** argv) : argc_(argc), argv_(argv) {}
+
+  // Moves on to the next word (the first, at the first call); false past
+  // the last.
+  bool next() { return ++at_ < argc_; }
+  std::string word() const { return argv_[at_]; }
+  // The value of the option that is the word now: the word after it, which
+  // is then passed over.
+  std::string value() {
+    if (at_ + 1 >= argc_) throw UsageError(word() + " needs a value");
+    return argv_[++at_];
+  }
+
+ private:
+  int argc_;
+  char** argv_;
+  int at_ = 0;  // argv_[0] is the tool's own name
+};
+
+}  // namespace tools
