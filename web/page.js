@@ -204,7 +204,7 @@ async function start(program, queryProblems = []) {
     document.getElementById('program-' + p).setAttribute('aria-pressed', String(p === program));
   }
   showKeysOf(program);
-  setStatus(program + ': loading', false);
+  setStatus(photo && !pictures[program] ? `${program}: loading, and converting ${photo.name} for it` : `${program}: loading`, false);
   const messages = [];
   let module, pic;
   try {
