@@ -272,7 +272,7 @@ async function start(program, queryProblems = []) {
   if (running !== run) return;
   running = null;
   // A file of the user's that the program could not start on is dropped,
-  // so that starting again runs on our picture.
+  // so that starting again runs on the photo, if another was chosen, or ours.
   if (status !== 0 && window.frameCount === undefined && pic.from !== 'ours') {
     if (pic.from === 'photo') photo = null;
     delete pictures[program];
