@@ -249,6 +249,10 @@ async function start(program, queryProblems = []) {
   const problems = queryProblems.concat(settingProblems(module));
   showProblems(problems.map(p => p.line));
   if (problems.length) {
+    // No program was chosen where the one asked for is none.
+    if (problems.some(p => p.kind === 'program')) {
+      for (const p of Object.keys(PROGRAMS)) document.getElementById('program-' + p).setAttribute('aria-pressed', 'false');
+    }
     setStatus(notStarted(program, problems), false);
     return;
   }

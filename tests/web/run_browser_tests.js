@@ -373,6 +373,8 @@ for (const [query, status, parameters] of MALFORMED_QUERIES) {
     const problems = await page.$$eval('#problems li', items => items.map(i => i.textContent));
     assert.deepStrictEqual(problems.map(p => p.split(':')[0]).sort(), parameters);
     assert.strictEqual(await page.evaluate(() => window.frameCount), undefined);
+    const chosen = await page.$$eval('[data-program][aria-pressed="true"]', buttons => buttons.map(b => b.dataset.program));
+    assert.deepStrictEqual(chosen, parameters.includes('program') ? [] : [new URLSearchParams(query).get('program') || 'rotate']);
     await page.close();
   });
 }
