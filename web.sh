@@ -28,7 +28,7 @@ if ! cmp -s web/package-lock.json web/node_modules/.installed-lock.json; then
 fi
 # Emscripten's JavaScript optimiser needs Debian's acorn module.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
-# libimagequant and giflib, built from Debian's sources once, into build-web-deps/.
+# The page's C libraries, built from Debian's sources once, into build-web-deps/.
 web/deps.sh build-web-deps
 # The site alone goes to build-web/; Emscripten's build tree sits in build/.
 emcmake cmake -S web -B build/web -DMODE13_PICTURES="$PWD/build/demo" -DMODE13_SITE="$PWD/build-web" \

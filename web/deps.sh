@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the C libraries the page links, libimagequant and giflib, with
-# Emscripten from Debian's source packages (Emscripten's own ports would be
-# downloaded from elsewhere). Called by web.sh:
+# Builds the C libraries the page links, libimagequant, giflib, zlib and
+# libpng, with Emscripten from Debian's source packages (Emscripten's own
+# ports would be downloaded from elsewhere). Called by web.sh:
 #   web/deps.sh DEPS_FOLDER
 # leaves DEPS_FOLDER/prefix/{include,lib}. The sources are fetched once with
 # apt-get source, through a source list and apt state of this folder's own,
@@ -21,7 +21,7 @@ fi
 mkdir -p "$deps"
 
 # Debian 12's packages; libimagequant 2.17 is the last C one, as native.
-packages=(libimagequant giflib)
+packages=(libimagequant giflib zlib libpng1.6)
 apt_dir=$deps/apt
 apt_options=(
   -o Dir::Etc::SourceList="$apt_dir/sources.list"
@@ -32,7 +32,8 @@ apt_options=(
   -o APT::Sandbox::User="$(id -un)"
 )
 sources=$deps/src
-if [ ! -f "$sources/fetched" ]; then
+# Fetched again when the list of packages changes.
+if [ "$(cat "$sources/fetched" 2>/dev/null)" != "${packages[*]}" ]; then
   mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
   echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
     > "$apt_dir/sources.list"
@@ -41,7 +42,7 @@ if [ ! -f "$sources/fetched" ]; then
   rm -rf "$sources" "$sources.partial"
   mkdir "$sources.partial"
   (cd "$sources.partial" && apt-get "${apt_options[@]}" -q source "${packages[@]}" >/dev/null)
-  touch "$sources.partial/fetched"
+  echo "${packages[*]}" > "$sources.partial/fetched"
   mv "$sources.partial" "$sources"
 fi
 source_dir() {  # the unpacked tree of package $1
@@ -51,17 +52,19 @@ source_dir() {  # the unpacked tree of package $1
 }
 imagequant=$(source_dir libimagequant)
 giflib=$(source_dir giflib)
+zlib=$(source_dir zlib)
+libpng=$(source_dir libpng1.6)
 
 # -O3 as upstream's own build, with no SSE and no OpenMP: WebAssembly has
 # neither. The libraries' own code, so their warnings are theirs: -w.
 build=$deps/build
 rm -rf "$build" "$prefix"
-mkdir -p "$build/imagequant" "$build/gif" "$build/prefix/include" "$build/prefix/lib"
+mkdir -p "$build"/{imagequant,gif,z,png,prefix/include,prefix/lib}
 compile() {  # OUT_DIR SOURCE... : objects of the sources into OUT_DIR
   local out=$1; shift
   local pids=() c
   for c in "$@"; do
-    emcc -c -std=gnu99 -O3 -DNDEBUG -w "${cflags[@]}" "$c" -o "$out/$(basename "${c%.c}").o" & pids+=($!)
+    emcc -c -std=gnu99 "${optimise:--O3}" -DNDEBUG -w "${cflags[@]}" "$c" -o "$out/$(basename "${c%.c}").o" & pids+=($!)
   done
   for c in "${pids[@]}"; do wait "$c"; done
 }
@@ -76,9 +79,30 @@ compile "$build/imagequant" "$imagequant"/{pam,mediancut,blur,mempool,kmeans,nea
   "$here/deps/native_order_qsort.c"
 cflags=()
 compile "$build/gif" "$giflib"/{dgif_lib,egif_lib,gifalloc,gif_err,gif_font,gif_hash,openbsd-reallocarray,quantize}.c
-emar rcs "$build/prefix/lib/libimagequant.a" "$build/imagequant"/*.o
-emar rcs "$build/prefix/lib/libgif.a" "$build/gif"/*.o
-cp "$imagequant/libimagequant.h" "$giflib/gif_lib.h" "$build/prefix/include/"
+# zlib and libpng for the page's screenshots, which are the desktop's PNG
+# writer's files: the same versions and settings as Debian's native ones,
+# so the same bytes. Only what writing needs: zlib's CRC table made at its
+# first use rather than stored (the same values, a smaller module), and
+# libpng configured by its own means (deps/png_write.dfa) for writing
+# alone, so its readers and the chunks we never write stay out. Small
+# rather than fast: a screenshot is one frame.
+optimise=-Os
+cflags=(-DDYNAMIC_CRC_TABLE)
+compile "$build/z" "$zlib"/{adler32,crc32,deflate,inffast,inflate,inftrees,trees,zutil}.c
+cp -r "$libpng" "$build/png-src"
+# (Its make file prints hints on the way; they are shown only on a failure.)
+if ! said=$(make -s -C "$build/png-src" -f scripts/pnglibconf.mak DFA_XTRA="$here/deps/png_write.dfa" \
+              CPP="emcc -E" CPPFLAGS="-I$zlib" AWK=awk pnglibconf.h 2>&1); then
+  echo "$said" >&2
+  exit 1
+fi
+cflags=(-I"$zlib" -I"$build/png-src")
+compile "$build/png" "$build/png-src"/{png,pngerror,pngget,pngmem,pngset,pngtrans,pngwio,pngwrite,pngwtran,pngwutil}.c
+for library in imagequant gif z png; do
+  emar rcs "$build/prefix/lib/lib$library.a" "$build/$library"/*.o
+done
+cp "$imagequant/libimagequant.h" "$giflib/gif_lib.h" "$zlib"/{zlib,zconf}.h \
+  "$build/png-src"/{png,pngconf,pnglibconf}.h "$build/prefix/include/"
 echo "$want" > "$build/prefix/built-by"
 mv "$build/prefix" "$prefix"
 rm -rf "$build"

@@ -40,6 +40,7 @@ let photo = null;       // the user's photo (a File), converted for whichever pr
 let running = null;     // {program, module}
 let chosen = 'rotate';
 let layoutModule = null;  // the latest program loaded, which lays the view out and knows the PC's keys
+let shownModule = null;   // the program whose frame the canvas shows, which shoots it after its run
 let machineState = {paused: false, capturing: false};
 const settings = {};    // VGA_* name -> value, from the query string
 
@@ -221,15 +222,18 @@ async function start(program, queryProblems = []) {
       noInitialRun: true,
       // The C library reads its environment as the module starts.
       preRun: [m => Object.assign(m.ENV, settings)],
-      onFrame: frameDrawn,
+      onFrame: number => {
+        shownModule = module;
+        frameDrawn(number);
+      },
       onState: state => {
         if (running && running.module === module) {
           machineState = state;
           showState();
         }
       },
-      onScreenshot: image => saveScreenshot(program, image),
-      onCapture: (name, bytes) => saveCapture(program, bytes),
+      onScreenshot: bytes => saveScreenshot(program, bytes),
+      onCapture: bytes => saveCapture(program, bytes),
       print: line => messages.push(line),
       printErr: line => messages.push(line),
       instantiateWasm: (imports, receive) => {
@@ -416,7 +420,10 @@ function onKey(event) {
   const browsers = pcKey === 'fullscreen' && !FULLSCREEN;
   if (pcKey && !browsers) event.preventDefault();
   if (pcKey === 'fullscreen' && !event.repeat) toggleFullscreen();
-  if (!running) return;
+  if (!running) {
+    if (pcKey === 'screenshot' && !event.repeat) screenshot();
+    return;
+  }
   // The key's character, and unshifted as far as the page can tell.
   const types = [...event.key].length === 1;
   const text = types ? event.key.codePointAt(0) : 0;
@@ -570,13 +577,9 @@ function deliver(parts, name, type) {
   shareButton.title = shareable ? `share ${name}` : '';
 }
 
-function saveScreenshot(program, image) {
-  const canvas = document.createElement('canvas');
-  canvas.width = 320;
-  canvas.height = 200;
-  if (image) canvas.getContext('2d').putImageData(image, 0, 0);
-  else canvas.getContext('2d').drawImage(frame, 0, 0);
-  canvas.toBlob(blob => deliver(blob, numberedName(program, '.png'), 'image/png'), 'image/png');
+// The PC's own PNG of the frame, as the desktop writes it.
+function saveScreenshot(program, bytes) {
+  deliver(bytes, numberedName(program, '.png'), 'image/png');
 }
 
 function saveCapture(program, bytes) {
@@ -585,11 +588,13 @@ function saveCapture(program, bytes) {
 
 pauseButton.addEventListener('click', () => command('pause'));
 captureButton.addEventListener('click', () => command('capture'));
-// The PC shoots the frame it holds; after the run the page shows its last.
-document.getElementById('screenshot').addEventListener('click', () => {
+// The PC shoots the frame it holds; after the run, the program shoots the
+// last frame it showed, which the page still shows.
+function screenshot() {
   if (running) command('screenshot');
-  else saveScreenshot(chosen, null);
-});
+  else if (shownModule) shownModule._page_screenshot();
+}
+document.getElementById('screenshot').addEventListener('click', screenshot);
 shareButton.addEventListener('click', () => {
   if (shareable) navigator.share({files: [shareable], title: shareable.name}).catch(() => {});
 });

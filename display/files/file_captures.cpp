@@ -7,8 +7,20 @@
 
 namespace pc {
 
-FileCaptures::FileCaptures(std::string program, std::string folder, Recorder recorder)
-    : program_(std::move(program)), folder_(std::move(folder)), recorder_(std::move(recorder)) {
+FolderDelivery::FolderDelivery(std::string program, std::string folder)
+    : program_(std::move(program)), folder_(std::move(folder)) {}
+
+void FolderDelivery::started(const std::string& path) { pc::say(program_, "capturing to " + path); }
+
+void FolderDelivery::complete(CaptureKind kind, const std::string& path) {
+  pc::say(program_, (kind == CaptureKind::screenshot ? "screenshot saved as " : "capture saved as ") + path);
+}
+
+FileCaptures::FileCaptures(std::string program, const std::string& folder, Recorder recorder)
+    : FileCaptures(program, std::make_unique<FolderDelivery>(program, folder), std::move(recorder)) {}
+
+FileCaptures::FileCaptures(std::string program, std::unique_ptr<CaptureDelivery> delivery, Recorder recorder)
+    : program_(std::move(program)), delivery_(std::move(delivery)), recorder_(std::move(recorder)) {
   // A name taken while the capture ran (another run's capture, say) moves
   // it on to the next number free, so it is not lost.
   if (!recorder_) {
@@ -21,14 +33,14 @@ FileCaptures::FileCaptures(std::string program, std::string folder, Recorder rec
 void FileCaptures::say(const std::string& line) const { pc::say(program_, line); }
 
 std::string FileCaptures::next_free(const std::string& extension) const {
-  return free_numbered_name(folder_, program_, extension);
+  return free_numbered_name(delivery_->folder(), program_, extension);
 }
 
 void FileCaptures::shoot(const Frame& frame) {
   try {
     const std::string path = next_free(".png");
     write_indexed_png(path, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, true);
-    say("screenshot saved as " + path);
+    delivery_->complete(CaptureKind::screenshot, path);
   } catch (const Failure& failure) {
     say(std::string("screenshot: ") + failure.what());  // the run goes on without it
   }
@@ -47,7 +59,7 @@ void FileCaptures::start() {
     std::string path = next_free(".gif");
     capture_ = recorder_(path);
     capture_path_ = std::move(path);
-    say("capturing to " + capture_path_);
+    delivery_->started(capture_path_);
   } catch (const Failure& failure) {
     say(std::string("capture: ") + failure.what());
   }
@@ -61,7 +73,7 @@ void FileCaptures::stop(const std::string* failure) {
   }
   try {
     capture->finish();
-    say("capture saved as " + capture_path_);
+    delivery_->complete(CaptureKind::capture, capture_path_);
   } catch (const Failure& error) {
     say(std::string("capture: ") + error.what());
   }

@@ -1,8 +1,13 @@
-// The PC's own captures as files in a folder (the current one by default):
-// screenshots as PROGRAM-0001.png, ..., and GIF captures as
-// PROGRAM-0001.gif, ..., each under the first number not yet taken. Each is
-// said in one line on standard error, and so is a failure, which ends only
-// that capture.
+// The PC's own captures as files: screenshots as PROGRAM-0001.png, ...,
+// and GIF captures as PROGRAM-0001.gif, ..., each under the first number
+// not yet taken in its folder. The rules are the same wherever they run: a
+// capture takes the frames from the next one on until it is stopped, a
+// failure ends only that capture or screenshot (said in one line on
+// standard error) and the run goes on, and a capture still running at the
+// end is completed. Where the files are made, and what becomes of each
+// once complete, is its delivery's: the desktop's is a folder, each file
+// named on standard error; a web page's, the module's in-memory files
+// handed to the page.
 #pragma once
 
 #include <functional>
@@ -13,13 +18,43 @@
 
 namespace pc {
 
+enum class CaptureKind { screenshot, capture };
+
+class CaptureDelivery {
+ public:
+  virtual ~CaptureDelivery() = default;
+  // Where the files are made: empty for the current folder, or ending
+  // with '/'.
+  virtual const std::string& folder() const = 0;
+  // A capture into `path` has started.
+  virtual void started(const std::string& path) = 0;
+  // The file `path` is complete (a failed one leaves nothing behind).
+  virtual void complete(CaptureKind kind, const std::string& path) = 0;
+};
+
+// The desktop's: files in `folder` (see FileCaptures), each said on
+// standard error as it starts and as it is saved.
+class FolderDelivery : public CaptureDelivery {
+ public:
+  FolderDelivery(std::string program, std::string folder);
+  const std::string& folder() const override { return folder_; }
+  void started(const std::string& path) override;
+  void complete(CaptureKind kind, const std::string& path) override;
+
+ private:
+  std::string program_;
+  std::string folder_;
+};
+
 class FileCaptures : public Captures {
  public:
   // Makes the recorder of a capture into the file at `path`, a name free
   // when the capture starts (see numbered_file.h).
   using Recorder = std::function<std::unique_ptr<Output>(const std::string& path)>;
   // By default a capture is a GifRecorder.
-  explicit FileCaptures(std::string program, std::string folder = "", Recorder recorder = {});
+  FileCaptures(std::string program, std::unique_ptr<CaptureDelivery> delivery, Recorder recorder = {});
+  // The desktop's captures, into `folder` (empty, or ending with '/').
+  explicit FileCaptures(std::string program, const std::string& folder = "", Recorder recorder = {});
   FileCaptures(const FileCaptures&) = delete;  // the recorder made here holds `this`
   FileCaptures& operator=(const FileCaptures&) = delete;
 
@@ -42,7 +77,7 @@ class FileCaptures : public Captures {
   std::string next_free(const std::string& extension) const;
 
   std::string program_;
-  std::string folder_;  // empty, or ending with '/'
+  std::unique_ptr<CaptureDelivery> delivery_;
   Recorder recorder_;
   std::unique_ptr<Output> capture_;  // while a capture runs
   std::string capture_path_;

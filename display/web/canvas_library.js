@@ -24,17 +24,15 @@ mergeInto(LibraryManager.library, {
     if (Module['onState']) Module['onState']({paused: !!paused, capturing: !!capturing});
   },
 
-  // A copy of the 320 x 200 RGBA pixels, for the page to save.
-  canvas_screenshot: function(rgba) {
-    var image = new ImageData(new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + 256000)), 320, 200);
-    if (Module['onScreenshot']) Module['onScreenshot'](image);
+  // A finished screenshot's or capture's bytes, read before the module
+  // removes its file.
+  canvas_screenshot_saved__deps: ['$FS'],
+  canvas_screenshot_saved: function(path) {
+    if (Module['onScreenshot']) Module['onScreenshot'](FS.readFile(UTF8ToString(path)));
   },
-
-  // A finished capture's bytes, read before the module removes its file.
   canvas_capture_saved__deps: ['$FS'],
   canvas_capture_saved: function(path) {
-    var name = UTF8ToString(path);
-    if (Module['onCapture']) Module['onCapture'](name.slice(name.lastIndexOf('/') + 1), FS.readFile(name));
+    if (Module['onCapture']) Module['onCapture'](FS.readFile(UTF8ToString(path)));
   },
 
   // The next queued entry, 0 for none. A key event (1): its

@@ -8,6 +8,23 @@ void canvas_draw(const std::uint8_t* rgba, long number);
 void canvas_state(int paused, int capturing);
 }
 
+namespace {
+
+struct Shown {
+  std::array<std::uint8_t, kFrameBytes> pixels{};
+  std::array<Rgb8, 256> colours{};
+  long number = 0;
+  bool any = false;
+};
+Shown g_shown;
+
+}  // namespace
+
+std::optional<Frame> canvas_frame() {
+  if (!g_shown.any) return std::nullopt;
+  return Frame{g_shown.pixels, g_shown.colours, g_shown.number};
+}
+
 void to_canvas_pixels(const Frame& frame, CanvasPixels& out) {
   std::uint8_t* at = out.data();
   for (const std::uint8_t index : frame.pixels) {
@@ -21,6 +38,10 @@ void to_canvas_pixels(const Frame& frame, CanvasPixels& out) {
 }
 
 void CanvasOutput::draw(const Frame& frame) {
+  g_shown.pixels = frame.pixels;
+  g_shown.colours = frame.colours;
+  g_shown.number = frame.number;
+  g_shown.any = true;
   to_canvas_pixels(frame, rgba_);
   canvas_draw(rgba_.data(), frame.number);
 }

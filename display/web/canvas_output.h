@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "display/core/output.h"
 
@@ -14,6 +15,10 @@ namespace pc {
 // an opaque alpha.
 using CanvasPixels = std::array<std::uint8_t, kFrameBytes * 4>;
 void to_canvas_pixels(const Frame& frame, CanvasPixels& out);
+
+// The frame the canvas shows: the last one drawn, kept after its run ends
+// for the page's screenshot; none before the first.
+std::optional<Frame> canvas_frame();
 
 class CanvasOutput : public Output {
  public:

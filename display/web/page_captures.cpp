@@ -3,85 +3,53 @@
 #include <emscripten.h>
 #include <unistd.h>
 
-#include "display/core/text.h"
-#include "display/files/gif_recorder.h"
+#include <memory>
+
+#include "display/web/canvas_output.h"
 
 namespace pc {
 
 extern "C" {
-// From canvas_library.js: the page takes a copy, names it and offers it.
-void canvas_screenshot(const std::uint8_t* rgba);
+// From canvas_library.js: the page takes a copy of the file and offers it.
+void canvas_screenshot_saved(const char* path);
 void canvas_capture_saved(const char* path);
 }
 
 namespace {
-// The run's captures, for the page to finish when it drops the module.
+
+class PageDelivery : public CaptureDelivery {
+ public:
+  const std::string& folder() const override { return root_; }
+  void started(const std::string&) override {}
+  void complete(CaptureKind kind, const std::string& path) override {
+    // The page numbers what it offers: its names go on from one run to
+    // the next, as the module's files do not.
+    if (kind == CaptureKind::screenshot) {
+      canvas_screenshot_saved(path.c_str());
+    } else {
+      canvas_capture_saved(path.c_str());
+    }
+    ::unlink(path.c_str());
+  }
+
+ private:
+  const std::string root_ = "/";
+};
+
+// The run's captures, for the page to finish when it drops the module; and
+// the program, for a screenshot after the run.
 PageCaptures* g_running = nullptr;
+std::string g_program;
+
 }  // namespace
 
-PageCaptures::PageCaptures(std::string program) : program_(std::move(program)) { g_running = this; }
+PageCaptures::PageCaptures(const std::string& program) : FileCaptures(program, std::make_unique<PageDelivery>()) {
+  g_running = this;
+  g_program = program;
+}
 
 PageCaptures::~PageCaptures() {
   if (g_running == this) g_running = nullptr;
-}
-
-void PageCaptures::shoot(const Frame& frame) {
-  to_canvas_pixels(frame, shot_);
-  canvas_screenshot(shot_.data());
-}
-
-void PageCaptures::toggle() {
-  if (capture_) {
-    stop(nullptr);
-  } else {
-    start();
-  }
-}
-
-void PageCaptures::start() {
-  try {
-    // The module's own files, in memory: each capture is handed over and
-    // removed when it stops, and the page numbers what it offers.
-    path_ = "/" + program_ + ".gif";
-    capture_ = std::make_unique<GifRecorder>(path_);
-  } catch (const Failure& failure) {
-    say(program_, std::string("capture: ") + failure.what());
-  }
-}
-
-void PageCaptures::stop(const std::string* failure) {
-  const std::unique_ptr<Output> capture = std::move(capture_);
-  if (failure) {
-    say(program_, "capture: " + *failure);
-    return;
-  }
-  try {
-    capture->finish();
-    canvas_capture_saved(path_.c_str());
-  } catch (const Failure& error) {
-    say(program_, std::string("capture: ") + error.what());
-  }
-  ::unlink(path_.c_str());
-}
-
-void PageCaptures::feed(void (Output::*call)(const Frame&), const Frame& frame) {
-  if (!capture_) return;
-  try {
-    (*capture_.*call)(frame);
-  } catch (const Failure& error) {
-    // A capture is the user's own, taken on the side: it ends, the run goes
-    // on.
-    const std::string why = error.what();
-    stop(&why);
-  }
-}
-
-void PageCaptures::enter_graphics(const Frame& cleared) { feed(&Output::enter_graphics, cleared); }
-
-void PageCaptures::show(const Frame& frame) { feed(&Output::show, frame); }
-
-void PageCaptures::finish() {
-  if (capture_) stop(nullptr);
 }
 
 }  // namespace pc
@@ -91,4 +59,12 @@ void PageCaptures::finish() {
 // capture: the GIF so far is completed and offered.
 extern "C" EMSCRIPTEN_KEEPALIVE void page_finish_capture() {
   if (pc::g_running) pc::g_running->finish();
+}
+
+// The page's screenshot button once the run is over: the frame the canvas
+// still shows, the same file the PC's key makes of it during the run.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_screenshot() {
+  if (const auto frame = pc::canvas_frame()) {
+    pc::FileCaptures(pc::g_program, std::make_unique<pc::PageDelivery>()).shoot(*frame);
+  }
 }

@@ -283,6 +283,56 @@ TEST_F(FileCapture, GifCaptureTakesTheNextFreeNameAndRecordsFromItsStart) {
   }
 }
 
+// Another delivery, as a web page's: it is told of each file once complete,
+// reads it then and removes it, so the next takes the same name; it is told
+// of nothing that failed.
+class TakingDelivery : public pc::CaptureDelivery {
+ public:
+  explicit TakingDelivery(std::string folder, std::vector<std::string>& told)
+      : folder_(std::move(folder)), told_(told) {}
+  const std::string& folder() const override { return folder_; }
+  void started(const std::string& path) override { told_.push_back("started " + fs::path(path).filename().string()); }
+  void complete(pc::CaptureKind kind, const std::string& path) override {
+    const bool whole =
+        kind == pc::CaptureKind::screenshot ? read_indexed_png(path).has_value() : read_gif(path).has_value();
+    told_.push_back((whole ? "whole " : "broken ") + fs::path(path).filename().string());
+    fs::remove(path);
+  }
+
+ private:
+  std::string folder_;
+  std::vector<std::string>& told_;
+};
+
+TEST_F(FileCapture, ADeliveryTakesEachCompleteFileAndHearsOfNoFailure) {
+  struct Case {
+    pc::Command command;
+    std::vector<int> at_polls;
+    std::string folder;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {pc::Command::screenshot, {1, 2}, folder_, {"whole prog-0001.png", "whole prog-0001.png"}},
+      // The second capture is still running at the end, and completed.
+      {pc::Command::toggle_capture,
+       {1, 3, 4},
+       folder_,
+       {"started prog-0001.gif", "whole prog-0001.gif", "started prog-0001.gif", "whole prog-0001.gif"}},
+      {pc::Command::screenshot, {1}, folder_ + "missing/", {}},
+      {pc::Command::toggle_capture, {1, 3}, folder_ + "missing/", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> told;
+    auto m = commanded_machine(
+        c.command, c.at_polls, log_,
+        std::make_unique<pc::FileCaptures>("prog", std::make_unique<TakingDelivery>(c.folder, told)));
+    for (int i = 0; i < 5; ++i) present(*m);
+    m->finish(0);
+    EXPECT_EQ(told, c.told) << c.folder;
+    EXPECT_TRUE(fs::is_empty(dir_.path()));
+  }
+}
+
 // File captures whose capture is a fake output, to see what reaches it;
 // the names they claim go to a folder of their own.
 struct FakeCaptures {

@@ -1,17 +1,22 @@
 // The page's C libraries, built with Emscripten from Debian's sources, link
 // and work in WebAssembly: libimagequant quantises a small picture to a
-// palette that keeps its flat colours, and giflib writes that picture and
-// reads it back unchanged. Run under node by the web build's ctest; prints
-// a digest of the quantised picture, to set beside a native run's.
+// palette that keeps its flat colours, giflib writes that picture and
+// reads it back unchanged, and libpng with zlib write it as the desktop's
+// PNG writer does. Run under node by the web build's ctest; prints digests
+// of the quantised picture and of the PNG file, to set beside a native
+// run's.
 #include <gif_lib.h>
 #include <libimagequant.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "display/files/png_file.h"
 
 namespace {
 
@@ -164,6 +169,23 @@ uint32_t digest(const Quantised& q) {
   return h;
 }
 
+// The picture as the PC's screenshots and frames are written: its FNV-1a.
+uint32_t png_digest(const Quantised& q, std::size_t& size) {
+  std::array<pc::Rgb8, 256> palette{};
+  for (std::size_t i = 0; i < q.palette.size(); ++i) {
+    palette[i] = {q.palette[i].Red, q.palette[i].Green, q.palette[i].Blue};
+  }
+  uint32_t h = 2166136261u;
+  try {
+    const auto file = pc::encode_png(q.indices.data(), width, height, &palette, pc::PngKind::frame);
+    size = file.size();
+    for (const std::uint8_t c : file) h = (h ^ c) * 16777619u;
+  } catch (const pc::Failure& failure) {
+    check(false, failure.what());
+  }
+  return h;
+}
+
 }  // namespace
 
 int main() {
@@ -173,6 +195,11 @@ int main() {
     Bytes gif = write_gif(q);
     check_read_back(gif, q);
   }
-  if (failures == 0) std::printf("libimagequant and giflib work: %zu colours, digest %08x\n", q.palette.size(), digest(q));
+  std::size_t png_size = 0;
+  const uint32_t png = failures == 0 ? png_digest(q, png_size) : 0;
+  if (failures == 0) {
+    std::printf("libimagequant and giflib work: %zu colours, digest %08x; libpng and zlib: %zu bytes, digest %08x\n",
+                q.palette.size(), digest(q), png_size, png);
+  }
   return failures == 0 ? 0 : 1;
 }

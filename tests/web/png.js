@@ -1,5 +1,6 @@
-// Reads the 8-bit indexed PNG frames the machine records (the palette and
-// the index of every pixel), and writes RGBA pictures for the page to read.
+// Reads the 8-bit indexed PNG frames and screenshots the machine writes (the
+// palette, the index of every pixel and the pixel aspect), and writes RGBA
+// pictures for the page to read.
 'use strict';
 const zlib = require('zlib');
 
@@ -8,22 +9,34 @@ function paeth(a, b, c) {
   return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-function readIndexedPng(bytes) {
-  let width = 0, height = 0, palette = null;
-  const data = [];
+// The chunks of a PNG file, in order: {type, body, bytes (the whole chunk)}.
+function pngChunks(bytes) {
+  const chunks = [];
   for (let at = 8; at < bytes.length;) {
-    const length = bytes.readUInt32BE(at), type = bytes.toString('latin1', at + 4, at + 8);
-    const body = bytes.subarray(at + 8, at + 8 + length);
+    const length = bytes.readUInt32BE(at);
+    chunks.push({type: bytes.toString('latin1', at + 4, at + 8), body: bytes.subarray(at + 8, at + 8 + length),
+                 bytes: bytes.subarray(at, at + 12 + length)});
+    at += 12 + length;
+  }
+  return chunks;
+}
+
+// aspect: pHYs's pixels a unit across and down, and its unit; null without one.
+function readIndexedPng(bytes) {
+  let width = 0, height = 0, palette = null, aspect = null;
+  const data = [];
+  for (const {type, body} of pngChunks(bytes)) {
     if (type === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
       if (body[8] !== 8 || body[9] !== 3) throw new Error('not an 8-bit indexed PNG');
     } else if (type === 'PLTE') {
       palette = body;
+    } else if (type === 'pHYs') {
+      aspect = {x: body.readUInt32BE(0), y: body.readUInt32BE(4), unit: body[8]};
     } else if (type === 'IDAT') {
       data.push(body);
     }
-    at += 12 + length;
   }
   const raw = zlib.inflateSync(Buffer.concat(data));
   const indices = Buffer.alloc(width * height);
@@ -36,7 +49,7 @@ function readIndexedPng(bytes) {
       indices[y * width + x] = (row[x] + predicted) & 0xFF;
     }
   }
-  return {width, height, palette, indices};
+  return {width, height, palette, aspect, indices};
 }
 
 // The RGBA bytes a canvas holds for the picture: each index through the palette.
@@ -69,4 +82,4 @@ function rgbaPng(width, height, rgba) {
                         chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
 }
 
-module.exports = {readIndexedPng, rgbaOf, rgbaPng};
+module.exports = {pngChunks, readIndexedPng, rgbaOf, rgbaPng};

@@ -9,7 +9,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {openSite, openPage, statusMatching} = require('./browser.js');
-const {readIndexedPng, rgbaOf, rgbaPng} = require('./png.js');
+const {pngChunks, readIndexedPng, rgbaOf, rgbaPng} = require('./png.js');
 const {serve} = require('../../web/serve.js');
 const {GifReader} = require('omggif');
 
@@ -39,14 +39,15 @@ after(async () => {
 });
 
 // Frames 1..N of the native program run headless in `folder`: frame(n) as
-// canvas RGBA.
+// canvas RGBA, frame.file(n) the PNG the native recorder wrote of it.
 function nativeRun(program, folder, frames) {
   const record = fs.mkdtempSync(path.join(scratch, program + '-'));
   execFileSync(path.join(buildFolder, 'bin', program), [], {
     cwd: folder,
     env: {...process.env, VGA_HEADLESS: '1', VGA_FRAMES: String(frames), VGA_RECORD: record + '/', VGA_KEYS: '', VGA_FPS: ''},
   });
-  return n => rgbaOf(readIndexedPng(fs.readFileSync(path.join(record, `frame-${String(n).padStart(6, '0')}.png`))));
+  const file = n => fs.readFileSync(path.join(record, `frame-${String(n).padStart(6, '0')}.png`));
+  return Object.assign(n => rgbaOf(readIndexedPng(file(n))), {file});
 }
 
 function nativeFrame(program, folder, frames) {
@@ -213,7 +214,21 @@ async function nextDownload(page, count) {
   return {...offered, bytes: Buffer.from(offered.bytes)};
 }
 
-// A PNG the page offered, as canvas RGBA.
+// A screenshot the page offered is the desktop's file of the frame (a
+// native recorder's file of it, `frameFile`, and the pixel aspect): a
+// 320 x 200 indexed PNG, its pixels 5 wide to 6 tall, the same bytes the
+// native writer makes but for that pHYs chunk.
+function assertDesktopScreenshot(shot, frameFile) {
+  const png = readIndexedPng(shot), frame = readIndexedPng(frameFile);
+  assert.deepStrictEqual([png.width, png.height], [320, 200]);
+  assert.deepStrictEqual(png.aspect, {x: 6, y: 5, unit: 0});
+  assert.ok(png.palette.equals(frame.palette), 'the palette is the frame\'s');
+  assertSameFrame(png.indices, frame.indices);
+  const withoutAspect = Buffer.concat([shot.subarray(0, 8), ...pngChunks(shot).filter(c => c.type !== 'pHYs').map(c => c.bytes)]);
+  assert.ok(withoutAspect.equals(frameFile), 'the native writer\'s bytes');
+}
+
+// A PNG the page offered, as the browser reads it into canvas RGBA.
 async function pngPixels(page, bytes) {
   return Buffer.from(await page.evaluate(async bytes => {
     const bitmap = await createImageBitmap(new Blob([new Uint8Array(bytes)]));
@@ -223,7 +238,7 @@ async function pngPixels(page, bytes) {
   }, Array.from(bytes)));
 }
 
-test('the screenshot button downloads the frame as a PNG, and start again runs the program again', async () => {
+test('the screenshot button and Ctrl+F5 after a run download the desktop\'s PNG of its last frame, and start again runs it again', async () => {
   const page = await openPage(session, '?program=torvex&frames=12&fps=0');
   await statusMatching(page, ENDED);
   await noteDownloads(page);
@@ -231,8 +246,16 @@ test('the screenshot button downloads the frame as a PNG, and start again runs t
   const shot = await nextDownload(page, 1);
   assert.strictEqual(shot.type, 'image/png');
   assert.strictEqual(shot.name, 'torvex-0001.png');
+  assertDesktopScreenshot(shot.bytes, nativeRun('torvex', demoFolder, 12).file(12));
   assertSameFrame(await pngPixels(page, shot.bytes), await canvasPixels(page));
   assert.ok(await page.$eval('#share', e => e.hidden), 'a share button where the browser cannot share');
+  // Its key, as the button's title says, does the same.
+  await page.keyboard.down('Control');
+  await page.keyboard.press('F5');
+  await page.keyboard.up('Control');
+  const again = await nextDownload(page, 2);
+  assert.strictEqual(again.name, 'torvex-0002.png');
+  assert.ok(again.bytes.equals(shot.bytes));
 
   // Every value the count takes from here: starting again begins it afresh.
   await page.evaluate(() => {
@@ -614,6 +637,7 @@ test('Pause holds the frame count, Ctrl+F5 saves the frame the PC holds, Ctrl+Sh
   await page.keyboard.up('Control');
   const shot = await nextDownload(page, 1);
   assert.strictEqual(shot.name, 'rotate-0001.png');
+  assertDesktopScreenshot(shot.bytes, nativeRun('rotate', demoFolder, held).file(held));
   assertSameFrame(await pngPixels(page, shot.bytes), await canvasPixels(page));
   assert.strictEqual(await page.evaluate(() => window.frameCount), held);
   await page.click('#pause');
@@ -639,34 +663,6 @@ test('Pause holds the frame count, Ctrl+F5 saves the frame the PC holds, Ctrl+Sh
   await statusMatching(page, /\(paused\)$/);
   await page.keyboard.press('Pause');
   await page.waitForFunction(n => window.frameCount > n + 5, {}, held);
-  assert.deepStrictEqual(page.errors, []);
-  await page.close();
-});
-
-test('the GIF button captures the frames the native GIF recorder records, from the next frame on', async () => {
-  const page = await openPage(session, '?program=rotate');
-  await noteDownloads(page);
-  await page.waitForFunction(() => window.frameCount > 3);
-  await page.click('#pause');
-  await statusMatching(page, /\(paused\)$/);
-  await page.click('#capture');
-  await statusMatching(page, /\(paused\) \(capturing\)$/);
-  const first = await page.evaluate(() => window.frameCount) + 1;
-  await page.click('#pause');
-  await page.waitForFunction(n => window.frameCount >= n + 40, {}, first);
-  await page.click('#pause');
-  await statusMatching(page, /\(paused\) \(capturing\)$/);
-  const last = await page.evaluate(() => window.frameCount);
-  await page.click('#capture');
-  const gif = await nextDownload(page, 1);
-  assert.match(await page.$eval('#status', e => e.textContent), /\(paused\)$/);
-  assert.strictEqual(gif.name, 'rotate-0001.gif');
-  assert.strictEqual(gif.type, 'image/gif');
-
-  const captured = gifFrames(gif.bytes);
-  const native = nativeRun('rotate', demoFolder, last);
-  assert.strictEqual(captured.length, Math.floor((last - first) / 2) + 1);
-  captured.forEach((pixels, i) => assertSameFrame(pixels, native(first + 2 * i)));
   assert.deepStrictEqual(page.errors, []);
   await page.close();
 });
@@ -709,37 +705,46 @@ for (const [what, make, name, type] of SHARED) {
   });
 }
 
-// A capture still running when its module is dropped is finished and
-// offered first, as a window closing finishes its own.
-const DROPPED_WHILE_CAPTURING = [
-  ['another program chosen', page => page.click('#program-torvex')],
-  ['a picture given', page => giveFile(page, 'dropped', 'mine.cel', fs.readFileSync(path.join(demoFolder, PICTURE.rotate)))],
+// A GIF capture holds the frames the native GIF recorder records, from the
+// next frame on, however it ends: the GIF button pressed again, or its
+// module dropped, when it is finished and offered first, as a window
+// closing finishes its own. Then nothing captures: the same run paused, or
+// the next one running.
+const stillPaused = async page => assert.match(await page.$eval('#status', e => e.textContent), /is running.*\(paused\)$/);
+const nextRunning = page => page.waitForFunction(() =>
+  window.frameCount > 3 && !/capturing/.test(document.getElementById('status').textContent));
+const CAPTURE_ENDINGS = [
+  ['the GIF button pressed again', page => page.click('#capture'), stillPaused],
+  ['another program chosen', page => page.click('#program-torvex'), nextRunning],
+  ['a picture given', page => giveFile(page, 'dropped', 'mine.cel', fs.readFileSync(path.join(demoFolder, PICTURE.rotate))),
+   nextRunning],
 ];
-for (const [what, drop] of DROPPED_WHILE_CAPTURING) {
-  test(`a GIF capture running when ${what} is finished and offered`, async () => {
+for (const [what, end, afterwards] of CAPTURE_ENDINGS) {
+  test(`a GIF capture ended by ${what} holds the native recorder's frames from the next one on`, async () => {
     const page = await openPage(session, '?program=rotate');
     await noteDownloads(page);
     await page.waitForFunction(() => window.frameCount > 3);
-    // Held while the capture starts and before the module goes, so that its
-    // frames are known.
+    // Held while the capture starts and before it ends, so that its frames
+    // are known.
     await page.click('#pause');
     await statusMatching(page, /\(paused\)$/);
     await page.click('#capture');
     await statusMatching(page, /\(paused\) \(capturing\)$/);
     const first = await page.evaluate(() => window.frameCount) + 1;
     await page.click('#pause');
-    await page.waitForFunction(n => window.frameCount >= n + 20, {}, first);
+    await page.waitForFunction(n => window.frameCount >= n + 40, {}, first);
     await page.click('#pause');
     await statusMatching(page, /\(paused\) \(capturing\)$/);
     const last = await page.evaluate(() => window.frameCount);
-    await drop(page);
+    await end(page);
     const gif = await nextDownload(page, 1);
     assert.strictEqual(gif.name, 'rotate-0001.gif');
+    assert.strictEqual(gif.type, 'image/gif');
     const captured = gifFrames(gif.bytes);
     const native = nativeRun('rotate', demoFolder, last);
     assert.strictEqual(captured.length, Math.floor((last - first) / 2) + 1);
     captured.forEach((pixels, i) => assertSameFrame(pixels, native(first + 2 * i)));
-    await page.waitForFunction(() => window.frameCount > 3 && !/capturing/.test(document.getElementById('status').textContent));
+    await afterwards(page);
     assert.deepStrictEqual(page.errors, []);
     await page.close();
   });
