@@ -60,7 +60,6 @@ drivers=
 probe_pid=$!
 pids+=("$probe_pid")
 name=$(basename "$probe")
-name=${name#display_}  # the probe's program name is "probe"
 window=$(eventually xdotool search --onlyvisible --name "^$name" | head -n1) || fail "no window"
 [ -n "$window" ] || fail "no window"
 # Typed keys go to the focused window: wait until it is this one.
@@ -92,31 +91,31 @@ case $case_name in
   pause | screenshot)
     eventually frames_over 4 || fail "no frames presented"
     press Pause
-    eventually title_is "probe - release Esc to end (paused)" || fail "title: $(xdotool getwindowname "$window")"
+    eventually title_is "$name - release Esc to end (paused)" || fail "title: $(xdotool getwindowname "$window")"
     sleep 0.3  # a present under way when the key came may still finish
     held=$(frames)
     sleep 1
     [ "$(frames)" -eq "$held" ] || fail "presents went on while paused: $held, then $(frames)"
     if [ "$case_name" = screenshot ]; then
       press ctrl+F5
-      eventually test -s "$work/probe-0001.png" || fail "no screenshot: $(cat "$work/out")"
+      eventually test -s "$work/$name-0001.png" || fail "no screenshot: $(cat "$work/out")"
       last=$(ls "$work/frames" | sort | tail -n1)
-      "$same_frame" "$work/probe-0001.png" "$work/frames/$last" || fail "the screenshot is not $last"
+      "$same_frame" "$work/$name-0001.png" "$work/frames/$last" || fail "the screenshot is not $last"
     fi
     press Pause
-    eventually title_is "probe - release Esc to end" || fail "title: $(xdotool getwindowname "$window")"
+    eventually title_is "$name - release Esc to end" || fail "title: $(xdotool getwindowname "$window")"
     eventually frames_over "$held" || fail "presents did not go on"
     ;;
   capture)
     eventually frames_over 4 || fail "no frames presented"
     press ctrl+shift+F5
-    eventually title_is "probe - release Esc to end (capturing)" || fail "title: $(xdotool getwindowname "$window")"
+    eventually title_is "$name - release Esc to end (capturing)" || fail "title: $(xdotool getwindowname "$window")"
     started=$(frames)
     eventually frames_over $((started + 20)) || fail "presents stopped while capturing"
     press ctrl+shift+F5
-    eventually title_is "probe - release Esc to end" || fail "title: $(xdotool getwindowname "$window")"
-    eventually test -s "$work/probe-0001.gif" || fail "no GIF: $(cat "$work/out")"
-    "$gif_of_frames" "$work/probe-0001.gif" "$work/frames" || fail "the GIF does not hold the frames shown"
+    eventually title_is "$name - release Esc to end" || fail "title: $(xdotool getwindowname "$window")"
+    eventually test -s "$work/$name-0001.gif" || fail "no GIF: $(cat "$work/out")"
+    "$gif_of_frames" "$work/$name-0001.gif" "$work/frames" || fail "the GIF does not hold the frames shown"
     ;;
   unseen)
     # Each change held a while: port 60h shows only the latest byte.
@@ -192,9 +191,11 @@ case $case_name in
     if grep "^mapped: " "$work/out" >&2; then fail "a driver is left mapped in the window's process"; fi
     ;;
   report)
-    expected="torvex - texture.PCX: could not be opened: No such file or directory - type q to end"
+    # The title shows the last line said: the hint after the problem.
+    expected="torvex - texture.PCX is read from the current folder; \`mode13 torvex\` runs torvex with a picture of its own - type q to end"
     eventually title_is "$expected" || fail "title: $(xdotool getwindowname "$window")"
     grep -q "^torvex: texture.PCX: could not be opened" "$work/out" || fail "not said on standard error at once"
+    grep -q "^torvex: texture.PCX is read from the current folder" "$work/out" || fail "no hint on standard error"
     eventually frames_over 10 || fail "the run did not go on"
     press q
     for _ in $(seq 100); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
