@@ -19,6 +19,13 @@
 
 #include "display/pc.h"
 
+// Runs of points drawn by one byte permute: an x86-64 build only, and only
+// where the processor has the instructions (asked at run time).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ROTATE_VECTOR_RUNS 1
+#include <immintrin.h>
+#endif
+
 std::int16_t Angle = 0;
 std::int16_t Size = 20;
 std::int16_t SizeDir = 1;
@@ -364,6 +371,7 @@ int Rotate_Main() {
 // ---------------------------------------------------------------------------
 
 bool Plain_Line_Copy = false;
+bool Scalar_Points = false;
 
 namespace {
 
@@ -474,6 +482,81 @@ void Stamp_Path() {
   for (std::int32_t k = 0; k < Path_Points; ++k) Marks[Offset_Of(Path[k])] = Stamp_Now;
 }
 
+// A list's points again, as runs and single points. A run is a stretch of
+// the list whose offsets span under 64 bytes and whose row bytes span under
+// 64 (in practice the points of one frame row of a flat line): it is drawn
+// by one 64-byte fetch of the row from Base, one byte permute by Control
+// (byte Offset - run's first offset shows row byte Base + Control's) and one
+// store masked to its offsets. Worked out once a call for each list, when
+// the processor can and the rows are 64 bytes or wider, so the fetch lies
+// inside the row; the rest, and a run the frame's edge cuts, are drawn
+// point by point.
+constexpr std::int32_t Run_Least = 3;  // shorter ones cost more as runs
+constexpr std::int32_t Run_Bytes = 64;
+constexpr std::int32_t Run_Capacity = Path_Capacity / Run_Least + 1;
+struct Run {
+  std::int32_t Offset, Last_Offset;  // the first point's and the last's
+  std::int32_t Base;
+  std::int32_t First_Point, Points;  // where in the list
+  std::uint64_t Mask;
+};
+struct Run_List {
+  std::int32_t Runs;
+  std::int32_t Singles;
+  Run Run_Of[Run_Capacity];
+  alignas(Run_Bytes) std::uint8_t Control[Run_Capacity][Run_Bytes];
+  Path_Point Single[Path_Capacity];
+};
+Run_List Path_Runs;
+bool Runs_Now = false;       // this call's lists have their runs
+std::int32_t Path_Width = 0;  // the plan's row width
+
+bool Host_Draws_Runs() {
+#ifdef ROTATE_VECTOR_RUNS
+  static const bool Can = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+  return Can;
+#else
+  return false;
+#endif
+}
+
+// Greedy: each run as long as it can be, from the first point not yet taken.
+void Find_Runs(const Path_Point* Points, std::int32_t Count, Run_List& List) {
+  List.Runs = 0;
+  List.Singles = 0;
+  for (std::int32_t k = 0; k < Count;) {
+    const std::int64_t Offset = Offset_Of(Points[k]);
+    std::uint32_t Low = Index_Of(Points[k]), High = Low;
+    std::int32_t n = 1;
+    for (; k + n < Count; ++n) {
+      const Path_Point Next = Points[k + n];
+      const std::uint32_t To_Low = std::min(Low, Index_Of(Next)), To_High = std::max(High, Index_Of(Next));
+      if (Offset_Of(Next) - Offset >= Run_Bytes || To_High - To_Low >= Run_Bytes) break;
+      Low = To_Low;
+      High = To_High;
+    }
+    if (n < Run_Least) {
+      std::copy_n(Points + k, n, List.Single + List.Singles);
+      List.Singles += n;
+    } else {
+      // Rows are Run_Bytes or wider, so the window ends inside the row.
+      const auto Base = std::min<std::uint32_t>(Low, static_cast<std::uint32_t>(Path_Width - Run_Bytes));
+      std::uint8_t* const Control = List.Control[List.Runs];
+      std::fill_n(Control, Run_Bytes, std::uint8_t{0});
+      std::uint64_t Mask = 0;
+      for (std::int32_t j = k; j < k + n; ++j) {
+        const auto At = static_cast<std::int32_t>(Offset_Of(Points[j]) - Offset);
+        Control[At] = static_cast<std::uint8_t>(Index_Of(Points[j]) - Base);
+        Mask |= std::uint64_t{1} << At;
+      }
+      List.Run_Of[List.Runs++] = {static_cast<std::int32_t>(Offset),
+                                  static_cast<std::int32_t>(Offset_Of(Points[k + n - 1])),
+                                  static_cast<std::int32_t>(Base), k, n, Mask};
+    }
+    k += n;
+  }
+}
+
 // The points of the plan that a line drawn (DX, DY) further on does not
 // draw over: all a line needs to draw when that line comes next. From one
 // line to the next the shift is at most a pixel each way, so there is a
@@ -484,6 +567,7 @@ struct Uncovered_Path {
   std::uint64_t Plan;  // the plan it was worked out for; 0: none yet
   std::int32_t Points;
   Path_Point Point[Path_Capacity];
+  Run_List Runs;  // when Runs_Now
 };
 constexpr int Uncovered_Slots = 9;
 Uncovered_Path Uncovered[Uncovered_Slots];
@@ -507,6 +591,7 @@ std::uint64_t Plan_Number = 0;
     Points += Marks[Offset_Of(Path[k])] != Now;
   }
   Part.Points = Points;
+  if (Runs_Now) Find_Runs(Kept, Points, Part.Runs);
 }
 
 // nullptr when there is no such part: the whole plan is drawn then.
@@ -556,11 +641,83 @@ std::int32_t First_From(const Path_Point* Points, std::int32_t Count, std::int64
   return Base + static_cast<std::int32_t>(Offset_Of(Points[Base]) < Bound);
 }
 
+#ifdef ROTATE_VECTOR_RUNS
+// The first of Count runs whose Key (an offset) is Bound or more.
+template <typename Key_Of>
+std::int32_t First_Run_From(const Run* Runs, std::int32_t Count, std::int64_t Bound, Key_Of Key) {
+  if (Count == 0) return 0;
+  std::int32_t Base = 0;
+  while (Count > 1) {
+    const std::int32_t Half = Count / 2;
+    Base += Key(Runs[Base + Half]) < Bound ? Half : 0;
+    Count -= Half;
+  }
+  return Base + static_cast<std::int32_t>(Key(Runs[Base]) < Bound);
+}
+
+// Kept from g++'s analysis across functions: g++ 12 takes a function whose
+// only stores are masked vector ones for one that stores nothing, and drops
+// the calls.
+#if defined(__clang__)
+#define RUNS_FUNCTION __attribute__((target("avx512bw,avx512vbmi")))
+#else
+#define RUNS_FUNCTION __attribute__((target("avx512bw,avx512vbmi"), noipa))
+#endif
+RUNS_FUNCTION void Draw_Runs(BYTE* To, const BYTE* Buf, const Run_List& List, std::int32_t First, std::int32_t Last) {
+  for (std::int32_t g = First; g < Last; ++g) {
+    const Run& Part = List.Run_Of[g];
+    const __m512i Row = _mm512_loadu_si512(Buf + Part.Base);
+    const __m512i Control = _mm512_load_si512(List.Control[g]);
+    // The permute's masked form, all lanes kept: g++ 12's plain one warns of
+    // an undefined source inside its header.
+    const __m512i Bytes = _mm512_mask_permutexvar_epi8(Row, ~__mmask64{0}, Control, Row);
+    _mm512_mask_storeu_epi8(To + Part.Offset, Part.Mask, Bytes);
+  }
+}
+
+// A run the frame's first or last byte cuts: its points in the frame.
+void Draw_Cut_Run(std::int64_t Start, const BYTE* Buf, const Path_Point* Points, const Run& Part) {
+  for (std::int32_t k = Part.First_Point; k < Part.First_Point + Part.Points; ++k) {
+    const std::int64_t At = Start + Offset_Of(Points[k]);
+    if (At >= 0 && At < Frame_Bytes) Scr[At] = Buf[Index_Of(Points[k])];
+  }
+}
+
+// A line of List's points, cut to the frame as Rotate_Planned's: its single
+// points, the runs wholly in the frame, and the (at most two) runs cut.
+void Draw_Line_By_Runs(std::int64_t Start, const BYTE* Buf, const Path_Point* Points, const Run_List& List) {
+  const std::int32_t Count = List.Singles;
+  std::int32_t First = 0;
+  std::int32_t Last = Count;
+  if (Count > 0 && Start + Offset_Of(List.Single[0]) < 0) First = First_From(List.Single, Count, -Start);
+  if (Count > 0 && Start + Offset_Of(List.Single[Count - 1]) >= Frame_Bytes) {
+    Last = First_From(List.Single, Count, Frame_Bytes - Start);
+  }
+  Draw_Run(Start, Buf, List.Single, First, Last);
+  const std::int32_t Runs = List.Runs;
+  if (Runs == 0) return;
+  std::int32_t First_Run = 0;
+  std::int32_t Last_Run = Runs;
+  if (Start + List.Run_Of[0].Offset < 0) {
+    First_Run = First_Run_From(List.Run_Of, Runs, -Start, [](const Run& Part) { return Part.Offset; });
+  }
+  if (Start + List.Run_Of[Runs - 1].Last_Offset >= Frame_Bytes) {
+    Last_Run = First_Run_From(List.Run_Of, Runs, Frame_Bytes - Start, [](const Run& Part) { return Part.Last_Offset; });
+  }
+  // A run spans under 64 bytes, so none both starts before the frame and
+  // ends after it: the cut runs are First_Run - 1 and Last_Run.
+  Draw_Runs(Scr + Start, Buf, List, First_Run, Last_Run);
+  if (First_Run > 0) Draw_Cut_Run(Start, Buf, Points, List.Run_Of[First_Run - 1]);
+  if (Last_Run < Runs) Draw_Cut_Run(Start, Buf, Points, List.Run_Of[Last_Run]);
+}
+#endif
+
 // Line_Copy's points and bytes for a line of row width W from (0, 0) to
 // (DX, DY), planned once for all lines of one Rotate call.
 void Plan_Lines(std::int32_t W, std::int32_t DX, std::int32_t DY) {
   Path_Points = 0;
   ++Plan_Number;
+  Runs_Now = false;
   if (W <= 0 || std::abs(std::int64_t{DX}) + std::abs(std::int64_t{DY}) >= Path_Capacity) return;
   // Walk_Line starts from the end with the smaller major coordinate.
   const bool YMajor = std::abs(DX) < std::abs(DY);
@@ -579,6 +736,9 @@ void Plan_Lines(std::int32_t W, std::int32_t DX, std::int32_t DY) {
   Path_Low = static_cast<std::int32_t>(Offset_Of(Path[0]));
   Path_High = static_cast<std::int32_t>(Offset_Of(Path[Path_Points - 1]));
   Stamp_Path();
+  Path_Width = W;
+  Runs_Now = W >= Run_Bytes && !Scalar_Points && Host_Draws_Runs();
+  if (Runs_Now) Find_Runs(Path, Path_Points, Path_Runs);
 }
 
 void Rotate_Planned(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t H, std::int32_t X1,
@@ -613,6 +773,12 @@ void Rotate_Planned(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::
     const Uncovered_Path* Part = TY + 1 == H ? nullptr : Path_Uncovered_By(Next_DX, Next_DY);
     const Path_Point* const List = Part ? Part->Point : Path;
     const std::int32_t Count = Part ? Part->Points : Path_Points;
+#ifdef ROTATE_VECTOR_RUNS
+    if (Runs_Now) {
+      Draw_Line_By_Runs(Start, Row_Bytes, List, Part ? Part->Runs : Path_Runs);
+      continue;
+    }
+#endif
     // PutPixel drops exactly the points outside the frame's bytes: in order
     // of offset, those before the run that lands in it and those after.
     std::int32_t First = 0;
