@@ -482,34 +482,41 @@ void Stamp_Path() {
   for (std::int32_t k = 0; k < Path_Points; ++k) Marks[Offset_Of(Path[k])] = Stamp_Now;
 }
 
-// A list's points again, as runs and single points. A run is a stretch of
-// the list whose offsets span under 64 bytes and whose row bytes span under
-// 64 (in practice the points of one frame row of a flat line): it is drawn
-// by one 64-byte fetch of the row from Base, one byte permute by Control
-// (byte Offset - run's first offset shows row byte Base + Control's) and one
-// store masked to its offsets. Worked out once a call for each list, when
-// the processor can and the rows are 64 bytes or wider, so the fetch lies
-// inside the row; the rest, and a run the frame's edge cuts, are drawn
-// point by point.
+// The plan's points again, as runs and single points. A run is a stretch
+// of the plan whose offsets span under 64 bytes and whose row bytes span
+// under 64 (in practice the points of one frame row of a flat line): it is
+// drawn by one 64-byte fetch of the row from Base, one byte permute by its
+// control (byte Offset - the run's first offset shows row byte Base + the
+// control's) and one store masked to its offsets. The runs are found once a
+// call, when the processor can and the rows are 64 bytes or wider (so the
+// fetch lies inside the row); each list of uncovered points keeps the runs
+// it has points in, with a mask of those points. The rest, and a run the
+// frame's edge cuts, are drawn point by point.
 constexpr std::int32_t Run_Least = 3;  // shorter ones cost more as runs
 constexpr std::int32_t Run_Bytes = 64;
 constexpr std::int32_t Run_Capacity = Path_Capacity / Run_Least + 1;
 struct Run {
   std::int32_t Offset, Last_Offset;  // the first point's and the last's
   std::int32_t Base;
-  std::int32_t First_Point, Points;  // where in the list
-  std::uint64_t Mask;
+  std::int32_t First_Point, Points;  // where in the plan
 };
-struct Run_List {
-  std::int32_t Runs;
-  std::int32_t Singles;
-  Run Run_Of[Run_Capacity];
-  alignas(Run_Bytes) std::uint8_t Control[Run_Capacity][Run_Bytes];
-  Path_Point Single[Path_Capacity];
-};
-Run_List Path_Runs;
+std::int32_t Path_Runs = 0;
+Run Path_Run[Run_Capacity];
+alignas(Run_Bytes) std::uint8_t Run_Control[Run_Capacity][Run_Bytes];
+// Each plan point's run, Run_Capacity for a single point, and its place in
+// the run's mask.
+std::int32_t Point_Run[Path_Capacity];
+std::uint8_t Point_Bit[Path_Capacity];
 bool Runs_Now = false;       // this call's lists have their runs
 std::int32_t Path_Width = 0;  // the plan's row width
+
+struct Run_Part {
+  std::int32_t Runs;     // the runs with points in the list, in order
+  std::int32_t Singles;  // and its single points
+  std::int32_t Run[Run_Capacity];
+  std::uint64_t Mask[Run_Capacity + 1];  // by run; the last for the single points
+  Path_Point Single[Path_Capacity];
+};
 
 bool Host_Draws_Runs() {
 #ifdef ROTATE_VECTOR_RUNS
@@ -521,37 +528,35 @@ bool Host_Draws_Runs() {
 }
 
 // Greedy: each run as long as it can be, from the first point not yet taken.
-void Find_Runs(const Path_Point* Points, std::int32_t Count, Run_List& List) {
-  List.Runs = 0;
-  List.Singles = 0;
-  for (std::int32_t k = 0; k < Count;) {
-    const std::int64_t Offset = Offset_Of(Points[k]);
-    std::uint32_t Low = Index_Of(Points[k]), High = Low;
+void Find_Runs() {
+  Path_Runs = 0;
+  for (std::int32_t k = 0; k < Path_Points;) {
+    const std::int64_t Offset = Offset_Of(Path[k]);
+    std::uint32_t Low = Index_Of(Path[k]), High = Low;
     std::int32_t n = 1;
-    for (; k + n < Count; ++n) {
-      const Path_Point Next = Points[k + n];
+    for (; k + n < Path_Points; ++n) {
+      const Path_Point Next = Path[k + n];
       const std::uint32_t To_Low = std::min(Low, Index_Of(Next)), To_High = std::max(High, Index_Of(Next));
       if (Offset_Of(Next) - Offset >= Run_Bytes || To_High - To_Low >= Run_Bytes) break;
       Low = To_Low;
       High = To_High;
     }
     if (n < Run_Least) {
-      std::copy_n(Points + k, n, List.Single + List.Singles);
-      List.Singles += n;
+      std::fill_n(Point_Run + k, n, Run_Capacity);
+      std::fill_n(Point_Bit + k, n, std::uint8_t{0});
     } else {
       // Rows are Run_Bytes or wider, so the window ends inside the row.
       const auto Base = std::min<std::uint32_t>(Low, static_cast<std::uint32_t>(Path_Width - Run_Bytes));
-      std::uint8_t* const Control = List.Control[List.Runs];
+      std::uint8_t* const Control = Run_Control[Path_Runs];
       std::fill_n(Control, Run_Bytes, std::uint8_t{0});
-      std::uint64_t Mask = 0;
       for (std::int32_t j = k; j < k + n; ++j) {
-        const auto At = static_cast<std::int32_t>(Offset_Of(Points[j]) - Offset);
-        Control[At] = static_cast<std::uint8_t>(Index_Of(Points[j]) - Base);
-        Mask |= std::uint64_t{1} << At;
+        const auto At = static_cast<std::uint8_t>(Offset_Of(Path[j]) - Offset);
+        Control[At] = static_cast<std::uint8_t>(Index_Of(Path[j]) - Base);
+        Point_Run[j] = Path_Runs;
+        Point_Bit[j] = At;
       }
-      List.Run_Of[List.Runs++] = {static_cast<std::int32_t>(Offset),
-                                  static_cast<std::int32_t>(Offset_Of(Points[k + n - 1])),
-                                  static_cast<std::int32_t>(Base), k, n, Mask};
+      Path_Run[Path_Runs++] = {static_cast<std::int32_t>(Offset), static_cast<std::int32_t>(Offset_Of(Path[k + n - 1])),
+                               static_cast<std::int32_t>(Base), k, n};
     }
     k += n;
   }
@@ -567,7 +572,7 @@ struct Uncovered_Path {
   std::uint64_t Plan;  // the plan it was worked out for; 0: none yet
   std::int32_t Points;
   Path_Point Point[Path_Capacity];
-  Run_List Runs;  // when Runs_Now
+  Run_Part Runs;  // when Runs_Now
 };
 constexpr int Uncovered_Slots = 9;
 Uncovered_Path Uncovered[Uncovered_Slots];
@@ -591,7 +596,27 @@ std::uint64_t Plan_Number = 0;
     Points += Marks[Offset_Of(Path[k])] != Now;
   }
   Part.Points = Points;
-  if (Runs_Now) Find_Runs(Kept, Points, Part.Runs);
+  if (!Runs_Now) return;
+  // The same test again, for the runs' masks and the single points, with
+  // no branch either.
+  Run_Part& Runs = Part.Runs;
+  std::fill_n(Runs.Mask, Path_Runs, std::uint64_t{0});
+  Runs.Mask[Run_Capacity] = 0;
+  std::int32_t Singles = 0;
+  for (std::int32_t k = 0; k < Count; ++k) {
+    const bool Drawn = Marks[Offset_Of(Path[k])] != Now;
+    const std::int32_t Of = Point_Run[k];
+    Runs.Mask[Of] |= std::uint64_t{Drawn} << Point_Bit[k];
+    Runs.Single[Singles] = Path[k];
+    Singles += Drawn & (Of == Run_Capacity);
+  }
+  Runs.Singles = Singles;
+  std::int32_t Kept_Runs = 0;
+  for (std::int32_t g = 0; g < Path_Runs; ++g) {
+    Runs.Run[Kept_Runs] = g;
+    Kept_Runs += Runs.Mask[g] != 0;
+  }
+  Runs.Runs = Kept_Runs;
 }
 
 // nullptr when there is no such part: the whole plan is drawn then.
@@ -642,17 +667,17 @@ std::int32_t First_From(const Path_Point* Points, std::int32_t Count, std::int64
 }
 
 #ifdef ROTATE_VECTOR_RUNS
-// The first of Count runs whose Key (an offset) is Bound or more.
+// The first of Count runs (by number) whose Key (an offset) is Bound or more.
 template <typename Key_Of>
-std::int32_t First_Run_From(const Run* Runs, std::int32_t Count, std::int64_t Bound, Key_Of Key) {
+std::int32_t First_Run_From(const std::int32_t* Runs, std::int32_t Count, std::int64_t Bound, Key_Of Key) {
   if (Count == 0) return 0;
   std::int32_t Base = 0;
   while (Count > 1) {
     const std::int32_t Half = Count / 2;
-    Base += Key(Runs[Base + Half]) < Bound ? Half : 0;
+    Base += Key(Path_Run[Runs[Base + Half]]) < Bound ? Half : 0;
     Count -= Half;
   }
-  return Base + static_cast<std::int32_t>(Key(Runs[Base]) < Bound);
+  return Base + static_cast<std::int32_t>(Key(Path_Run[Runs[Base]]) < Bound);
 }
 
 // Kept from g++'s analysis across functions: g++ 12 takes a function whose
@@ -663,52 +688,63 @@ std::int32_t First_Run_From(const Run* Runs, std::int32_t Count, std::int64_t Bo
 #else
 #define RUNS_FUNCTION __attribute__((target("avx512bw,avx512vbmi"), noipa))
 #endif
-RUNS_FUNCTION void Draw_Runs(BYTE* To, const BYTE* Buf, const Run_List& List, std::int32_t First, std::int32_t Last) {
-  for (std::int32_t g = First; g < Last; ++g) {
-    const Run& Part = List.Run_Of[g];
-    const __m512i Row = _mm512_loadu_si512(Buf + Part.Base);
-    const __m512i Control = _mm512_load_si512(List.Control[g]);
+RUNS_FUNCTION void Draw_Runs(BYTE* To, const BYTE* Buf, const Run_Part& Part, std::int32_t First, std::int32_t Last) {
+  for (std::int32_t i = First; i < Last; ++i) {
+    const std::int32_t g = Part.Run[i];
+    const __m512i Row = _mm512_loadu_si512(Buf + Path_Run[g].Base);
+    const __m512i Control = _mm512_load_si512(Run_Control[g]);
     // The permute's masked form, all lanes kept: g++ 12's plain one warns of
     // an undefined source inside its header.
     const __m512i Bytes = _mm512_mask_permutexvar_epi8(Row, ~__mmask64{0}, Control, Row);
-    _mm512_mask_storeu_epi8(To + Part.Offset, Part.Mask, Bytes);
+    // A masked store is slow on some processors that have one; the frame's
+    // 64 bytes are fetched and stored whole instead (the window lies inside
+    // the frame).
+    BYTE* const At = To + Path_Run[g].Offset;
+    _mm512_storeu_si512(At, _mm512_mask_blend_epi8(Part.Mask[g], _mm512_loadu_si512(At), Bytes));
   }
 }
 
-// A run the frame's first or last byte cuts: its points in the frame.
-void Draw_Cut_Run(std::int64_t Start, const BYTE* Buf, const Path_Point* Points, const Run& Part) {
-  for (std::int32_t k = Part.First_Point; k < Part.First_Point + Part.Points; ++k) {
-    const std::int64_t At = Start + Offset_Of(Points[k]);
-    if (At >= 0 && At < Frame_Bytes) Scr[At] = Buf[Index_Of(Points[k])];
+// A run the frame's first or last byte cuts: its points in the list and in
+// the frame.
+void Draw_Cut_Run(std::int64_t Start, const BYTE* Buf, std::int32_t g, std::uint64_t Mask) {
+  for (std::int32_t k = Path_Run[g].First_Point; k < Path_Run[g].First_Point + Path_Run[g].Points; ++k) {
+    const std::int64_t At = Start + Offset_Of(Path[k]);
+    if ((Mask >> Point_Bit[k] & 1) != 0 && At >= 0 && At < Frame_Bytes) Scr[At] = Buf[Index_Of(Path[k])];
   }
 }
 
-// A line of List's points, cut to the frame as Rotate_Planned's: its single
-// points, the runs wholly in the frame, and the (at most two) runs cut.
-void Draw_Line_By_Runs(std::int64_t Start, const BYTE* Buf, const Path_Point* Points, const Run_List& List) {
-  const std::int32_t Count = List.Singles;
+// A line of a list's points, cut to the frame as Rotate_Planned's: its
+// single points, the runs wholly in the frame, and the (at most two) runs
+// cut.
+void Draw_Line_By_Runs(std::int64_t Start, const BYTE* Buf, const Run_Part& Part) {
+  const std::int32_t Count = Part.Singles;
   std::int32_t First = 0;
   std::int32_t Last = Count;
-  if (Count > 0 && Start + Offset_Of(List.Single[0]) < 0) First = First_From(List.Single, Count, -Start);
-  if (Count > 0 && Start + Offset_Of(List.Single[Count - 1]) >= Frame_Bytes) {
-    Last = First_From(List.Single, Count, Frame_Bytes - Start);
+  if (Count > 0 && Start + Offset_Of(Part.Single[0]) < 0) First = First_From(Part.Single, Count, -Start);
+  if (Count > 0 && Start + Offset_Of(Part.Single[Count - 1]) >= Frame_Bytes) {
+    Last = First_From(Part.Single, Count, Frame_Bytes - Start);
   }
-  Draw_Run(Start, Buf, List.Single, First, Last);
-  const std::int32_t Runs = List.Runs;
+  Draw_Run(Start, Buf, Part.Single, First, Last);
+  const std::int32_t Runs = Part.Runs;
   if (Runs == 0) return;
   std::int32_t First_Run = 0;
   std::int32_t Last_Run = Runs;
-  if (Start + List.Run_Of[0].Offset < 0) {
-    First_Run = First_Run_From(List.Run_Of, Runs, -Start, [](const Run& Part) { return Part.Offset; });
+  if (Start + Path_Run[Part.Run[0]].Offset < 0) {
+    First_Run = First_Run_From(Part.Run, Runs, -Start, [](const Run& Of) { return Of.Offset; });
   }
-  if (Start + List.Run_Of[Runs - 1].Last_Offset >= Frame_Bytes) {
-    Last_Run = First_Run_From(List.Run_Of, Runs, Frame_Bytes - Start, [](const Run& Part) { return Part.Last_Offset; });
+  // A run's window is its 64 bytes from its first offset.
+  if (Start + Path_Run[Part.Run[Runs - 1]].Offset + Run_Bytes > Frame_Bytes) {
+    Last_Run = First_Run_From(Part.Run, Runs, Frame_Bytes - Run_Bytes + 1 - Start,
+                              [](const Run& Of) { return Of.Offset; });
   }
-  // A run spans under 64 bytes, so none both starts before the frame and
-  // ends after it: the cut runs are First_Run - 1 and Last_Run.
-  Draw_Runs(Scr + Start, Buf, List, First_Run, Last_Run);
-  if (First_Run > 0) Draw_Cut_Run(Start, Buf, Points, List.Run_Of[First_Run - 1]);
-  if (Last_Run < Runs) Draw_Cut_Run(Start, Buf, Points, List.Run_Of[Last_Run]);
+  // A window spans 64 bytes, so none both starts before the frame and ends
+  // after it: the cut runs are First_Run - 1, and those from Last_Run that
+  // start inside the frame.
+  Draw_Runs(Scr + Start, Buf, Part, First_Run, Last_Run);
+  if (First_Run > 0) Draw_Cut_Run(Start, Buf, Part.Run[First_Run - 1], Part.Mask[Part.Run[First_Run - 1]]);
+  for (std::int32_t i = Last_Run; i < Runs && Start + Path_Run[Part.Run[i]].Offset < Frame_Bytes; ++i) {
+    Draw_Cut_Run(Start, Buf, Part.Run[i], Part.Mask[Part.Run[i]]);
+  }
 }
 #endif
 
@@ -738,7 +774,7 @@ void Plan_Lines(std::int32_t W, std::int32_t DX, std::int32_t DY) {
   Stamp_Path();
   Path_Width = W;
   Runs_Now = W >= Run_Bytes && !Scalar_Points && Host_Draws_Runs();
-  if (Runs_Now) Find_Runs(Path, Path_Points, Path_Runs);
+  if (Runs_Now) Find_Runs();
 }
 
 void Rotate_Planned(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t H, std::int32_t X1,
@@ -774,8 +810,8 @@ void Rotate_Planned(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::
     const Path_Point* const List = Part ? Part->Point : Path;
     const std::int32_t Count = Part ? Part->Points : Path_Points;
 #ifdef ROTATE_VECTOR_RUNS
-    if (Runs_Now) {
-      Draw_Line_By_Runs(Start, Row_Bytes, List, Part ? Part->Runs : Path_Runs);
+    if (Runs_Now && Part) {
+      Draw_Line_By_Runs(Start, Row_Bytes, Part->Runs);
       continue;
     }
 #endif
