@@ -492,7 +492,7 @@ void Stamp_Path() {
 // fetch lies inside the row); each list of uncovered points keeps the runs
 // it has points in, with a mask of those points. The rest, and a run the
 // frame's edge cuts, are drawn point by point.
-constexpr std::int32_t Run_Least = 3;  // shorter ones cost more as runs
+constexpr std::int32_t Run_Least = 5;  // shorter ones cost more as runs (measured)
 constexpr std::int32_t Run_Bytes = 64;
 constexpr std::int32_t Run_Capacity = Path_Capacity / Run_Least + 1;
 struct Run {
@@ -696,11 +696,9 @@ RUNS_FUNCTION void Draw_Runs(BYTE* To, const BYTE* Buf, const Run_Part& Part, st
     // The permute's masked form, all lanes kept: g++ 12's plain one warns of
     // an undefined source inside its header.
     const __m512i Bytes = _mm512_mask_permutexvar_epi8(Row, ~__mmask64{0}, Control, Row);
-    // A masked store is slow on some processors that have one; the frame's
-    // 64 bytes are fetched and stored whole instead (the window lies inside
-    // the frame).
-    BYTE* const At = To + Path_Run[g].Offset;
-    _mm512_storeu_si512(At, _mm512_mask_blend_epi8(Part.Mask[g], _mm512_loadu_si512(At), Bytes));
+    // The window lies inside the frame, so even a masked-off byte is one of
+    // its own.
+    _mm512_mask_storeu_epi8(To + Path_Run[g].Offset, Part.Mask[g], Bytes);
   }
 }
 
@@ -773,7 +771,8 @@ void Plan_Lines(std::int32_t W, std::int32_t DX, std::int32_t DY) {
   Path_High = static_cast<std::int32_t>(Offset_Of(Path[Path_Points - 1]));
   Stamp_Path();
   Path_Width = W;
-  Runs_Now = W >= Run_Bytes && !Scalar_Points && Host_Draws_Runs();
+  // A steeper line has rows too short for runs to pay for finding them.
+  Runs_Now = W >= Run_Bytes && std::abs(DX) >= Run_Least * std::abs(DY) && !Scalar_Points && Host_Draws_Runs();
   if (Runs_Now) Find_Runs();
 }
 
