@@ -19,13 +19,6 @@
 
 #include "display/pc.h"
 
-// Runs of points drawn by one byte permute: an x86-64 build only, and only
-// where the processor has the instructions (asked at run time).
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define ROTATE_VECTOR_RUNS 1
-#include <immintrin.h>
-#endif
-
 std::int16_t Angle = 0;
 std::int16_t Size = 20;
 std::int16_t SizeDir = 1;
@@ -371,7 +364,6 @@ int Rotate_Main() {
 // ---------------------------------------------------------------------------
 
 bool Plain_Line_Copy = false;
-bool Scalar_Points = false;
 
 namespace {
 
@@ -482,86 +474,6 @@ void Stamp_Path() {
   for (std::int32_t k = 0; k < Path_Points; ++k) Marks[Offset_Of(Path[k])] = Stamp_Now;
 }
 
-// The plan's points again, as runs and single points. A run is a stretch
-// of the plan whose offsets span under 64 bytes and whose row bytes span
-// under 64 (in practice the points of one frame row of a flat line): it is
-// drawn by one 64-byte fetch of the row from Base, one byte permute by its
-// control (byte Offset - the run's first offset shows row byte Base + the
-// control's) and one store masked to its offsets. The runs are found once a
-// call, when the processor can and the rows are 64 bytes or wider (so the
-// fetch lies inside the row); each list of uncovered points keeps the runs
-// it has points in, with a mask of those points. The rest, and a run the
-// frame's edge cuts, are drawn point by point.
-constexpr std::int32_t Run_Least = 5;  // shorter ones cost more as runs (measured)
-constexpr std::int32_t Run_Bytes = 64;
-constexpr std::int32_t Run_Capacity = Path_Capacity / Run_Least + 1;
-struct Run {
-  std::int32_t Offset, Last_Offset;  // the first point's and the last's
-  std::int32_t Base;
-  std::int32_t First_Point, Points;  // where in the plan
-};
-std::int32_t Path_Runs = 0;
-Run Path_Run[Run_Capacity];
-alignas(Run_Bytes) std::uint8_t Run_Control[Run_Capacity][Run_Bytes];
-// Each plan point's run, Run_Capacity for a single point, and its place in
-// the run's mask.
-std::int32_t Point_Run[Path_Capacity];
-std::uint8_t Point_Bit[Path_Capacity];
-bool Runs_Now = false;       // this call's lists have their runs
-std::int32_t Path_Width = 0;  // the plan's row width
-
-struct Run_Part {
-  std::int32_t Runs;     // the runs with points in the list, in order
-  std::int32_t Singles;  // and its single points
-  std::int32_t Run[Run_Capacity];
-  std::uint64_t Mask[Run_Capacity + 1];  // by run; the last for the single points
-  Path_Point Single[Path_Capacity];
-};
-
-bool Host_Draws_Runs() {
-#ifdef ROTATE_VECTOR_RUNS
-  static const bool Can = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-  return Can;
-#else
-  return false;
-#endif
-}
-
-// Greedy: each run as long as it can be, from the first point not yet taken.
-void Find_Runs() {
-  Path_Runs = 0;
-  for (std::int32_t k = 0; k < Path_Points;) {
-    const std::int64_t Offset = Offset_Of(Path[k]);
-    std::uint32_t Low = Index_Of(Path[k]), High = Low;
-    std::int32_t n = 1;
-    for (; k + n < Path_Points; ++n) {
-      const Path_Point Next = Path[k + n];
-      const std::uint32_t To_Low = std::min(Low, Index_Of(Next)), To_High = std::max(High, Index_Of(Next));
-      if (Offset_Of(Next) - Offset >= Run_Bytes || To_High - To_Low >= Run_Bytes) break;
-      Low = To_Low;
-      High = To_High;
-    }
-    if (n < Run_Least) {
-      std::fill_n(Point_Run + k, n, Run_Capacity);
-      std::fill_n(Point_Bit + k, n, std::uint8_t{0});
-    } else {
-      // Rows are Run_Bytes or wider, so the window ends inside the row.
-      const auto Base = std::min<std::uint32_t>(Low, static_cast<std::uint32_t>(Path_Width - Run_Bytes));
-      std::uint8_t* const Control = Run_Control[Path_Runs];
-      std::fill_n(Control, Run_Bytes, std::uint8_t{0});
-      for (std::int32_t j = k; j < k + n; ++j) {
-        const auto At = static_cast<std::uint8_t>(Offset_Of(Path[j]) - Offset);
-        Control[At] = static_cast<std::uint8_t>(Index_Of(Path[j]) - Base);
-        Point_Run[j] = Path_Runs;
-        Point_Bit[j] = At;
-      }
-      Path_Run[Path_Runs++] = {static_cast<std::int32_t>(Offset), static_cast<std::int32_t>(Offset_Of(Path[k + n - 1])),
-                               static_cast<std::int32_t>(Base), k, n};
-    }
-    k += n;
-  }
-}
-
 // The points of the plan that a line drawn (DX, DY) further on does not
 // draw over: all a line needs to draw when that line comes next. From one
 // line to the next the shift is at most a pixel each way, so there is a
@@ -572,7 +484,6 @@ struct Uncovered_Path {
   std::uint64_t Plan;  // the plan it was worked out for; 0: none yet
   std::int32_t Points;
   Path_Point Point[Path_Capacity];
-  Run_Part Runs;  // when Runs_Now
 };
 constexpr int Uncovered_Slots = 9;
 Uncovered_Path Uncovered[Uncovered_Slots];
@@ -596,27 +507,6 @@ std::uint64_t Plan_Number = 0;
     Points += Marks[Offset_Of(Path[k])] != Now;
   }
   Part.Points = Points;
-  if (!Runs_Now) return;
-  // The same test again, for the runs' masks and the single points, with
-  // no branch either.
-  Run_Part& Runs = Part.Runs;
-  std::fill_n(Runs.Mask, Path_Runs, std::uint64_t{0});
-  Runs.Mask[Run_Capacity] = 0;
-  std::int32_t Singles = 0;
-  for (std::int32_t k = 0; k < Count; ++k) {
-    const bool Drawn = Marks[Offset_Of(Path[k])] != Now;
-    const std::int32_t Of = Point_Run[k];
-    Runs.Mask[Of] |= std::uint64_t{Drawn} << Point_Bit[k];
-    Runs.Single[Singles] = Path[k];
-    Singles += Drawn & (Of == Run_Capacity);
-  }
-  Runs.Singles = Singles;
-  std::int32_t Kept_Runs = 0;
-  for (std::int32_t g = 0; g < Path_Runs; ++g) {
-    Runs.Run[Kept_Runs] = g;
-    Kept_Runs += Runs.Mask[g] != 0;
-  }
-  Runs.Runs = Kept_Runs;
 }
 
 // nullptr when there is no such part: the whole plan is drawn then.
@@ -666,92 +556,11 @@ std::int32_t First_From(const Path_Point* Points, std::int32_t Count, std::int64
   return Base + static_cast<std::int32_t>(Offset_Of(Points[Base]) < Bound);
 }
 
-#ifdef ROTATE_VECTOR_RUNS
-// The first of Count runs (by number) whose Key (an offset) is Bound or more.
-template <typename Key_Of>
-std::int32_t First_Run_From(const std::int32_t* Runs, std::int32_t Count, std::int64_t Bound, Key_Of Key) {
-  if (Count == 0) return 0;
-  std::int32_t Base = 0;
-  while (Count > 1) {
-    const std::int32_t Half = Count / 2;
-    Base += Key(Path_Run[Runs[Base + Half]]) < Bound ? Half : 0;
-    Count -= Half;
-  }
-  return Base + static_cast<std::int32_t>(Key(Path_Run[Runs[Base]]) < Bound);
-}
-
-// Kept from g++'s analysis across functions: g++ 12 takes a function whose
-// only stores are masked vector ones for one that stores nothing, and drops
-// the calls.
-#if defined(__clang__)
-#define RUNS_FUNCTION __attribute__((target("avx512bw,avx512vbmi")))
-#else
-#define RUNS_FUNCTION __attribute__((target("avx512bw,avx512vbmi"), noipa))
-#endif
-RUNS_FUNCTION void Draw_Runs(BYTE* To, const BYTE* Buf, const Run_Part& Part, std::int32_t First, std::int32_t Last) {
-  for (std::int32_t i = First; i < Last; ++i) {
-    const std::int32_t g = Part.Run[i];
-    const __m512i Row = _mm512_loadu_si512(Buf + Path_Run[g].Base);
-    const __m512i Control = _mm512_load_si512(Run_Control[g]);
-    // The permute's masked form, all lanes kept: g++ 12's plain one warns of
-    // an undefined source inside its header.
-    const __m512i Bytes = _mm512_mask_permutexvar_epi8(Row, ~__mmask64{0}, Control, Row);
-    // The window lies inside the frame, so even a masked-off byte is one of
-    // its own.
-    _mm512_mask_storeu_epi8(To + Path_Run[g].Offset, Part.Mask[g], Bytes);
-  }
-}
-
-// A run the frame's first or last byte cuts: its points in the list and in
-// the frame.
-void Draw_Cut_Run(std::int64_t Start, const BYTE* Buf, std::int32_t g, std::uint64_t Mask) {
-  for (std::int32_t k = Path_Run[g].First_Point; k < Path_Run[g].First_Point + Path_Run[g].Points; ++k) {
-    const std::int64_t At = Start + Offset_Of(Path[k]);
-    if ((Mask >> Point_Bit[k] & 1) != 0 && At >= 0 && At < Frame_Bytes) Scr[At] = Buf[Index_Of(Path[k])];
-  }
-}
-
-// A line of a list's points, cut to the frame as Rotate_Planned's: its
-// single points, the runs wholly in the frame, and the (at most two) runs
-// cut.
-void Draw_Line_By_Runs(std::int64_t Start, const BYTE* Buf, const Run_Part& Part) {
-  const std::int32_t Count = Part.Singles;
-  std::int32_t First = 0;
-  std::int32_t Last = Count;
-  if (Count > 0 && Start + Offset_Of(Part.Single[0]) < 0) First = First_From(Part.Single, Count, -Start);
-  if (Count > 0 && Start + Offset_Of(Part.Single[Count - 1]) >= Frame_Bytes) {
-    Last = First_From(Part.Single, Count, Frame_Bytes - Start);
-  }
-  Draw_Run(Start, Buf, Part.Single, First, Last);
-  const std::int32_t Runs = Part.Runs;
-  if (Runs == 0) return;
-  std::int32_t First_Run = 0;
-  std::int32_t Last_Run = Runs;
-  if (Start + Path_Run[Part.Run[0]].Offset < 0) {
-    First_Run = First_Run_From(Part.Run, Runs, -Start, [](const Run& Of) { return Of.Offset; });
-  }
-  // A run's window is its 64 bytes from its first offset.
-  if (Start + Path_Run[Part.Run[Runs - 1]].Offset + Run_Bytes > Frame_Bytes) {
-    Last_Run = First_Run_From(Part.Run, Runs, Frame_Bytes - Run_Bytes + 1 - Start,
-                              [](const Run& Of) { return Of.Offset; });
-  }
-  // A window spans 64 bytes, so none both starts before the frame and ends
-  // after it: the cut runs are First_Run - 1, and those from Last_Run that
-  // start inside the frame.
-  Draw_Runs(Scr + Start, Buf, Part, First_Run, Last_Run);
-  if (First_Run > 0) Draw_Cut_Run(Start, Buf, Part.Run[First_Run - 1], Part.Mask[Part.Run[First_Run - 1]]);
-  for (std::int32_t i = Last_Run; i < Runs && Start + Path_Run[Part.Run[i]].Offset < Frame_Bytes; ++i) {
-    Draw_Cut_Run(Start, Buf, Part.Run[i], Part.Mask[Part.Run[i]]);
-  }
-}
-#endif
-
 // Line_Copy's points and bytes for a line of row width W from (0, 0) to
 // (DX, DY), planned once for all lines of one Rotate call.
 void Plan_Lines(std::int32_t W, std::int32_t DX, std::int32_t DY) {
   Path_Points = 0;
   ++Plan_Number;
-  Runs_Now = false;
   if (W <= 0 || std::abs(std::int64_t{DX}) + std::abs(std::int64_t{DY}) >= Path_Capacity) return;
   // Walk_Line starts from the end with the smaller major coordinate.
   const bool YMajor = std::abs(DX) < std::abs(DY);
@@ -770,10 +579,6 @@ void Plan_Lines(std::int32_t W, std::int32_t DX, std::int32_t DY) {
   Path_Low = static_cast<std::int32_t>(Offset_Of(Path[0]));
   Path_High = static_cast<std::int32_t>(Offset_Of(Path[Path_Points - 1]));
   Stamp_Path();
-  Path_Width = W;
-  // A steeper line has rows too short for runs to pay for finding them.
-  Runs_Now = W >= Run_Bytes && std::abs(DX) >= Run_Least * std::abs(DY) && !Scalar_Points && Host_Draws_Runs();
-  if (Runs_Now) Find_Runs();
 }
 
 void Rotate_Planned(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t H, std::int32_t X1,
@@ -808,12 +613,6 @@ void Rotate_Planned(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::
     const Uncovered_Path* Part = TY + 1 == H ? nullptr : Path_Uncovered_By(Next_DX, Next_DY);
     const Path_Point* const List = Part ? Part->Point : Path;
     const std::int32_t Count = Part ? Part->Points : Path_Points;
-#ifdef ROTATE_VECTOR_RUNS
-    if (Runs_Now && Part) {
-      Draw_Line_By_Runs(Start, Row_Bytes, Part->Runs);
-      continue;
-    }
-#endif
     // PutPixel drops exactly the points outside the frame's bytes: in order
     // of offset, those before the run that lands in it and those after.
     std::int32_t First = 0;

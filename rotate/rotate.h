@@ -55,10 +55,6 @@ void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1
 // Line_Copy's effect; while this is set it draws each by Line_Copy itself:
 // the plain form the planned one must match.
 extern bool Plain_Line_Copy;
-// The planned drawing lays a row's run of points with one vector permute
-// where the processor has one (chosen at run time); while this is set it
-// draws every point one by one, as on a processor without it.
-extern bool Scalar_Points;
 
 // Draws the OldW x OldH picture at Buf scaled to W x H and turned by Degrees
 // about the frame point (X, Y). Degrees outside 0..359 draws nothing.

@@ -1,6 +1,5 @@
-// The planned drawing against the plain one: Rotate's forms frame by frame
-// over the program's whole cycle, the planned one both as this processor
-// draws it and point by point. The frame sits between guard bands,
+// The planned drawing against the plain one: Rotate's two forms frame by
+// frame over the program's whole cycle. The frame sits between guard bands,
 // so a store that either form makes outside it shows in the comparison too.
 #include <gtest/gtest.h>
 
@@ -45,7 +44,6 @@ class PlannedRotate : public testing::TestWithParam<PictureSize> {
   void TearDown() override {
     BitMap = nullptr;
     Plain_Line_Copy = false;
-    Scalar_Points = false;
   }
 };
 
@@ -56,7 +54,7 @@ TEST_P(PlannedRotate, SameFramesAsThePlainFormOverTheWholeCycle) {
   BitMap_Width = static_cast<WORD>(picture_size.width);
   BitMap_Heigth = static_cast<WORD>(picture_size.height);
   Make_Sine_Cosine_Table();
-  GuardedFrame plain, planned, point_by_point;
+  GuardedFrame plain, planned;
   std::vector<int> sizes;
   for (int size = 19; size <= 141; size += picture_size.size_step) sizes.push_back(size);
   if (sizes.back() != 141) sizes.push_back(141);
@@ -72,13 +70,6 @@ TEST_P(PlannedRotate, SameFramesAsThePlainFormOverTheWholeCycle) {
       planned.use();
       Draw_Frame();
       ASSERT_EQ(planned.memory(), plain.memory());
-      // On a processor that draws runs of points by vector, the point by
-      // point drawing (every other processor's) is checked as well.
-      Scalar_Points = true;
-      point_by_point.use();
-      Draw_Frame();
-      Scalar_Points = false;
-      ASSERT_EQ(point_by_point.memory(), plain.memory());
     }
   }
 }
