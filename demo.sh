@@ -7,6 +7,24 @@
 #   ./demo.sh rotate PHOTO    either one spinning your own photo
 set -euo pipefail
 case "${1:-}" in -h|--help) sed -n '2,/^set /s/^# \{0,1\}//p' "$0" | grep -v '^set '; exit 0 ;; esac
+# The launcher's own grammar, checked before the build: a mistyped word
+# costs no build and is not lost in its output.
+refuse() {
+  echo "demo.sh: $1" >&2
+  echo "usage: ./demo.sh [--captures-to-pictures] [rotate|torvex] [PHOTO]  (or --list, --version, --help)" >&2
+  exit 2
+}
+names=()
+for word in "$@"; do
+  case $word in
+    --captures-to-pictures | --list | --version) ;;
+    -?*) refuse "unknown option $word" ;;
+    *) names+=("$word") ;;
+  esac
+done
+[ ${#names[@]} -le 2 ] || refuse "give at most a program and a photo"
+case ${names[0]:-rotate} in rotate | torvex) ;; *) refuse "no program ${names[0]} (rotate or torvex)" ;; esac
 here=$(dirname "$0")
-(cd "$here" && BUILD_TARGETS="mode13 rotate torvex mode13-picture pictures" QUIET=1 ./setup.sh build)
+# The launcher depends on the rest: one build of it builds all it runs.
+(cd "$here" && BUILD_TARGETS=mode13 QUIET=1 ./setup.sh build)
 exec "$here/build/bin/mode13" "$@"

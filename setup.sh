@@ -3,6 +3,8 @@
 # configures and builds into the folder given (default ./build), with any
 # further arguments passed to CMake. EXTRA_PACKAGES names more packages to
 # install, for the tests; BUILD_TARGETS the targets to build (default: all).
+# With DEBIAN_BUILDFLAGS=1 the build takes Debian's own compiler and linker
+# flags (dpkg-buildflags, every hardening feature on), as for the package.
 # With QUIET=1 what the package manager and the build print is kept in a log
 # and shown only when they fail, and one line says what is under way.
 set -euo pipefail
@@ -26,27 +28,43 @@ step() {
 packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libpng-dev libgif-dev libimagequant-dev
           libjpeg-dev libwebp-dev libheif-dev libexif-dev
           libgtest-dev libbenchmark-dev libsdl2-gfx-dev ${EXTRA_PACKAGES:-})
+[ "${DEBIAN_BUILDFLAGS:-0}" != 1 ] || packages+=(dpkg-dev)
+# One query for them all (a package dpkg has never heard of is not listed).
+installed=" $(dpkg-query -W -f='${Package}:${Status} ' "${packages[@]}" 2>/dev/null || true) "
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ $installed == *" $p:install ok installed "* ]] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  [ "$quiet" != 1 ] || echo "Installing ${missing[*]} ..." >&2
   if [ "$(id -u)" -eq 0 ]; then
-    step apt-get update
-    step env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+    as_root=()
   elif command -v sudo >/dev/null 2>&1; then
-    step sudo apt-get update
-    step sudo DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+    as_root=(sudo)
   else
-    echo "Missing packages; install them with: apt-get install -y ${missing[*]}" >&2
+    echo "setup.sh: missing Debian packages: ${missing[*]}" >&2
+    echo "Install them as root, then run this again: apt-get install -y ${missing[*]}" >&2
     exit 1
   fi
+  [ "$quiet" != 1 ] || echo "Installing ${missing[*]} ..." >&2
+  step "${as_root[@]}" apt-get update
+  step "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 fi
 
 build_dir=${1:-build}
 shift || true
-step cmake -S . -B "$build_dir" "$@" >/dev/null
+if [ "${DEBIAN_BUILDFLAGS:-0}" = 1 ]; then
+  flag() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+  set -- "$@" "-DCMAKE_CXX_FLAGS=$(flag CPPFLAGS) $(flag CXXFLAGS)" "-DCMAKE_EXE_LINKER_FLAGS=$(flag LDFLAGS)"
+fi
+# A generated tree with nothing new to say (no CMake arguments, no package
+# just installed) needs no configure: the build itself configures again when
+# a CMakeLists.txt has changed.
+generated=no
+[ ! -f "$build_dir/CMakeCache.txt" ] || { [ ! -f "$build_dir/Makefile" ] && [ ! -f "$build_dir/build.ninja" ]; } ||
+  generated=yes
+if [ $# -gt 0 ] || [ ${#missing[@]} -gt 0 ] || [ $generated = no ]; then
+  step cmake -S . -B "$build_dir" "$@" >/dev/null
+fi
 # At most 8 jobs: a shared or small machine stays usable while it builds.
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8

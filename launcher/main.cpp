@@ -2,6 +2,7 @@
 // runs, from anywhere. The programs read their picture from the current
 // folder, so each run gets a fresh private folder holding it; what the user
 // makes (screenshots, captures, recordings) goes to the user's own folders.
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "launcher/private_folder.h"
@@ -125,22 +127,39 @@ fs::path find_picture(const fs::path& own, const Program& program) {
                            (own / MODE13_DATA_FROM_GAMES).lexically_normal().string());
 }
 
-// Runs mode13-picture, which names what it could not do itself. It must not
-// outlive the launcher: a SIGTERM to the launcher alone (a desktop ending
-// its session, `kill`) would leave it converting into a folder already
-// removed, and talking to a terminal that has moved on.
-void convert_photo(const fs::path& own, const std::string& photo, const fs::path& picture) {
+// A line of the converter's, said as the launcher's: the user ran mode13
+// and gave the photo's name as they typed it, not as the converter got it.
+std::string as_ours(std::string line, const std::string& photo_given, const std::string& photo_passed) {
+  const std::string theirs = "mode13-picture: ";
+  const std::string ours = "mode13: ";
+  if (line.rfind(theirs, 0) != 0) return line;
+  line.replace(0, theirs.size(), ours);
+  const std::string named = photo_passed + ": ";
+  if (line.compare(ours.size(), named.size(), named) == 0) line.replace(ours.size(), photo_passed.size(), photo_given);
+  return line;
+}
+
+// Runs mode13-picture, which names what it could not do itself: its lines
+// are passed on as they come, as ours. It must not outlive the launcher: a
+// SIGTERM to the launcher alone (a desktop ending its session, `kill`)
+// would leave it converting into a folder already removed, and talking to
+// a terminal that has moved on.
+void convert_photo(const fs::path& own, const std::string& photo_given, const std::string& photo,
+                   const fs::path& picture) {
   const std::string converter = (own / "mode13-picture").string();
   std::vector<std::string> words = {converter, photo, picture.string()};
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  int said[2];
+  if (pipe2(said, O_CLOEXEC) != 0) throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
   const pid_t launcher = getpid();
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("cannot run " + converter + ": " + std::strerror(errno));
   if (child == 0) {
     // The launcher may already have gone before the request took hold.
     if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != launcher) _exit(1);
+    dup2(said[1], STDERR_FILENO);
     execv(converter.c_str(), argv.data());
     const int failed = errno;
     const char* parts[] = {"mode13: cannot run ", converter.c_str(), ": ", std::strerror(failed), "\n"};
@@ -149,6 +168,25 @@ void convert_photo(const fs::path& own, const std::string& photo, const fs::path
     }
     _exit(1);
   }
+  close(said[1]);
+  std::string pending;
+  const auto pass_on = [&](std::string line) {
+    line = as_ours(std::move(line), photo_given, photo);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  };
+  char chunk[4096];
+  for (;;) {
+    const ssize_t got = read(said[0], chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    pending.append(chunk, static_cast<std::size_t>(got));
+    for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+      pass_on(pending.substr(0, end + 1));
+      pending.erase(0, end + 1);
+    }
+  }
+  if (!pending.empty()) pass_on(pending);
+  close(said[0]);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
@@ -187,7 +225,7 @@ void settings_for_the_program(const fs::path& start, const Request& request) {
   launcher::PrivateFolder folder(program.name);
   const fs::path picture = folder.path() / program.picture;
   if (request.photo) {
-    convert_photo(own, launcher::from_start(start, *request.photo), picture);
+    convert_photo(own, *request.photo, launcher::from_start(start, *request.photo), picture);
   } else {
     fs::copy_file(*ours, picture, error);
     if (error) throw std::runtime_error("cannot copy " + ours->string() + ": " + error.message());

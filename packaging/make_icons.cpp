@@ -169,8 +169,18 @@ int main(int argc, char** argv) {
     std::printf("make_icons (mode13) %s\n", MODE13_VERSION);
     return 0;
   }
+  constexpr const char* usage = "usage: make_icons PICTURE NAME OUTDIR SIZE...\n";
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::printf("%sDraws a demo's menu icons from its picture (a CEL, or a PCX page's 64 x 64\n"
+                "tile) turned a little on a transparent square: OUTDIR/SIZExSIZE/apps/NAME.png\n"
+                "for each SIZE (8 to 1024), the hicolor theme's layout.\n"
+                "Status: 0 done, 1 the picture could not be read, a SIZE is out of range or an\n"
+                "icon could not be written, 2 wrong arguments.\n",
+                usage);
+    return 0;
+  }
   if (argc < 5) {
-    std::fprintf(stderr, "usage: make_icons PICTURE NAME OUTDIR SIZE...\n");
+    std::fputs(usage, stderr);
     return 2;
   }
   try {

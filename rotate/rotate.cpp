@@ -318,6 +318,14 @@ int Rotate_Main() {
     // Said in text mode, where it can be read.
     pc::int10(0x0003);
     std::fprintf(stderr, "rotate: %s: %s\n", Picture_Name, Problem.c_str());
+    // Typed in a terminal, the program finds no picture where its user
+    // happens to be: say where it looks and what brings a picture along.
+    if (Problem == std::strerror(ENOENT)) {
+      std::fprintf(stderr,
+                   "rotate: %s is read from the current folder; `mode13 rotate` runs rotate with a picture of its "
+                   "own\n",
+                   Picture_Name);
+    }
     return 1;
   }
   SETRGBBLOCK(0, 256, RGB);

@@ -19,7 +19,7 @@ void Load_Palette(const char* name) {
   std::FILE* file = std::fopen(name, "rb");
   if (file == nullptr) return;
   // A short file fills only the front; the rest keeps its earlier bytes.
-  (void)std::fread(Palette, 1, Palette_Bytes, file);
+  [[maybe_unused]] const std::size_t got = std::fread(Palette, 1, Palette_Bytes, file);
   std::fclose(file);
   Palette_To_6_Bits();
   Set_Palette(Palette);

@@ -146,7 +146,7 @@ void Load_PCX(const char* name) {
   const std::size_t header_got = std::fread(&Pcx_Header, 1, sizeof Pcx_Header, file);
   Load_Warning = Standard_Problems(header_got, Palette_Marked(file));
   (void)std::fseek(file, -Palette_Bytes, SEEK_END);
-  (void)std::fread(Palette, 1, Palette_Bytes, file);
+  [[maybe_unused]] const std::size_t palette_got = std::fread(Palette, 1, Palette_Bytes, file);
   Palette_To_6_Bits();
   Set_Palette(Palette);
 

@@ -1,6 +1,8 @@
 #include "torvex.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "graphics.h"
@@ -25,6 +27,13 @@ constexpr int Quit_Key = 113;  // "q"
 void Report_Load_Problems() {
   const std::string name = Picture_File;
   if (Load_Failed) pc::report((name + ": could not be opened: " + Load_Error).c_str());
+  // Typed in a terminal, the program finds no texture where its user happens
+  // to be: say where it looks and what brings a texture along. The title
+  // shows this last line.
+  if (Load_Failed && Load_Error == std::strerror(ENOENT)) {
+    pc::report(
+        (name + " is read from the current folder; `mode13 torvex` runs torvex with a picture of its own").c_str());
+  }
   if (!Load_Warning.empty()) pc::report((name + ": " + Load_Warning).c_str());
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gif_read.h"
@@ -19,11 +20,21 @@ bool shows(const GifImage& image, const IndexedImage& frame) {
   });
 }
 
+constexpr const char* kUsage = "usage: gif_of_frames CAPTURE.gif FRAMES_FOLDER\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::printf("%sChecks that a GIF capture shows, image after image, frames that a recording\n"
+                "folder holds, in their order: the same indices through the same colours.\n"
+                "Status: 0 it does, 1 it does not (or the GIF is no 320 x 200 capture), 2 wrong\n"
+                "arguments.\n",
+                kUsage);
+    return 0;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: gif_of_frames CAPTURE.gif FRAMES_FOLDER\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const auto gif = read_gif(argv[1]);

@@ -61,5 +61,5 @@ int probe() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return pc::run({.name = "probe", .end_key = "release Esc", .end_scan_code = 0x81}, argc, argv, probe);
+  return pc::run({.name = "display_probe", .end_key = "release Esc", .end_scan_code = 0x81}, argc, argv, probe);
 }

@@ -1,12 +1,27 @@
 // Exit status 0 when two indexed PNGs hold the same frame: the same size,
 // indices and palette. For the window tests, which run in a shell.
 #include <cstdio>
+#include <string_view>
 
 #include "png_read.h"
 
+namespace {
+
+constexpr const char* kUsage = "usage: same_frame A.png B.png\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::printf("%sChecks that two indexed PNGs hold the same frame: the same size, indices and\n"
+                "palette.\n"
+                "Status: 0 they do, 1 they differ, 2 wrong arguments or a file that is no\n"
+                "indexed PNG.\n",
+                kUsage);
+    return 0;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: same_frame A.png B.png\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const auto a = read_indexed_png(argv[1]);

@@ -63,7 +63,7 @@ TEST_F(SwitchedOn, MalformedSettingIsNamedAndNothingRuns) {
   const ProgramRun run = run_program(PROBE_EXE, folder(),
                                      {{"VGA_HEADLESS", "1"}, {"VGA_FRAMES", "ten"}, {"VGA_RECORD", record()}});
   EXPECT_EQ(run.exit_status, 2);
-  EXPECT_EQ(run.error_output.rfind("probe: VGA_FRAMES", 0), 0u) << run.error_output;
+  EXPECT_EQ(run.error_output.rfind("display_probe: VGA_FRAMES", 0), 0u) << run.error_output;
   EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1);
   EXPECT_FALSE(fs::exists(dir_ / "rec"));
 }
@@ -322,7 +322,7 @@ TEST_F(SwitchedOn, CapturesFolderThatIsNotThereIsRefused) {
     const ProgramRun run =
         run_program(PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_FRAMES", "3"}, {"VGA_CAPTURES", captures.string()}});
     EXPECT_EQ(run.exit_status, 2) << captures;
-    EXPECT_EQ(run.error_output, "probe: VGA_CAPTURES: " + captures.string() + " is not a folder\n");
+    EXPECT_EQ(run.error_output, "display_probe: VGA_CAPTURES: " + captures.string() + " is not a folder\n");
   }
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
 }
@@ -350,7 +350,8 @@ TEST_F(SwitchedOn, HelpRunsNothingAndAnyOtherArgumentIsNamedInTheUsage) {
     EXPECT_EQ(run.exit_status, c.status);
     if (c.unknown) {
       EXPECT_EQ(run.error_output,
-                std::string("probe: unknown argument \"") + c.unknown + "\"; usage: probe [-h | --help | --version]\n");
+                std::string("display_probe: unknown argument \"") + c.unknown +
+                    "\"; usage: display_probe [-h | --help | --version]\n");
     } else {
       EXPECT_EQ(run.error_output, "");
     }
@@ -359,7 +360,7 @@ TEST_F(SwitchedOn, HelpRunsNothingAndAnyOtherArgumentIsNamedInTheUsage) {
 
 // Headless, a run that nothing ends says so at the start and runs on.
 TEST_F(SwitchedOn, HeadlessRunThatNothingEndsSaysSoAndRunsOn) {
-  const std::string notice = "probe: runs until stopped: set VGA_FRAMES=N to end after N frames\n";
+  const std::string notice = "display_probe: runs until stopped: set VGA_FRAMES=N to end after N frames\n";
   struct Case {
     const char* frames;
     const char* keys;

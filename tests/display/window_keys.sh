@@ -74,7 +74,6 @@ home=$(cd "$work" && pwd -P)
 probe_pid=$!
 pids+=("$probe_pid")
 name=$(basename "$probe")
-name=${name#display_}  # the probe's program name is "probe"
 window=$(eventually xdotool search --onlyvisible --name "^$name" | head -n1) || fail "no window"
 [ -n "$window" ] || fail "no window"
 # Typed keys go to the focused window: wait until it is this one.
@@ -109,47 +108,47 @@ case $case_name in
   pause | screenshot)
     eventually frames_over 4 || fail "no frames presented"
     press Pause
-    eventually title_is "probe - release Esc to end (paused)" || fail "title: $(xdotool getwindowname "$window")"
+    eventually title_is "$name - release Esc to end (paused)" || fail "title: $(xdotool getwindowname "$window")"
     sleep 0.3  # a present under way when the key came may still finish
     held=$(frames)
     sleep 1
     [ "$(frames)" -eq "$held" ] || fail "presents went on while paused: $held, then $(frames)"
     if [ "$case_name" = screenshot ]; then
       press ctrl+F5
-      eventually test -s "$work/probe-0001.png" || fail "no screenshot: $(cat "$work/out")"
-      eventually title_is "probe - saved probe-0001.png in ~ (paused)" || fail "title: $(title)"
-      grep -qx "probe: screenshot saved as probe-0001.png" "$work/out" || fail "not said on standard error"
+      eventually test -s "$work/$name-0001.png" || fail "no screenshot: $(cat "$work/out")"
+      eventually title_is "$name - saved $name-0001.png in ~ (paused)" || fail "title: $(title)"
+      grep -qx "$name: screenshot saved as $name-0001.png" "$work/out" || fail "not said on standard error"
       last=$(ls "$work/frames" | sort | tail -n1)
-      "$same_frame" "$work/probe-0001.png" "$work/frames/$last" || fail "the screenshot is not $last"
+      "$same_frame" "$work/$name-0001.png" "$work/frames/$last" || fail "the screenshot is not $last"
     fi
     press Pause
-    eventually title_is "probe - release Esc to end" || fail "title: $(xdotool getwindowname "$window")"
+    eventually title_is "$name - release Esc to end" || fail "title: $(xdotool getwindowname "$window")"
     eventually frames_over "$held" || fail "presents did not go on"
     ;;
   capture)
     eventually frames_over 4 || fail "no frames presented"
     press ctrl+shift+F5
-    eventually title_is "probe - capturing to probe-0001.gif in ~ (capturing)" || fail "title: $(title)"
+    eventually title_is "$name - capturing to $name-0001.gif in ~ (capturing)" || fail "title: $(title)"
     started=$(frames)
     # The note goes, the state stays.
-    eventually title_is "probe - release Esc to end (capturing)" || fail "title: $(title)"
+    eventually title_is "$name - release Esc to end (capturing)" || fail "title: $(title)"
     eventually frames_over $((started + 20)) || fail "presents stopped while capturing"
     press ctrl+shift+F5
-    eventually title_is "probe - saved probe-0001.gif in ~" || fail "title: $(title)"
-    eventually test -s "$work/probe-0001.gif" || fail "no GIF: $(cat "$work/out")"
-    eventually title_is "probe - release Esc to end" || fail "title: $(title)"
-    "$gif_of_frames" "$work/probe-0001.gif" "$work/frames" || fail "the GIF does not hold the frames shown"
+    eventually title_is "$name - saved $name-0001.gif in ~" || fail "title: $(title)"
+    eventually test -s "$work/$name-0001.gif" || fail "no GIF: $(cat "$work/out")"
+    eventually title_is "$name - release Esc to end" || fail "title: $(title)"
+    "$gif_of_frames" "$work/$name-0001.gif" "$work/frames" || fail "the GIF does not hold the frames shown"
     ;;
   unwritable)
     eventually frames_over 4 || fail "no frames presented"
     press ctrl+F5
-    eventually title_like "probe - screenshot not saved in $captures: ?*" || fail "title: $(title)"
-    grep -q "^probe: screenshot: $captures/probe-0001.png: " "$work/out" || fail "not said on standard error"
+    eventually title_like "$name - screenshot not saved in $captures: ?*" || fail "title: $(title)"
+    grep -q "^$name: screenshot: $captures/$name-0001.png: " "$work/out" || fail "not said on standard error"
     press ctrl+shift+F5
-    eventually title_like "probe - capture not started in $captures: ?*" || fail "title: $(title)"
+    eventually title_like "$name - capture not started in $captures: ?*" || fail "title: $(title)"
     title_like "*(capturing)" && fail "a capture that did not start is said to run: $(title)"
-    grep -q "^probe: capture: $captures/probe-0001.gif: " "$work/out" || fail "not said on standard error"
-    eventually title_is "probe - release Esc to end" || fail "title: $(title)"
+    grep -q "^$name: capture: $captures/$name-0001.gif: " "$work/out" || fail "not said on standard error"
+    eventually title_is "$name - release Esc to end" || fail "title: $(title)"
     [ "$captures" = /proc ] || [ -z "$(ls -A "$captures")" ] || fail "written: $(ls -A "$captures")"
     ;;
   unseen)
@@ -226,9 +225,11 @@ case $case_name in
     if grep "^mapped: " "$work/out" >&2; then fail "a driver is left mapped in the window's process"; fi
     ;;
   report)
-    expected="torvex - texture.PCX: could not be opened: No such file or directory - type q to end"
+    # The title shows the last line said: the hint after the problem.
+    expected="torvex - texture.PCX is read from the current folder; \`mode13 torvex\` runs torvex with a picture of its own - type q to end"
     eventually title_is "$expected" || fail "title: $(xdotool getwindowname "$window")"
     grep -q "^torvex: texture.PCX: could not be opened" "$work/out" || fail "not said on standard error at once"
+    grep -q "^torvex: texture.PCX is read from the current folder" "$work/out" || fail "no hint on standard error"
     eventually frames_over 10 || fail "the run did not go on"
     press q
     for _ in $(seq 100); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done

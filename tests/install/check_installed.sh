@@ -61,6 +61,23 @@ formats=$(sed -n 's/.*we read //p' <<<"$refusal" | sed 's/,\| and / /g')
 launcher_help=$("$games/mode13" --help)
 launcher_page=$(page_text "$prefix/share/man/man6/mode13.6.gz")
 converter_page=$(page_text "$prefix/share/man/man1/mode13-picture.1.gz")
+# A file manager offers the demos for each of those formats (CEL has no
+# registered type): the entry takes the file and names its type.
+declare -A mime_type=([PNG]=image/png [JPEG]=image/jpeg [GIF]=image/gif [WebP]=image/webp [HEIC]=image/heif
+                      [AVIF]=image/avif [BMP]=image/bmp [TGA]=image/x-tga [TIFF]=image/tiff
+                      [PCX]=image/vnd.zbrush.pcx [CEL]=)
+for desktop in "${desktops[@]}"; do
+  grep -qE '^Exec=.* %f$' "$desktop" || fail "$desktop: Exec takes no file (%f)"
+  types=$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' ' ')
+  for format in $formats; do
+    [ -n "${mime_type[$format]+known}" ] || { fail "no MIME type known here for $format"; continue; }
+    type=${mime_type[$format]}
+    [ -z "$type" ] || [[ " $types " == *" $type "* ]] || fail "$desktop: MimeType lacks $type ($format)"
+  done
+  if [ -f /usr/share/mime/types ]; then
+    for type in $types; do grep -qx -- "$type" /usr/share/mime/types || fail "$desktop: $type is not registered"; done
+  fi
+done
 for format in $formats; do
   grep -qw -- "$format" <<<"$launcher_help" || fail "mode13 --help does not name $format"
   grep -qw -- "$format" <<<"$launcher_page" || fail "mode13(6) does not name $format"

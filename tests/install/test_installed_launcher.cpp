@@ -109,30 +109,36 @@ TEST_F(InstalledLauncher, RunsEachDemoOnOurPictureAndRecordsWhereItWasStarted) {
   }
 }
 
-TEST_F(InstalledLauncher, SpinsAPhotoGivenRelativelyAsTheConverterMakesIt) {
-  // A photo of the user's: here our own picture as a PNG.
-  const ProgramRun made =
-      run_program(MODE13_PICTURE_EXE, start.path().string(), {},
-                  30, {}, {(fs::path(DEMO_DIR) / "Q'Varen.Cel").string(), "photo.png"});
-  ASSERT_EQ(made.exit_status, 0) << made.error_output;
-  for (const Demo& demo : kDemos) {
-    SCOPED_TRACE(demo.name);
-    const ProgramRun run = launch({demo.name, "photo.png"}, {{"VGA_FRAMES", "20"}, {"VGA_RECORD", "spin.gif"}});
-    ASSERT_EQ(run.exit_status, 0) << run.error_output;
-    const std::optional<GifRecording> gif = read_gif((start / "spin.gif").string());
-    ASSERT_TRUE(gif);
-    EXPECT_EQ(gif->images.size(), 10u);  // every other frame
-    // The same frames as the program's own run on the converted photo.
-    TempFolder converted;
-    const ProgramRun conversion = run_program(MODE13_PICTURE_EXE, start.path().string(), {}, 30, {},
-                                              {"photo.png", (converted / demo.picture).string()});
-    ASSERT_EQ(conversion.exit_status, 0) << conversion.error_output;
-    ASSERT_EQ(launch({demo.name, "photo.png"}, {{"VGA_FRAMES", "7"}, {"VGA_RECORD", "frames/"}}).exit_status, 0);
-    expect_same_frame(read_indexed_png((start / "frames" / frame_file_name(7)).string()),
-                      reference_frame(demo, converted / demo.picture, 7));
-    EXPECT_TRUE(no_private_folder_left());
-    fs::remove(start / "spin.gif");
-    fs::remove_all(start / "frames");
+// Given relatively from a terminal, or as a file manager gives it (the
+// menu entries' %f): an absolute path, here with spaces and non-ASCII names.
+TEST_F(InstalledLauncher, SpinsAPhotoGivenRelativelyOrAbsolutelyAsTheConverterMakesIt) {
+  fs::create_directories(start / "Фото 2026");
+  const std::string as_given[] = {"photo.png", (start / "Фото 2026" / "élan vital.png").string()};
+  for (const std::string& photo : as_given) {
+    SCOPED_TRACE(photo);
+    // A photo of the user's: here our own picture as a PNG.
+    const ProgramRun made = run_program(MODE13_PICTURE_EXE, start.path().string(), {}, 30, {},
+                                        {(fs::path(DEMO_DIR) / "Q'Varen.Cel").string(), photo});
+    ASSERT_EQ(made.exit_status, 0) << made.error_output;
+    for (const Demo& demo : kDemos) {
+      SCOPED_TRACE(demo.name);
+      const ProgramRun run = launch({demo.name, photo}, {{"VGA_FRAMES", "20"}, {"VGA_RECORD", "spin.gif"}});
+      ASSERT_EQ(run.exit_status, 0) << run.error_output;
+      const std::optional<GifRecording> gif = read_gif((start / "spin.gif").string());
+      ASSERT_TRUE(gif);
+      EXPECT_EQ(gif->images.size(), 10u);  // every other frame
+      // The same frames as the program's own run on the converted photo.
+      TempFolder converted;
+      const ProgramRun conversion = run_program(MODE13_PICTURE_EXE, start.path().string(), {}, 30, {},
+                                                {photo, (converted / demo.picture).string()});
+      ASSERT_EQ(conversion.exit_status, 0) << conversion.error_output;
+      ASSERT_EQ(launch({demo.name, photo}, {{"VGA_FRAMES", "7"}, {"VGA_RECORD", "frames/"}}).exit_status, 0);
+      expect_same_frame(read_indexed_png((start / "frames" / frame_file_name(7)).string()),
+                        reference_frame(demo, converted / demo.picture, 7));
+      EXPECT_TRUE(no_private_folder_left());
+      fs::remove(start / "spin.gif");
+      fs::remove_all(start / "frames");
+    }
   }
 }
 
@@ -212,7 +218,8 @@ TEST_F(InstalledLauncher, StatusIsTheProgramsOwnOrNamesWhatWentWrong) {
       {{"torvex"}, {{"VGA_KEYS", "5:type:q"}}, 0, ""},
       {{"rotate"}, {{"VGA_FRAMES", "0"}}, 2, "VGA_FRAMES"},
       {{"rotate"}, {{"VGA_RECORD", "no/such/folder/spin.gif"}}, 2, "no/such/folder"},
-      {{"rotate", "missing.jpg"}, {}, 1, "missing.jpg"},
+      // The converter's line, said as mode13's, with the name as given.
+      {{"rotate", "missing.jpg"}, {}, 1, "mode13: missing.jpg: "},
       {{"spin"}, {}, 2, "no program spin"},
       {{"rotate", "a.png", "b.png"}, {}, 2, "usage: mode13"},
       {{"--fast"}, {}, 2, "unknown option --fast"},
@@ -222,6 +229,7 @@ TEST_F(InstalledLauncher, StatusIsTheProgramsOwnOrNamesWhatWentWrong) {
     const ProgramRun run = launch(c.arguments, c.settings);
     EXPECT_EQ(run.exit_status, c.status) << run.error_output;
     EXPECT_NE(run.error_output.find(c.said), std::string::npos) << run.error_output;
+    EXPECT_EQ(run.error_output.find("mode13-picture:"), std::string::npos) << run.error_output;
     EXPECT_TRUE(no_private_folder_left());
     EXPECT_TRUE(fs::is_empty(start.path()));
   }

@@ -127,16 +127,20 @@ TEST_F(RotateProgramTest, OnlyAnEscReleaseSeenAtALookEndsTheLoop) {
 }
 
 // A file that is missing, or shorter than 800 + width x height bytes: one
-// line naming the file and the problem, status 1, and no frame; with no
-// frame limit too, where a run under way would say that nothing ends it.
-TEST_F(RotateProgramTest, UnusablePictureFileEndsWithOneLineAndStatus1) {
+// line naming the file and the problem (a missing one with a hint after it),
+// status 1, and no frame; with no frame limit too, where a run under way
+// would say that nothing ends it.
+TEST_F(RotateProgramTest, UnusablePictureFileIsNamedAndEndsWithStatus1) {
   struct Case {
     const char* what;
     std::size_t file_bytes;  // 0: no file
     std::string message;
   };
   const Case cases[] = {
-      {"missing", 0, std::string("rotate: Q'Varen.Cel: ") + std::strerror(ENOENT) + "\n"},
+      {"missing", 0,
+       std::string("rotate: Q'Varen.Cel: ") + std::strerror(ENOENT) +
+           "\nrotate: Q'Varen.Cel is read from the current folder; `mode13 rotate` runs rotate with a picture of its "
+           "own\n"},
       {"short", 900, "rotate: Q'Varen.Cel: file is 900 bytes, a 100 x 80 picture needs 8800\n"},
   };
   for (const Case& c : cases) {

@@ -24,6 +24,12 @@
 
 namespace {
 
+// What a run without its texture says: the problem, then where the texture
+// is looked for and what brings one along.
+const std::string missing_texture =
+    "torvex: texture.PCX: could not be opened: No such file or directory\n"
+    "torvex: texture.PCX is read from the current folder; `mode13 torvex` runs torvex with a picture of its own\n";
+
 // The 64 x 64 picture: texel (r, c), never 0, distinct at the pixels looked at.
 int texel(int r, int c) { return 1 + (r * 3 + c) % 255; }
 
@@ -107,7 +113,7 @@ TEST(TorvexRun, MissingTextureRunsBlackAndFailsTheRun) {
   const ProgramRun run = run_torvex(folder, "3:type:q", "");
   ASSERT_EQ(run.signal, 0) << run.error_output;
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.error_output, "torvex: texture.PCX: could not be opened: No such file or directory\n");
+  EXPECT_EQ(run.error_output, missing_texture);
   ASSERT_EQ(count_files(record), 2);
   for (const char* name : {"frame-000001.png", "frame-000002.png"}) {
     const auto frame = read_indexed_png((record / name).string());
@@ -145,7 +151,7 @@ TEST(TorvexRun, TextureProblemIsSaidAtOnce) {
   std::vector<std::uint8_t> non_standard = texture_file();
   non_standard[3] = 4;  // bits per pixel
   const std::pair<std::optional<std::vector<std::uint8_t>>, std::string> cases[] = {
-      {std::nullopt, "torvex: texture.PCX: could not be opened: No such file or directory\n"},
+      {std::nullopt, missing_texture},
       {non_standard, "torvex: texture.PCX: not a 256-colour PCX picture (bits per pixel 4, not 8); decoded as one all the "
                      "same\n"},
   };
@@ -194,7 +200,7 @@ TEST(TorvexRun, MissingTextureFailsTheRunOnEveryWayOut) {
     EXPECT_EQ(run.signal, 0) << c.way_out;
     EXPECT_EQ(run.exit_status, 1) << c.way_out;
     EXPECT_EQ(run.error_output,
-              "torvex: texture.PCX: could not be opened: No such file or directory\n" + std::string(c.notice))
+              missing_texture + std::string(c.notice))
         << c.way_out;
   }
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "display/files/png_file.h"
@@ -188,7 +189,20 @@ uint32_t png_digest(const Quantised& q, std::size_t& size) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  constexpr const char* usage = "usage: libraries_check\n";
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::printf("%sChecks that libimagequant quantises a small picture to a palette keeping its\n"
+                "flat colours and that giflib writes it and reads it back unchanged, then prints\n"
+                "a digest of the quantised picture (the web build's copy must print the same).\n"
+                "Status: 0 they work, 1 a check failed, 2 wrong arguments.\n",
+                usage);
+    return 0;
+  }
+  if (argc != 1) {
+    std::fputs(usage, stderr);
+    return 2;
+  }
   const Quantised q = quantise(make_picture());
   if (failures == 0) {
     check_quantised(q);

@@ -4,14 +4,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string_view>
 
 #include "tools/converter/sample_photos.h"
 #include "tools/formats/file_bytes.h"
 #include "tools/formats/png_picture.h"
 
+namespace {
+
+constexpr const char* kUsage = "usage: sample_photo NAME WIDTH HEIGHT OUT.png\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::printf("%sWrites one of the converter's photo-like test pictures, WIDTH x HEIGHT, as a\n"
+                "true-colour PNG, for the page's photo tests.\n"
+                "Status: 0 written, 1 no picture of that NAME or OUT.png not written, 2 wrong\n"
+                "arguments.\n",
+                kUsage);
+    return 0;
+  }
   if (argc != 5) {
-    std::fputs("usage: sample_photo NAME WIDTH HEIGHT OUT.png\n", stderr);
+    std::fputs(kUsage, stderr);
     return 2;
   }
   try {

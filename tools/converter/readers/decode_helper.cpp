@@ -16,17 +16,24 @@
 
 namespace {
 
+bool known_reader(const std::string& reader) {
+  return reader == "heif" || reader == "bmp" || reader == "tga" || reader == "tif";
+}
+
 readers::DecodedPhoto decode(const std::string& reader, const std::vector<std::uint8_t>& file) {
   if (reader == "heif") return readers::read_heif(file);
-  if (reader == "bmp" || reader == "tga" || reader == "tif") return readers::read_with_sdl(file, reader);
-  throw readers::PhotoError("no reader " + reader);
+  return readers::read_with_sdl(file, reader);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: mode13-picture-decode READER < FILE > RESULT (run by mode13-picture)\n", stderr);
+  // Started by hand (--help, or on a terminal): it says what it is, and its
+  // result, binary, never reaches a terminal.
+  if (argc != 2 || !known_reader(argv[1]) || ::isatty(0) || ::isatty(1)) {
+    std::fputs("mode13-picture-decode: mode13-picture's child process, which reads HEIC, AVIF, BMP, TGA and TIFF under "
+               "limits; mode13-picture runs it, not a user\n",
+               stderr);
     return 2;
   }
   bool written = false;
