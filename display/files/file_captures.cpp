@@ -19,7 +19,8 @@ std::string FolderDelivery::place() const {
   if (error) return folder_;
   std::string shown = whole.lexically_normal().string();
   if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
-  std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const char* const home_variable = std::getenv("HOME");
+  std::string home = home_variable ? home_variable : "";
   while (home.size() > 1 && home.back() == '/') home.pop_back();
   if (home.size() > 1 && shown.compare(0, home.size(), home) == 0 &&
       (shown.size() == home.size() || shown[home.size()] == '/')) {
