@@ -24,6 +24,7 @@ const pictureArea = document.getElementById('picture-area');
 const screenBox = document.getElementById('screen');
 const statusLine = document.getElementById('status');
 const againButton = document.getElementById('again');
+const oursButton = document.getElementById('ours');
 const problemList = document.getElementById('problems');
 const pauseButton = document.getElementById('pause');
 const captureButton = document.getElementById('capture');
@@ -33,8 +34,9 @@ const showKeysButton = document.getElementById('show-keys');
 
 const factories = {};   // program -> promise of its module factory
 const compiled = {};    // program -> promise of its compiled WebAssembly module
-const pictures = {};    // program -> promise of {name, bytes}, ours or the user's
+const pictures = {};    // program -> promise of {name, bytes, from}: 'ours', 'photo' or 'file' (the user's own CEL or PCX)
 const ours = {};        // program -> the bytes of our picture, once fetched
+let photo = null;       // the user's photo (a File), converted for whichever program runs, until ours is chosen again
 let running = null;     // {program, module}
 let chosen = 'rotate';
 let layoutModule = null;  // the latest program loaded, which lays the view out and knows the PC's keys
@@ -77,32 +79,44 @@ function loadProgram(program) {
 
 function ourPicture(program) {
   const name = PROGRAMS[program].picture;
-  return fetch('pictures/' + encodeURIComponent(name))
+  const bytes = ours[program] ? Promise.resolve(ours[program]) : fetch('pictures/' + encodeURIComponent(name))
     .then(r => (r.ok ? r.arrayBuffer() : Promise.reject(new Error('cannot load our ' + name))))
-    .then(buffer => ({name: name + ' (ours)', bytes: (ours[program] = new Uint8Array(buffer))}));
+    .then(buffer => (ours[program] = new Uint8Array(buffer)));
+  return bytes.then(bytes => ({name: name + ' (ours)', bytes, from: 'ours'}));
+}
+
+// The photo as the program's picture file, converted in the page
+// (photo_drop.js); a failure is one line that begins with the photo's name.
+function convertedPhoto(program, file) {
+  return photoConverter().then(convert => convert(file, PROGRAMS[program].picture)).then(
+    converted => ({name: file.name, bytes: converted.bytes, from: 'photo'}),
+    error => Promise.reject(error.message.startsWith(file.name + ': ') ? error : new Error(`${file.name}: ${error.message}`)));
 }
 
 function picture(program) {
-  if (!pictures[program]) remember(pictures, program, ourPicture(program));
+  if (!pictures[program]) remember(pictures, program, photo ? convertedPhoto(program, photo) : ourPicture(program));
   return pictures[program];
 }
 
 // ---- settings --------------------------------------------------------------
 
-// Reads the query string. Returns the program asked for and lists every
-// parameter that is not understood; values are checked once a module is
-// there, by the machine's own reader.
+const notAProgram = name => `"${name}" is not a program: rotate or torvex`;
+
+// Reads the query string. Returns the program asked for and each problem,
+// {parameter, kind, value, line}: a program that is not one, a parameter that is
+// not a setting; values are checked once a module is there, by the
+// machine's own reader.
 function readQuery() {
   const problems = [];
   let program = 'rotate';
   for (const [name, value] of new URLSearchParams(location.search)) {
     if (name === 'program') {
       if (Object.hasOwn(PROGRAMS, value)) program = value;
-      else problems.push(`program: '${value}' is not rotate or torvex`);
+      else problems.push({parameter: name, kind: 'program', value, line: `${name}: ${notAProgram(value)}`});
     } else if (Object.hasOwn(SETTINGS, name)) {
       settings[SETTINGS[name]] = value;
     } else {
-      problems.push(`${name}: not a setting of this page (program, frames, keys, fps)`);
+      problems.push({parameter: name, kind: 'unknown', line: `${name}: not a setting of this page (program, frames, keys, fps)`});
     }
   }
   return {program, problems};
@@ -114,9 +128,29 @@ function settingProblems(module) {
   for (const [parameter, variable] of Object.entries(SETTINGS)) {
     if (!(variable in settings)) continue;
     const error = module.ccall('setting_error', 'string', ['string', 'string'], [variable, settings[variable]]);
-    if (error) problems.push(error.replace(variable, parameter));
+    if (error) problems.push({parameter, kind: 'malformed', line: error.replace(variable, parameter)});
   }
   return problems;
+}
+
+// The status for a start the query's problems stopped: what was wrong,
+// by the parameters' names; the list beside it says how.
+function notStarted(program, problems) {
+  const names = list => (list.length < 2 ? list.join('') : `${list.slice(0, -1).join(', ')} and ${list.at(-1)}`);
+  const asked = problems.find(p => p.kind === 'program');
+  if (asked) {
+    const others = problems.filter(p => p.kind !== 'program').map(p => p.parameter);
+    const too = others.length === 1 ? `; ${others[0]} is wrong too` : others.length ? `; ${names(others)} are wrong too` : '';
+    return `nothing was started: ${notAProgram(asked.value)}${too}`;
+  }
+  const of = kind => problems.filter(p => p.kind === kind).map(p => p.parameter);
+  const [malformed, unknown] = [of('malformed'), of('unknown')];
+  const parts = [];
+  if (malformed.length === 1) parts.push(`its setting ${malformed[0]} is malformed`);
+  if (malformed.length > 1) parts.push(`its settings ${names(malformed)} are malformed`);
+  if (unknown.length === 1) parts.push(`${unknown[0]} is not one of its settings`);
+  if (unknown.length > 1) parts.push(`${names(unknown)} are not among its settings`);
+  return `${program} was not started: ${parts.join(', and ')}`;
 }
 
 function showProblems(problems) {
@@ -171,12 +205,13 @@ async function start(program, queryProblems = []) {
     document.getElementById('program-' + p).setAttribute('aria-pressed', String(p === program));
   }
   showKeysOf(program);
-  setStatus(program + ': loading', false);
+  setStatus(photo && !pictures[program] ? `${program}: loading, and converting ${photo.name} for it` : `${program}: loading`, false);
   const messages = [];
   let module, pic;
   try {
     let factory, wasmModule;
     [[factory, wasmModule], pic] = await Promise.all([loadProgram(program), picture(program)]);
+    if (token === starts) oursButton.hidden = pic.from === 'ours';
     // A module that cannot be made never calls receive: its failure ends
     // the wait instead.
     let cannotInstantiate;
@@ -207,15 +242,22 @@ async function start(program, queryProblems = []) {
       },
     })]);
   } catch (error) {
-    if (token === starts) setStatus(`${program} could not be loaded: ${error.message || error}`, true);
+    if (token === starts) {
+      oursButton.hidden = !photo;
+      setStatus(`${program} could not be loaded: ${error.message || error}`, true);
+    }
     return;
   }
   if (token !== starts) return;
   layoutModule = module;
   const problems = queryProblems.concat(settingProblems(module));
-  showProblems(problems);
+  showProblems(problems.map(p => p.line));
   if (problems.length) {
-    setStatus(`${program} was not started: its settings are malformed (listed below)`, false);
+    // No program was chosen where the one asked for is none.
+    if (problems.some(p => p.kind === 'program')) {
+      for (const p of Object.keys(PROGRAMS)) document.getElementById('program-' + p).setAttribute('aria-pressed', 'false');
+    }
+    setStatus(notStarted(program, problems), false);
     return;
   }
   module.FS.writeFile(PROGRAMS[program].picture, pic.bytes);
@@ -238,10 +280,12 @@ async function start(program, queryProblems = []) {
   if (running !== run) return;
   running = null;
   // A file of the user's that the program could not start on is dropped,
-  // so that starting again runs on our picture.
-  if (status !== 0 && window.frameCount === undefined && pic.bytes !== ours[program]) {
+  // so that starting again runs on the photo, if another was chosen, or ours.
+  if (status !== 0 && window.frameCount === undefined && pic.from !== 'ours') {
+    if (pic.from === 'photo') photo = null;
     delete pictures[program];
-    messages.unshift(`${pic.name}: ${program} cannot read it; starting again runs on our picture`);
+    oursButton.hidden = !photo;
+    messages.unshift(`${pic.name}: ${program} cannot read it; starting again runs on ${photo ? photo.name : 'our picture'}`);
   }
   showProblems(messages);
   setStatus(`${program} ended: exit status ${status}`, true);
@@ -305,9 +349,38 @@ new ResizeObserver(drawView).observe(pictureArea);
 
 // ---- keys --------------------------------------------------------------------
 
+// The Fullscreen API, or older WebKit's prefixed one; none on a phone that
+// has neither (an iPhone's), where the page offers no fullscreen at all.
+const FULLSCREEN = [
+  {request: 'requestFullscreen', exit: 'exitFullscreen', element: 'fullscreenElement', change: 'fullscreenchange'},
+  {request: 'webkitRequestFullscreen', exit: 'webkitExitFullscreen', element: 'webkitFullscreenElement',
+   change: 'webkitfullscreenchange'},
+].find(api => typeof screenBox[api.request] === 'function') || null;
+const fullscreenElement = () => (FULLSCREEN ? document[FULLSCREEN.element] : null);
+
 function toggleFullscreen() {
-  if (document.fullscreenElement) document.exitFullscreen();
-  else screenBox.requestFullscreen().catch(() => {});
+  if (!FULLSCREEN) return;
+  // The prefixed request returns nothing; a refusal is the browser's to show.
+  if (fullscreenElement()) Promise.resolve(document[FULLSCREEN.exit]()).catch(() => {});
+  else Promise.resolve(screenBox[FULLSCREEN.request]()).catch(() => {});
+}
+
+// A class for the style, which cannot name the pseudo-classes of both; and
+// `resting` while the pointer rests in fullscreen, which hides the way out
+// that lies over the picture where there is a keyboard.
+const RESTING_MS = 2500;
+let restingTimer = 0;
+function pointerMoved() {
+  clearTimeout(restingTimer);
+  screenBox.classList.remove('resting');
+  if (screenBox.classList.contains('full')) restingTimer = setTimeout(() => screenBox.classList.add('resting'), RESTING_MS);
+}
+if (FULLSCREEN) {
+  document.addEventListener(FULLSCREEN.change, () => {
+    screenBox.classList.toggle('full', fullscreenElement() === screenBox);
+    pointerMoved();
+  });
+  screenBox.addEventListener('pointermove', pointerMoved);
 }
 
 const PC_KEYS = ['fullscreen', 'pause', 'screenshot', 'capture'];  // display/core/pc_keys.h's order
@@ -342,8 +415,10 @@ function onKey(event) {
   // The PC's own keys, by the machine's rule: fullscreen is done here,
   // within the key's own event, where alone the browser allows it; the
   // others reach the PC with the rest. The browser keeps none of them.
+  // Without fullscreen in the page, its keys are the browser's.
   const pcKey = down && layoutModule ? PC_KEYS[pcKeyOf(layoutModule, event.code, modifiers)] : undefined;
-  if (pcKey) event.preventDefault();
+  const browsers = pcKey === 'fullscreen' && !FULLSCREEN;
+  if (pcKey && !browsers) event.preventDefault();
   if (pcKey === 'fullscreen' && !event.repeat) toggleFullscreen();
   if (!running) {
     if (pcKey === 'screenshot' && !event.repeat) screenshot();
@@ -355,7 +430,7 @@ function onKey(event) {
   const layout = types ? event.key.toLowerCase().codePointAt(0) : 0;
   sendKey({code: event.code, down, text, layout, modifiers, repeat: event.repeat});
   // The program has the keyboard, but the browser keeps its own shortcuts.
-  if (!event.ctrlKey && !event.metaKey) event.preventDefault();
+  if (!event.ctrlKey && !event.metaKey && !browsers) event.preventDefault();
 }
 window.addEventListener('keydown', onKey);
 window.addEventListener('keyup', onKey);
@@ -398,32 +473,42 @@ showKeysButton.addEventListener('click', () => {
   keysAsked = showKeysButton.getAttribute('aria-pressed') !== 'true';
   showKeysOf(chosen);
 });
-document.getElementById('leave-fullscreen').addEventListener('click', () => document.exitFullscreen());
+document.getElementById('leave-fullscreen').addEventListener('click', toggleFullscreen);
 
 // ---- the user's pictures -------------------------------------------------------
 
-// A .cel goes to rotate and a .pcx to torvex; any other file is a photo
-// for the program on screen, converted in the page (photo_drop.js) while
-// the program runs on. The program then starts again on it; a file that
-// cannot be converted is named, and changes nothing.
+// A .cel goes to rotate and a .pcx to torvex; any other file is a photo,
+// converted in the page for the program on screen while it runs on, which
+// then starts again on it. The photo stays the picture of both programs,
+// converted for the other when it is chosen, until another photo or ours is
+// chosen. A file that cannot be converted is named, and changes nothing.
 function usePicture(file) {
   const program = Object.keys(PROGRAMS).find(p => PROGRAMS[p].pattern.test(file.name));
   if (program) {
-    remember(pictures, program, file.arrayBuffer().then(buffer => ({name: file.name, bytes: new Uint8Array(buffer)})));
+    ++photos;  // a photo still converting would start over it
+    remember(pictures, program, file.arrayBuffer().then(buffer => ({name: file.name, bytes: new Uint8Array(buffer), from: 'file'})));
     start(program);
     return;
   }
   const target = chosen, token = ++photos;
   showProblems([`${file.name}: converting it for ${target}`]);
-  photoConverter().then(convert => convert(file, PROGRAMS[target].picture)).then(converted => {
+  convertedPhoto(target, file).then(converted => {
     if (token !== photos) return;
-    remember(pictures, target, Promise.resolve({name: file.name, bytes: converted.bytes}));
-    if (chosen === target) start(target);
-    else showProblems([`${file.name}: converted for ${target}`]);
+    photo = file;
+    for (const p of Object.keys(PROGRAMS)) delete pictures[p];
+    remember(pictures, target, Promise.resolve(converted));
+    start(chosen);
   }, error => {
-    const message = error.message.startsWith(file.name + ': ') ? error.message : `${file.name}: ${error.message}`;
-    if (token === photos) showProblems([message]);
+    if (token === photos) showProblems([error.message]);
   });
+}
+
+// Back to our own pictures, for both programs.
+function useOurs() {
+  ++photos;
+  photo = null;
+  for (const p of Object.keys(PROGRAMS)) delete pictures[p];
+  start(chosen);
 }
 
 let photos = 0;  // the latest photo wins over any still converting
@@ -480,18 +565,25 @@ function offer(blob, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 0);
 }
 
-// The PC's own PNG of the frame, as the desktop writes it.
-function saveScreenshot(program, bytes) {
-  offer(new Blob([bytes], {type: 'image/png'}), numberedName(program, '.png'));
+// A finished file the PC made, screenshot or capture, from its bytes (or a
+// blob of them): offered as a download, and to the share button where the
+// browser shares such a file (the Web Share API).
+let shareable = null;  // the last such file, a File
+function deliver(parts, name, type) {
+  const file = new File([parts], name, {type});
+  offer(file, name);
+  shareable = navigator.canShare && navigator.canShare({files: [file]}) ? file : null;
+  shareButton.hidden = !shareable;
+  shareButton.title = shareable ? `share ${name}` : '';
 }
 
-let lastCapture = null;  // a File, for the share button
+// The PC's own PNG of the frame, as the desktop writes it.
+function saveScreenshot(program, bytes) {
+  deliver(bytes, numberedName(program, '.png'), 'image/png');
+}
+
 function saveCapture(program, bytes) {
-  const name = numberedName(program, '.gif');
-  const blob = new Blob([bytes], {type: 'image/gif'});
-  offer(blob, name);
-  lastCapture = new File([blob], name, {type: 'image/gif'});
-  shareButton.hidden = !(navigator.canShare && navigator.canShare({files: [lastCapture]}));
+  deliver(bytes, numberedName(program, '.gif'), 'image/gif');
 }
 
 pauseButton.addEventListener('click', () => command('pause'));
@@ -504,7 +596,7 @@ function screenshot() {
 }
 document.getElementById('screenshot').addEventListener('click', screenshot);
 shareButton.addEventListener('click', () => {
-  if (lastCapture) navigator.share({files: [lastCapture], title: lastCapture.name}).catch(() => {});
+  if (shareable) navigator.share({files: [shareable], title: shareable.name}).catch(() => {});
 });
 
 // ---- buttons ---------------------------------------------------------------------
@@ -516,7 +608,9 @@ for (const p of Object.keys(PROGRAMS)) {
   });
 }
 againButton.addEventListener('click', () => start(chosen));
+oursButton.addEventListener('click', useOurs);
 document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+document.getElementById('fullscreen').hidden = !FULLSCREEN;
 // Dropping is for a mouse; the help says "choose" where there is none.
 document.body.classList.toggle('touch', touchOnly);
 

@@ -26,7 +26,7 @@ function answered({data}) {
                              decodeMs: data.decodeMs, convertMs: data.convertMs};
     request.resolve(data);
   } else if (request && data.unreadable) {
-    request.reject(new Error(`${request.name}: this browser cannot read it`));
+    request.reject(new Error(`${request.name}: not a picture this browser can read`));
   } else if (request && data.problem) {
     request.reject(new Error(`${request.name}: ${data.problem}`));
   } else if (request) {

@@ -45,16 +45,24 @@ case $case_name in square | small-square) aspect=square ;; esac
 # for itself, as a desktop's taskbar does.
 case $case_name in
   small | small-square)
-    xmessage -name panel -geometry 1024x40+0+560 " " >/dev/null 2>&1 &
-    pids+=($!)
+    start_panel() {
+      xmessage -name panel -geometry 1024x40+0+560 " " >>"$work/panel.out" 2>&1 &
+      pids+=($!)
+      panel_pid=$!
+    }
+    start_panel
     keeps_room() {
       local panel
+      # On a loaded machine a panel can lose the race with the window
+      # manager's start and go: another takes its place.
+      kill -0 "$panel_pid" 2>/dev/null || start_panel
       for panel in $(xdotool search --onlyvisible --name "^panel$"); do
         xprop -id "$panel" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "0, 0, 0, 40" 2>/dev/null || true
       done
       xprop -root _NET_WORKAREA | grep -q "= 0, 0, 1024, 560,"
     }
-    eventually keeps_room || fail "the panel took no room: $(xprop -root _NET_WORKAREA)"
+    eventually keeps_room ||
+      fail "the panel took no room: $(xprop -root _NET_WORKAREA); panel: $(cat "$work/panel.out")"
     ;;
 esac
 drivers=

@@ -119,7 +119,14 @@ for (const [program, keys] of SCRIPTED_ENDS) {
   });
 }
 
-// Keys pressed in the page; an upper-case Q must not end torvex.
+// The picture's box once the page has laid it out and drawn it.
+async function viewBox(page) {
+  await page.evaluate(() => new Promise(resolve => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  return page.$eval('#view', e => e.getBoundingClientRect().toJSON());
+}
+
+// Keys pressed in the page; an upper-case Q must not end torvex. The
+// picture keeps its place when "start again" comes.
 const TYPED_ENDS = [
   ['rotate', 0, async keyboard => { await keyboard.down('Escape'); await keyboard.up('Escape'); }],
   ['torvex', 0, async keyboard => { await keyboard.type('q'); }],
@@ -133,8 +140,11 @@ for (const [program, status, end] of TYPED_ENDS) {
     const after = await page.evaluate(() => window.frameCount);
     await page.waitForFunction(n => window.frameCount > n + 5, {}, after);
     assert.match(await page.$eval('#status', e => e.textContent), /is running/);
+    const box = await viewBox(page);
     await end(page.keyboard);
     assert.match(await statusMatching(page, ENDED), new RegExp(`exit status ${status}$`));
+    assert.ok(await page.$eval('#again', e => e.getClientRects().length > 0), 'start again');
+    assert.deepStrictEqual(await viewBox(page), box);
     await page.close();
   });
 }
@@ -238,6 +248,7 @@ test('the screenshot button and Ctrl+F5 after a run download the desktop\'s PNG 
   assert.strictEqual(shot.name, 'torvex-0001.png');
   assertDesktopScreenshot(shot.bytes, nativeRun('torvex', demoFolder, 12).file(12));
   assertSameFrame(await pngPixels(page, shot.bytes), await canvasPixels(page));
+  assert.ok(await page.$eval('#share', e => e.hidden), 'a share button where the browser cannot share');
   // Its key, as the button's title says, does the same.
   await page.keyboard.down('Control');
   await page.keyboard.press('F5');
@@ -297,14 +308,99 @@ test('the fullscreen button, F11 and Alt+Enter toggle fullscreen', async () => {
   await page.close();
 });
 
-test('each malformed query value is named, and nothing starts', async () => {
-  const page = await openPage(session, '?program=spinner&frames=0&fps=fast&keys=1:hold:esc&speed=2&constructor=1');
-  await statusMatching(page, /not started/);
-  const problems = await page.$$eval('#problems li', items => items.map(i => i.textContent));
-  assert.deepStrictEqual(problems.map(p => p.split(':')[0]).sort(), ['constructor', 'fps', 'frames', 'keys', 'program', 'speed']);
-  assert.strictEqual(await page.evaluate(() => window.frameCount), undefined);
+// Browsers with older WebKit's prefixed Fullscreen API alone, and with none
+// (a phone's): the functions are gone before the page's script runs.
+const FULLSCREEN_APIS = [
+  ['only the prefixed Fullscreen API', ['requestFullscreen', 'exitFullscreen', 'fullscreenElement'], 'webkitFullscreenElement'],
+  ['no Fullscreen API', ['requestFullscreen', 'exitFullscreen', 'fullscreenElement', 'webkitRequestFullscreen',
+                         'webkitExitFullscreen', 'webkitFullscreenElement'], null],
+];
+for (const [what, removed, element] of FULLSCREEN_APIS) {
+  test(`with ${what}, fullscreen ${element ? 'works by its button and F11' : 'is not offered, and F11 is the browser\'s'}`, async () => {
+    const page = await session.browser.newPage();
+    const errors = [];
+    page.on('pageerror', error => errors.push(error.message));
+    await page.evaluateOnNewDocument(names => {
+      for (const name of names) {
+        delete Element.prototype[name];
+        delete Document.prototype[name];
+      }
+    }, removed);
+    await page.goto(session.site.url + '?program=rotate');
+    await page.waitForFunction(() => window.frameCount > 3);
+    const shown = () => page.$eval('#fullscreen', e => e.getClientRects().length > 0);
+    // What the page left the browser of an F11.
+    await page.evaluate(() => window.addEventListener('keydown', event => { window.f11Kept = event.defaultPrevented; }));
+    if (element) {
+      assert.strictEqual(await shown(), true);
+      await page.click('#fullscreen');
+      await page.waitForFunction(name => document[name] === document.getElementById('screen'), {}, element);
+      assert.ok(await page.$eval('#leave-fullscreen', e => e.getClientRects().length > 0), 'a way out');
+      await page.keyboard.press('F11');
+      await page.waitForFunction(name => document[name] === null, {}, element);
+      assert.strictEqual(await page.evaluate(() => window.f11Kept), true);
+    } else {
+      assert.strictEqual(await shown(), false);
+      await page.keyboard.press('F11');
+      assert.strictEqual(await page.evaluate(() => window.f11Kept), false);
+    }
+    assert.match(await page.$eval('#status', e => e.textContent), /is running/);
+    assert.deepStrictEqual(errors, []);
+    await page.close();
+  });
+}
+
+// As the window fills the screen: the picture centred and as large as the
+// view allows, the way out over it, gone while the pointer rests.
+test('fullscreen with a mouse and keyboard gives the whole screen to the picture, and keeps a way out', async () => {
+  const page = await session.browser.newPage();
+  await page.setViewport({width: 1280, height: 800});
+  await page.goto(session.site.url + '?program=rotate');
+  await page.waitForFunction(() => window.frameCount > 3);
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement === document.getElementById('screen'));
+  await page.evaluate(() => new Promise(resolve => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  const {box, exit} = await page.evaluate(() => ({
+    box: document.getElementById('view').getBoundingClientRect().toJSON(),
+    exit: document.getElementById('leave-fullscreen').getBoundingClientRect().toJSON(),
+  }));
+  assert.deepStrictEqual([box.top, box.bottom], [0, 800], `box ${JSON.stringify(box)}`);
+  assert.ok(Math.abs(box.left - (1280 - box.right)) <= 1, `box ${JSON.stringify(box)} is not centred`);
+  assert.ok(exit.width > 0 && exit.right <= 1280 && exit.bottom <= 800, `exit ${JSON.stringify(exit)}`);
+  const visible = () => page.$eval('#leave-fullscreen', e => getComputedStyle(e).visibility === 'visible');
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('leave-fullscreen')).visibility === 'hidden',
+                             {timeout: 10000});
+  await page.mouse.move(640, 400);
+  await page.mouse.move(700, 420);
+  assert.strictEqual(await visible(), true);
+  await page.click('#leave-fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement === null);
   await page.close();
 });
+
+// The status names what was asked and which settings are wrong; the list
+// says how, each by its parameter.
+const MALFORMED_QUERIES = [
+  ['?program=torvx', 'nothing was started: "torvx" is not a program: rotate or torvex', ['program']],
+  ['?program=torvex&frames=0', 'torvex was not started: its setting frames is malformed', ['frames']],
+  ['?fps=fast&speed=2', 'rotate was not started: its setting fps is malformed, and speed is not one of its settings', ['fps', 'speed']],
+  ['?program=spinner&frames=0&fps=fast&keys=1:hold:esc&speed=2&constructor=1',
+   'nothing was started: "spinner" is not a program: rotate or torvex; speed, constructor, frames, keys and fps are wrong too',
+   ['constructor', 'fps', 'frames', 'keys', 'program', 'speed']],
+];
+for (const [query, status, parameters] of MALFORMED_QUERIES) {
+  test(`${query}: each malformed value is named, and nothing starts`, async () => {
+    const page = await openPage(session, query);
+    await statusMatching(page, /not started|nothing was started/);
+    assert.strictEqual(await page.$eval('#status', e => e.textContent), status);
+    const problems = await page.$$eval('#problems li', items => items.map(i => i.textContent));
+    assert.deepStrictEqual(problems.map(p => p.split(':')[0]).sort(), parameters);
+    assert.strictEqual(await page.evaluate(() => window.frameCount), undefined);
+    const chosen = await page.$$eval('[data-program][aria-pressed="true"]', buttons => buttons.map(b => b.dataset.program));
+    assert.deepStrictEqual(chosen, parameters.includes('program') ? [] : [new URLSearchParams(query).get('program') || 'rotate']);
+    await page.close();
+  });
+}
 
 // ---- photos, converted in the page --------------------------------------
 
@@ -354,6 +450,33 @@ for (const [program, how, sample, width, height, frames] of PHOTOS) {
     await page.close();
   });
 }
+
+// The photo is the picture of both programs until ours is chosen again.
+test('a photo goes with the user to the other program, converted for it, until "our picture"', async () => {
+  const photo = samplePhoto('landscape', 200, 150);
+  const page = await openPage(session, '?program=rotate&frames=20&fps=0');
+  await statusMatching(page, ENDED);
+  const oursShown = () => page.$eval('#ours', e => e.getClientRects().length > 0);
+  assert.strictEqual(await oursShown(), false);
+  await giveFile(page, 'chosen', 'photo.png', fs.readFileSync(photo));
+  await awaitRunOn(page, 'photo.png');
+  assert.strictEqual(await oursShown(), true);
+  const runOn = async (button, program, name) => {
+    await page.click(button);
+    await page.waitForFunction((p, n) => window.lastRun && window.lastRun.program === p && window.lastRun.picture === n,
+                               {timeout: 60000}, program, name);
+    assert.deepStrictEqual(await page.evaluate(() => window.lastRun), {program, picture: name, status: 0});
+  };
+  await runOn('#program-torvex', 'torvex', 'photo.png');
+  assert.ok((await pagePicture(page, 'torvex')).equals(fs.readFileSync(path.join(nativeConverted('torvex', photo), PICTURE.torvex))),
+            "the page's texture differs from mode13-picture's");
+  await runOn('#program-rotate', 'rotate', 'photo.png');
+  await runOn('#ours', 'rotate', `${PICTURE.rotate} (ours)`);
+  assert.strictEqual(await oursShown(), false);
+  await runOn('#program-torvex', 'torvex', `${PICTURE.torvex} (ours)`);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
 
 test('offline with no converter fetched or kept, a photo fails at once by its name; online again the next converts', async () => {
   const photo = fs.readFileSync(samplePhoto('landscape', 160, 120));
@@ -445,7 +568,7 @@ for (const [program, name, bytes] of WRONG_FILES) {
     await giveFile(page, 'dropped', name, bytes);
     await page.waitForFunction(() => !/converting|^$/.test(document.getElementById('problems').textContent), {timeout: 30000});
     assert.deepStrictEqual(await page.$$eval('#problems li', items => items.map(i => i.textContent)),
-                           [`${name}: this browser cannot read it`]);
+                           [`${name}: not a picture this browser can read`]);
     const count = await page.evaluate(() => window.frameCount);
     await page.waitForFunction(n => window.frameCount > n + 5, {}, count);
     assert.strictEqual(await page.$eval('#status', e => e.textContent), status);
@@ -543,6 +666,44 @@ test('Pause holds the frame count, Ctrl+F5 saves the frame the PC holds, Ctrl+Sh
   assert.deepStrictEqual(page.errors, []);
   await page.close();
 });
+
+// Where the browser shares files (a stand-in Web Share API, which this
+// browser lacks), the last file made is offered to share, whichever kind.
+const SHARED = [
+  ['a screenshot', async page => page.click('#screenshot'), 'rotate-0001.png', 'image/png'],
+  ['a GIF capture', async page => {
+    await page.click('#capture');
+    await statusMatching(page, /\(capturing\)$/);
+    const from = await page.evaluate(() => window.frameCount);
+    await page.waitForFunction(n => window.frameCount > n + 5, {}, from);
+    await page.click('#capture');
+  }, 'rotate-0001.gif', 'image/gif'],
+];
+for (const [what, make, name, type] of SHARED) {
+  test(`${what} is offered to share where the browser shares files, and is the file downloaded`, async () => {
+    const page = await session.browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      window.shared = [];
+      navigator.canShare = data => Array.isArray(data.files) && data.files.every(f => f instanceof File && f.type.startsWith('image/'));
+      navigator.share = async data => {
+        const file = data.files[0];
+        window.shared.push({name: file.name, type: file.type, bytes: Array.from(new Uint8Array(await file.arrayBuffer()))});
+      };
+    });
+    await page.goto(session.site.url + '?program=rotate');
+    await noteDownloads(page);
+    await page.waitForFunction(() => window.frameCount > 3);
+    assert.ok(await page.$eval('#share', e => e.hidden), 'nothing to share yet');
+    await make(page);
+    const offered = await nextDownload(page, 1);
+    await page.waitForSelector('#share:not([hidden])');
+    await page.click('#share');
+    await page.waitForFunction(() => window.shared.length === 1);
+    const shared = await page.evaluate(() => window.shared[0]);
+    assert.deepStrictEqual({...shared, bytes: Buffer.from(shared.bytes)}, {name, type, bytes: offered.bytes});
+    await page.close();
+  });
+}
 
 // A GIF capture holds the frames the native GIF recorder records, from the
 // next frame on, however it ends: the GIF button pressed again, or its
