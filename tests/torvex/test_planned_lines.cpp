@@ -65,6 +65,29 @@ TEST_F(PlannedTexture, SameLinesAsTextureLineAnywhere) {
   }
 }
 
+// The plan's texel for each point, k * length / steps, at the longest rows
+// a line can carry and the longest lines inside the page.
+TEST_F(PlannedTexture, LongRowsGiveTheSameTexels) {
+  std::vector<std::uint8_t> row(32767);
+  for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(i * 7 % 255 + 1);
+  const std::vector<Line> lines = {{32767, 319, 199}, {32767, -319, -199}, {32766, 300, -17}, {30001, 5, 199},
+                                   {1000, -211, 150}, {777, 318, 0},     {32767, 0, 199}};
+  for (const Line& line : lines) {
+    SCOPED_TRACE(testing::Message() << line.length << " texels by (" << line.dx << ", " << line.dy << ")");
+    const auto length = static_cast<std::int16_t>(line.length);
+    const auto x1 = static_cast<std::int16_t>(line.dx < 0 ? 319 : 0);
+    const auto y1 = static_cast<std::int16_t>(line.dy < 0 ? 199 : 0);
+    const auto x2 = static_cast<std::int16_t>(x1 + line.dx), y2 = static_cast<std::int16_t>(y1 + line.dy);
+    Clear_Page(1);
+    Texture_Line(row.data(), length, x1, y1, x2, y2);
+    const std::vector<std::uint8_t> plain = page_copy();
+    Clear_Page(1);
+    Plan_Texture_Lines(length, line.dx, line.dy);
+    Texture_Line_Planned(row.data(), length, x1, y1, x2, y2);
+    ASSERT_EQ(page_copy(), plain);
+  }
+}
+
 // A line of another length or difference than the plan, or with no plan
 // kept, is still drawn exactly.
 TEST_F(PlannedTexture, LinesOffThePlanAreDrawnPlainly) {
@@ -113,14 +136,16 @@ TEST_F(PlannedTexture, SamePagesAsThePlainFormOverTheWholeCycle) {
 
 // Rectangles the program never draws: lines that reach past the page's
 // edges, more lines than the scan is long (lines on the same place), fewer
-// (lines further apart than a pixel), and a short source.
+// (lines further apart than a pixel), a short source, and lines of one or
+// two pixels (two lines in a row drawn together from a list that short).
 TEST_F(PlannedTexture, SamePagesAsThePlainFormOffCentreAndOutOfShape) {
   struct Case {
     int rows, width, height, centre_x, centre_y;
   };
   const Case cases[] = {{64, 128, 128, 0, 0},  {64, 128, 128, 319, 199}, {64, 90, 90, 300, 20},
                         {64, 40, 200, 160, 100}, {64, 200, 9, 160, 100},   {64, 3, 150, 40, 180},
-                        {5, 70, 33, 160, 100},  {64, 1, 1, 160, 100},     {64, 64, 2, 160, 0}};
+                        {5, 70, 33, 160, 100},  {64, 1, 1, 160, 100},     {64, 64, 2, 160, 0},
+                        {64, 1, 120, 160, 100}, {64, 2, 150, 100, 100}};
   for (const Case& c : cases) {
     for (int degrees = 0; degrees < 360; degrees += 3) {
       SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " of " << c.rows << " rows about ("
