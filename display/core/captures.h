@@ -4,18 +4,39 @@
 // on the side: it says how each went, and a failure never ends the run.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "display/core/output.h"
 
 namespace pc {
 
 class Captures : public Output {
  public:
+  // Takes a note for the user, a few words on how a screenshot or capture
+  // went ("saved rotate-0001.png in ~/Pictures"), beside what the captures
+  // say on standard error.
+  using Note = std::function<void(const std::string&)>;
+
   // A screenshot of `frame`.
   virtual void shoot(const Frame& frame) = 0;
   // Starts a capture of the frames from the next one on, or stops the one
   // running and completes its file.
   virtual void toggle() = 0;
   virtual bool capturing() const = 0;
+
+  // Where the notes go: the machine that holds the captures, which shows
+  // them a while in the state its outputs are told. None: they are dropped.
+  void notes_to(Note note) { note_ = std::move(note); }
+
+ protected:
+  void note(const std::string& line) const {
+    if (note_) note_(line);
+  }
+
+ private:
+  Note note_;
 };
 
 }  // namespace pc

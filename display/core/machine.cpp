@@ -43,7 +43,10 @@ Machine::Machine(std::string program, Settings settings, Devices devices, Host& 
       host_(host),
       break_signal_(break_signal),
       pacer_(settings_.presents_per_second()) {
-  if (devices.captures) outputs_.push_back(std::move(devices.captures));
+  if (devices.captures) {
+    devices.captures->notes_to([this](const std::string& line) { show_note(line); });
+    outputs_.push_back(std::move(devices.captures));
+  }
   // Items for the same look keep the order they were written in.
   std::stable_sort(settings_.keys.begin(), settings_.keys.end(),
                    [](const ScriptItem& a, const ScriptItem& b) { return a.look < b.look; });
@@ -172,6 +175,7 @@ void Machine::poll_keys() {
 }
 
 void Machine::gather_input() {
+  expire_note();
   Input input;
   for (KeySource* source : key_sources_) source->poll(input);
   take(input);
@@ -223,9 +227,26 @@ void Machine::report(const std::string& line) {
   tell_state();
 }
 
+// Only a change is told: a capture's key changes its state and notes it.
 void Machine::tell_state() {
-  told_ = MachineState{paused_, captures_ && captures_->capturing(), report_};
+  MachineState now{paused_, captures_ && captures_->capturing(), report_, note_};
+  if (now == told_) return;
+  told_ = std::move(now);
   for (auto& output : outputs_) output->state_changed(told_);
+}
+
+void Machine::show_note(const std::string& line) {
+  // A capture completed at the end has no window left to tell.
+  if (finished_) return;
+  note_ = line;
+  note_until_ = FramePacer::Clock::now() + kNoteShown;
+  tell_state();
+}
+
+void Machine::expire_note() {
+  if (note_.empty() || FramePacer::Clock::now() < note_until_) return;
+  note_.clear();
+  tell_state();
 }
 
 void Machine::look_at_keyboard() {

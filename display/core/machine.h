@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <deque>
@@ -67,6 +68,10 @@ class Machine {
   // The program's line for its user: said at once, and kept in the state
   // the outputs are told, for a window's title.
   void report(const std::string& line);
+  // How long a note from the captures stays in that state, unless the next
+  // one replaces it: long enough to read a path, short enough that the
+  // usual title (how to end the program) comes back soon.
+  static constexpr auto kNoteShown = std::chrono::seconds(5);
 
   // Finishes every output; returns `status`, or 1 when an output could not
   // complete its file (it says why in one line). Later calls do nothing.
@@ -91,6 +96,10 @@ class Machine {
   void take(const Input& input);
   void hold_while_paused();
   void tell_state();
+  // The captures' note, shown for kNoteShown; and its end, looked for at
+  // each poll of the keys (paused too).
+  void show_note(const std::string& line);
+  void expire_note();
   void check_break();
   void wait_until(FramePacer::Clock::time_point due);
   [[noreturn]] void fail(const std::string& message);
@@ -117,6 +126,8 @@ class Machine {
   bool paused_ = false;
   bool finished_ = false;
   std::string report_;
+  std::string note_;
+  FramePacer::Clock::time_point note_until_;
   long presents_ = 0;
   long looks_ = 0;
   FramePacer pacer_;

@@ -26,6 +26,11 @@ struct MachineState {
   bool paused = false;
   bool capturing = false;
   std::string report;  // the program's last line for its user (pc::report), if any
+  // A passing note, for a few seconds or until the next one: how the latest
+  // screenshot or capture went ("saved rotate-0001.png in ~/Pictures").
+  std::string note;
+
+  bool operator==(const MachineState&) const = default;
 };
 
 // An output that cannot go on (a file that cannot be written, a window that

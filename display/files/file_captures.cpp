@@ -1,5 +1,8 @@
 #include "display/files/file_captures.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "display/core/text.h"
 #include "display/files/gif_recorder.h"
 #include "display/files/numbered_file.h"
@@ -9,6 +12,22 @@ namespace pc {
 
 FolderDelivery::FolderDelivery(std::string program, std::string folder)
     : program_(std::move(program)), folder_(std::move(folder)) {}
+
+std::string FolderDelivery::place() const {
+  std::error_code error;
+  const std::filesystem::path whole = std::filesystem::absolute(folder_.empty() ? "." : folder_, error);
+  if (error) return folder_;
+  std::string shown = whole.lexically_normal().string();
+  if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+  const char* const home_variable = std::getenv("HOME");
+  std::string home = home_variable ? home_variable : "";
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  if (home.size() > 1 && shown.compare(0, home.size(), home) == 0 &&
+      (shown.size() == home.size() || shown[home.size()] == '/')) {
+    shown.replace(0, home.size(), "~");
+  }
+  return shown;
+}
 
 void FolderDelivery::started(const std::string& path) { pc::say(program_, "capturing to " + path); }
 
@@ -30,20 +49,41 @@ FileCaptures::FileCaptures(std::string program, std::unique_ptr<CaptureDelivery>
   }
 }
 
-void FileCaptures::say(const std::string& line) const { pc::say(program_, line); }
+void FileCaptures::note_file(const std::string& done, const std::string& path) const {
+  const std::string place = delivery_->place();
+  note(done + " " + std::filesystem::path(path).filename().string() + (place.empty() ? "" : " in " + place));
+}
+
+void FileCaptures::fail(const char* topic, const std::string& what, const std::string& path,
+                        const std::string& message) const {
+  pc::say(program_, topic + (": " + message));
+  // A file's failure is "PATH: WHY"; the note names the folder alone, the
+  // file never having been made.
+  const std::string prefix = path + ": ";
+  if (path.empty() || message.compare(0, prefix.size(), prefix) != 0) {
+    note(what + ": " + message);
+    return;
+  }
+  const std::string place = delivery_->place();
+  note(what + (place.empty() ? "" : " in " + place) + ": " + message.substr(prefix.size()));
+}
 
 std::string FileCaptures::next_free(const std::string& extension) const {
   return free_numbered_name(delivery_->folder(), program_, extension);
 }
 
 void FileCaptures::shoot(const Frame& frame) {
+  std::string path;
   try {
-    const std::string path = next_free(".png");
+    path = next_free(".png");
     write_indexed_png(path, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, true);
-    delivery_->complete(CaptureKind::screenshot, path);
   } catch (const Failure& failure) {
-    say(std::string("screenshot: ") + failure.what());  // the run goes on without it
+    fail("screenshot", "screenshot not saved", path, failure.what());  // the run goes on without it
+    return;
   }
+  // Noted before the delivery takes the file (a page's removes it).
+  note_file("saved", path);
+  delivery_->complete(CaptureKind::screenshot, path);
 }
 
 void FileCaptures::toggle() {
@@ -55,28 +95,33 @@ void FileCaptures::toggle() {
 }
 
 void FileCaptures::start() {
+  std::string path;
   try {
-    std::string path = next_free(".gif");
+    path = next_free(".gif");
     capture_ = recorder_(path);
-    capture_path_ = std::move(path);
-    delivery_->started(capture_path_);
   } catch (const Failure& failure) {
-    say(std::string("capture: ") + failure.what());
+    fail("capture", "capture not started", path, failure.what());
+    return;
   }
+  capture_path_ = std::move(path);
+  delivery_->started(capture_path_);
+  note_file("capturing to", capture_path_);
 }
 
 void FileCaptures::stop(const std::string* failure) {
   const std::unique_ptr<Output> capture = std::move(capture_);
   if (failure) {
-    say("capture: " + *failure);
+    fail("capture", "capture not saved", capture_path_, *failure);
     return;
   }
   try {
     capture->finish();
-    delivery_->complete(CaptureKind::capture, capture_path_);
   } catch (const Failure& error) {
-    say(std::string("capture: ") + error.what());
+    fail("capture", "capture not saved", capture_path_, error.what());
+    return;
   }
+  note_file("saved", capture_path_);
+  delivery_->complete(CaptureKind::capture, capture_path_);
 }
 
 void FileCaptures::feed(void (Output::*call)(const Frame&), const Frame& frame) {

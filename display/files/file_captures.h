@@ -4,7 +4,10 @@
 // capture takes the frames from the next one on until it is stopped, a
 // failure ends only that capture or screenshot (said in one line on
 // standard error) and the run goes on, and a capture still running at the
-// end is completed. Where the files are made, and what becomes of each
+// end is completed. Each start, file saved and failure is also a short
+// note for the user (see Captures), naming the file and its folder: "saved
+// rotate-0001.png in ~/Pictures", "screenshot not saved in ~/Pictures:
+// Permission denied". Where the files are made, and what becomes of each
 // once complete, is its delivery's: the desktop's is a folder, each file
 // named on standard error; a web page's, the module's in-memory files
 // handed to the page.
@@ -26,6 +29,8 @@ class CaptureDelivery {
   // Where the files are made: empty for the current folder, or ending
   // with '/'.
   virtual const std::string& folder() const = 0;
+  // That folder as a note names it; empty to name none.
+  virtual std::string place() const { return {}; }
   // A capture into `path` has started.
   virtual void started(const std::string& path) = 0;
   // The file `path` is complete (a failed one leaves nothing behind).
@@ -38,6 +43,8 @@ class FolderDelivery : public CaptureDelivery {
  public:
   FolderDelivery(std::string program, std::string folder);
   const std::string& folder() const override { return folder_; }
+  // The whole folder, the home folder shown as "~".
+  std::string place() const override;
   void started(const std::string& path) override;
   void complete(CaptureKind kind, const std::string& path) override;
 
@@ -73,7 +80,11 @@ class FileCaptures : public Captures {
   // Ends the capture: completes its file, or, after `failure`, only says so.
   void stop(const std::string* failure);
   void feed(void (Output::*call)(const Frame&), const Frame& frame);
-  void say(const std::string& line) const;
+  // The note on a file at `path`, said to be `done` ("saved") in its folder.
+  void note_file(const std::string& done, const std::string& path) const;
+  // A failure of `what` ("screenshot not saved") for the file at `path`:
+  // the line on standard error as "TOPIC: MESSAGE", and the note.
+  void fail(const char* topic, const std::string& what, const std::string& path, const std::string& message) const;
   std::string next_free(const std::string& extension) const;
 
   std::string program_;

@@ -25,8 +25,14 @@ void WindowOutput::state_changed(const MachineState& state) {
 
 std::string WindowOutput::title() const {
   std::string title = program_;
-  if (!state_.report.empty()) title += " - " + state_.report;
-  if (!end_key_.empty()) title += " - " + end_key_ + " to end";
+  if (!state_.note.empty()) {
+    // For its few seconds a note takes the place of the rest, so that a
+    // narrow title bar still shows it; the PC's state stays.
+    title += " - " + state_.note;
+  } else {
+    if (!state_.report.empty()) title += " - " + state_.report;
+    if (!end_key_.empty()) title += " - " + end_key_ + " to end";
+  }
   if (state_.paused) title += " (paused)";
   if (state_.capturing) title += " (capturing)";
   return title;

@@ -1,7 +1,9 @@
 // The window as one of the PC's outputs and its key source: it opens with
 // mode 13h, closes with text mode or at the end, and names in its title the
 // program, what it reported, how to end it and the PC's state:
-// "torvex - texture.PCX: could not be opened: ... - type q to end (paused)".
+// "torvex - texture.PCX: could not be opened: ... - type q to end (paused)";
+// while the PC shows a note, the program, the note and the state:
+// "rotate - saved rotate-0001.png in ~/Pictures (capturing)".
 #pragma once
 
 #include <memory>

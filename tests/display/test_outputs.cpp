@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -333,6 +335,65 @@ TEST_F(FileCapture, ADeliveryTakesEachCompleteFileAndHearsOfNoFailure) {
   }
 }
 
+// HOME as given, for as long as this lives.
+class HomeAt {
+ public:
+  explicit HomeAt(const std::string& home) {
+    if (const char* was = std::getenv("HOME")) was_ = was;
+    ::setenv("HOME", home.c_str(), 1);
+  }
+  ~HomeAt() { was_ ? ::setenv("HOME", was_->c_str(), 1) : ::unsetenv("HOME"); }
+  HomeAt(const HomeAt&) = delete;
+  HomeAt& operator=(const HomeAt&) = delete;
+
+ private:
+  std::optional<std::string> was_;
+};
+
+// The notes the window's title shows a while, in order.
+std::vector<std::string> notes(const Log& log) {
+  std::vector<std::string> notes;
+  for (const pc::MachineState& state : log.states) {
+    if (!state.note.empty()) notes.push_back(state.note);
+  }
+  return notes;
+}
+
+// Each file saved, or not, is noted for the user with its folder as they
+// know it: the home folder (a whole folder of the path only) as "~".
+TEST_F(FileCapture, NotesEachFileSavedOrNotInItsFolder) {
+  const std::string dir = dir_.path().string();
+  struct Case {
+    pc::Command command;
+    std::vector<int> at_polls;
+    std::string folder;  // under dir
+    std::string home;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {pc::Command::screenshot, {1, 2}, "", dir, {"saved prog-0001.png in ~", "saved prog-0002.png in ~"}},
+      {pc::Command::screenshot, {1}, "shots/", dir + "/", {"saved prog-0001.png in ~/shots"}},
+      {pc::Command::screenshot, {1}, "", dir.substr(0, dir.size() - 1), {"saved prog-0001.png in " + dir}},
+      {pc::Command::screenshot, {1}, "", "/", {"saved prog-0001.png in " + dir}},
+      {pc::Command::screenshot, {1}, "missing/", dir, {"screenshot not saved in ~/missing: No such file or directory"}},
+      {pc::Command::toggle_capture, {1, 3}, "", dir, {"capturing to prog-0001.gif in ~", "saved prog-0001.gif in ~"}},
+      {pc::Command::toggle_capture, {1}, "missing/", dir,
+       {"capture not started in ~/missing: No such file or directory"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notes.front());
+    for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry.path());
+    fs::create_directories(dir_.path() / "shots");
+    const HomeAt home(c.home);
+    folder_ = dir + "/" + c.folder;
+    log_ = Log{};
+    auto m = machine(c.command, c.at_polls);
+    for (int i = 0; i < 5; ++i) present(*m);
+    m->finish(0);
+    EXPECT_EQ(notes(log_), c.notes);
+  }
+}
+
 // File captures whose capture is a fake output, to see what reaches it;
 // the names they claim go to a folder of their own.
 struct FakeCaptures {
@@ -378,15 +439,19 @@ TEST(Capture, OneThatFailsEndsAloneAndTheRunGoesOn) {
     bool fails_at_finish;
     std::vector<std::string> events;
     std::vector<bool> capturing;  // the window's states
+    std::string last_note;        // its beginning
   };
   const Case cases[] = {
       {3, false,
        {"w show 1", "w show 2", "capture1 show 2", "w show 3", "capture1 show 3", "w show 4", "w finish"},
-       {true, false}},
+       {true, false},
+       "capture not saved: capture1 cannot go on"},
+      // The window gone, the failure is said on standard error alone.
       {-1, true,
        {"w show 1", "w show 2", "capture1 show 2", "w show 3", "capture1 show 3", "w show 4", "capture1 show 4",
         "w finish", "capture1 finish"},
-       {true}},
+       {true},
+       "capturing to prog-0001.gif in "},
   };
   for (const Case& c : cases) {
     Log log;
@@ -399,6 +464,8 @@ TEST(Capture, OneThatFailsEndsAloneAndTheRunGoesOn) {
     std::vector<bool> capturing;
     for (const pc::MachineState& state : log.states) capturing.push_back(state.capturing);
     EXPECT_EQ(capturing, c.capturing) << c.fail_at;
+    ASSERT_FALSE(log.states.empty());
+    EXPECT_EQ(log.states.back().note.rfind(c.last_note, 0), 0u) << log.states.back().note;
   }
 }
 

@@ -4,9 +4,12 @@
 # Usage: window_keys.sh CASE PROBE SAME_FRAME GIF_OF_FRAMES, CASE one of
 #   fullscreen  F11 and Alt+Enter fill the screen and give the window back
 #   pause       Pause stops the presents and says so in the title; again goes on
-#   screenshot  Ctrl+F5 while paused writes the frame last presented
+#   screenshot  Ctrl+F5 while paused writes the frame last presented, and the
+#               title notes it a while, the pause still said
 #   capture     Ctrl+Shift+F5 starts a GIF capture and stops it: the GIF holds
-#               the frames shown meanwhile
+#               the frames shown meanwhile; the title notes each end a while
+#   unwritable  a captures folder that cannot be written: the title notes
+#               that the screenshot was not saved, and the capture not started
 #   unseen      none of the PC's keys reaches the program, only the Alt, Ctrl
 #               and Shift held for them
 #   bare        no window manager: F11 is refused, and the frame still fills
@@ -64,7 +67,18 @@ case $case_name in
 esac
 drivers=
 [ "$case_name" != drivers ] || drivers=1
-(cd "$work" && unset SDL_RENDER_DRIVER && PROBE_REPORT_KEYS=1 PROBE_REPORT_DRIVERS=$drivers VGA_HEADLESS=0 VGA_ASPECT=$aspect VGA_RECORD="$work/frames/" exec "$probe") >"$work/out" 2>&1 &
+captures=
+if [ "$case_name" = unwritable ]; then
+  # Root writes in any folder of its own: /proc takes no new file from anyone.
+  captures=/proc
+  if [ "$(id -u)" != 0 ]; then
+    captures=$work/locked
+    mkdir "$captures" && chmod 555 "$captures"
+  fi
+fi
+# The scratch folder as the home, which the title's notes name "~".
+home=$(cd "$work" && pwd -P)
+(cd "$work" && unset SDL_RENDER_DRIVER && HOME=$home VGA_CAPTURES=$captures PROBE_REPORT_KEYS=1 PROBE_REPORT_DRIVERS=$drivers VGA_HEADLESS=0 VGA_ASPECT=$aspect VGA_RECORD="$work/frames/" exec "$probe") >"$work/out" 2>&1 &
 probe_pid=$!
 pids+=("$probe_pid")
 name=$(basename "$probe")
@@ -80,7 +94,10 @@ eventually focused || fail "the window never got the focus"
 press() { xdotool key --clearmodifiers "$@"; }
 size() { xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=' | tr '\n' ' '; }
 frames() { ls "$work/frames" | wc -l; }
-title_is() { [ "$(xdotool getwindowname "$window")" = "$1" ]; }
+title() { xdotool getwindowname "$window"; }
+title_is() { [ "$(title)" = "$1" ]; }
+# A pattern, as [[ == ]] takes it.
+title_like() { [[ "$(title)" == $1 ]]; }
 # Predicates for eventually, which must look again each time.
 size_is() { [ "$(size)" = "$1" ]; }
 frames_over() { [ "$(frames)" -gt "$1" ]; }
@@ -107,6 +124,8 @@ case $case_name in
     if [ "$case_name" = screenshot ]; then
       press ctrl+F5
       eventually test -s "$work/$name-0001.png" || fail "no screenshot: $(cat "$work/out")"
+      eventually title_is "$name - saved $name-0001.png in ~ (paused)" || fail "title: $(title)"
+      grep -qx "$name: screenshot saved as $name-0001.png" "$work/out" || fail "not said on standard error"
       last=$(ls "$work/frames" | sort | tail -n1)
       "$same_frame" "$work/$name-0001.png" "$work/frames/$last" || fail "the screenshot is not $last"
     fi
@@ -117,13 +136,28 @@ case $case_name in
   capture)
     eventually frames_over 4 || fail "no frames presented"
     press ctrl+shift+F5
-    eventually title_is "$name - release Esc to end (capturing)" || fail "title: $(xdotool getwindowname "$window")"
+    eventually title_is "$name - capturing to $name-0001.gif in ~ (capturing)" || fail "title: $(title)"
     started=$(frames)
+    # The note goes, the state stays.
+    eventually title_is "$name - release Esc to end (capturing)" || fail "title: $(title)"
     eventually frames_over $((started + 20)) || fail "presents stopped while capturing"
     press ctrl+shift+F5
-    eventually title_is "$name - release Esc to end" || fail "title: $(xdotool getwindowname "$window")"
+    eventually title_is "$name - saved $name-0001.gif in ~" || fail "title: $(title)"
     eventually test -s "$work/$name-0001.gif" || fail "no GIF: $(cat "$work/out")"
+    eventually title_is "$name - release Esc to end" || fail "title: $(title)"
     "$gif_of_frames" "$work/$name-0001.gif" "$work/frames" || fail "the GIF does not hold the frames shown"
+    ;;
+  unwritable)
+    eventually frames_over 4 || fail "no frames presented"
+    press ctrl+F5
+    eventually title_like "$name - screenshot not saved in $captures: ?*" || fail "title: $(title)"
+    grep -q "^$name: screenshot: $captures/$name-0001.png: " "$work/out" || fail "not said on standard error"
+    press ctrl+shift+F5
+    eventually title_like "$name - capture not started in $captures: ?*" || fail "title: $(title)"
+    title_like "*(capturing)" && fail "a capture that did not start is said to run: $(title)"
+    grep -q "^$name: capture: $captures/$name-0001.gif: " "$work/out" || fail "not said on standard error"
+    eventually title_is "$name - release Esc to end" || fail "title: $(title)"
+    [ "$captures" = /proc ] || [ -z "$(ls -A "$captures")" ] || fail "written: $(ls -A "$captures")"
     ;;
   unseen)
     # Each change held a while: port 60h shows only the latest byte.
