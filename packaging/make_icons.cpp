@@ -22,6 +22,7 @@
 #include "mode13_version.h"
 #include "tools/formats/file_bytes.h"
 #include "tools/formats/picture_readers.h"
+#include "tools/command_line/command_line.h"
 
 namespace {
 
@@ -170,13 +171,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   constexpr const char* usage = "usage: make_icons PICTURE NAME OUTDIR SIZE...\n";
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-    std::printf("%sDraws a demo's menu icons from its picture (a CEL, or a PCX page's 64 x 64\n"
-                "tile) turned a little on a transparent square: OUTDIR/SIZExSIZE/apps/NAME.png\n"
-                "for each SIZE (8 to 1024), the hicolor theme's layout.\n"
-                "Status: 0 done, 1 the picture could not be read, a SIZE is out of range or an\n"
-                "icon could not be written, 2 wrong arguments.\n",
-                usage);
+  if (tools::answered_help(argc, argv, usage,
+                           "Draws a demo's menu icons from its picture (a CEL, or a PCX page's 64 x 64\n"
+                           "tile) turned a little on a transparent square: OUTDIR/SIZExSIZE/apps/NAME.png\n"
+                           "for each SIZE (8 to 1024), the hicolor theme's layout.\n"
+                           "Status: 0 done, 1 the picture could not be read, a SIZE is out of range or an\n"
+                           "icon could not be written, 2 wrong arguments.\n")) {
     return 0;
   }
   if (argc < 5) {

@@ -10,6 +10,7 @@
 
 #include "gif_read.h"
 #include "png_read.h"
+#include "tools/command_line/command_line.h"
 
 namespace {
 
@@ -25,12 +26,11 @@ constexpr const char* kUsage = "usage: gif_of_frames CAPTURE.gif FRAMES_FOLDER\n
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-    std::printf("%sChecks that a GIF capture shows, image after image, frames that a recording\n"
-                "folder holds, in their order: the same indices through the same colours.\n"
-                "Status: 0 it does, 1 it does not (or the GIF is no 320 x 200 capture), 2 wrong\n"
-                "arguments.\n",
-                kUsage);
+  if (tools::answered_help(argc, argv, kUsage,
+                           "Checks that a GIF capture shows, image after image, frames that a recording\n"
+                           "folder holds, in their order: the same indices through the same colours.\n"
+                           "Status: 0 it does, 1 it does not (or the GIF is no 320 x 200 capture), 2 wrong\n"
+                           "arguments.\n")) {
     return 0;
   }
   if (argc != 3) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "png_read.h"
+#include "tools/command_line/command_line.h"
 
 namespace {
 
@@ -12,12 +13,11 @@ constexpr const char* kUsage = "usage: same_frame A.png B.png\n";
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-    std::printf("%sChecks that two indexed PNGs hold the same frame: the same size, indices and\n"
-                "palette.\n"
-                "Status: 0 they do, 1 they differ, 2 wrong arguments or a file that is no\n"
-                "indexed PNG.\n",
-                kUsage);
+  if (tools::answered_help(argc, argv, kUsage,
+                           "Checks that two indexed PNGs hold the same frame: the same size, indices and\n"
+                           "palette.\n"
+                           "Status: 0 they do, 1 they differ, 2 wrong arguments or a file that is no\n"
+                           "indexed PNG.\n")) {
     return 0;
   }
   if (argc != 3) {

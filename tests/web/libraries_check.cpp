@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "display/files/png_file.h"
+#include "tools/command_line/command_line.h"
 
 namespace {
 
@@ -191,12 +192,11 @@ uint32_t png_digest(const Quantised& q, std::size_t& size) {
 
 int main(int argc, char** argv) {
   constexpr const char* usage = "usage: libraries_check\n";
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-    std::printf("%sChecks that libimagequant quantises a small picture to a palette keeping its\n"
-                "flat colours and that giflib writes it and reads it back unchanged, then prints\n"
-                "a digest of the quantised picture (the web build's copy must print the same).\n"
-                "Status: 0 they work, 1 a check failed, 2 wrong arguments.\n",
-                usage);
+  if (tools::answered_help(argc, argv, usage,
+                           "Checks that libimagequant quantises a small picture to a palette keeping its\n"
+                           "flat colours and that giflib writes it and reads it back unchanged, then prints\n"
+                           "a digest of the quantised picture (the web build's copy must print the same).\n"
+                           "Status: 0 they work, 1 a check failed, 2 wrong arguments.\n")) {
     return 0;
   }
   if (argc != 1) {

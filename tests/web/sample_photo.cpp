@@ -9,6 +9,7 @@
 #include "tools/converter/sample_photos.h"
 #include "tools/formats/file_bytes.h"
 #include "tools/formats/png_picture.h"
+#include "tools/command_line/command_line.h"
 
 namespace {
 
@@ -17,12 +18,11 @@ constexpr const char* kUsage = "usage: sample_photo NAME WIDTH HEIGHT OUT.png\n"
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-    std::printf("%sWrites one of the converter's photo-like test pictures, WIDTH x HEIGHT, as a\n"
-                "true-colour PNG, for the page's photo tests.\n"
-                "Status: 0 written, 1 no picture of that NAME or OUT.png not written, 2 wrong\n"
-                "arguments.\n",
-                kUsage);
+  if (tools::answered_help(argc, argv, kUsage,
+                           "Writes one of the converter's photo-like test pictures, WIDTH x HEIGHT, as a\n"
+                           "true-colour PNG, for the page's photo tests.\n"
+                           "Status: 0 written, 1 no picture of that NAME or OUT.png not written, 2 wrong\n"
+                           "arguments.\n")) {
     return 0;
   }
   if (argc != 5) {

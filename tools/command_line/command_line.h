@@ -3,14 +3,28 @@
 // with its usage line and status 2.
 #pragma once
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace tools {
 
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// True when the command line is only --help (or -h): the usage line and
+// what the tool does have then been written to standard output, and the
+// tool ends with status 0.
+inline bool answered_help(int argc, char** argv, const char* usage, const char* about) {
+  if (argc != 2) return false;
+  const std::string_view word = argv[1];
+  if (word != "--help" && word != "-h") return false;
+  std::fputs(usage, stdout);
+  std::fputs(about, stdout);
+  return true;
+}
 
 class CommandLine {
  public:

@@ -12,6 +12,7 @@
 #include "tools/designs/designs.h"
 #include "tools/formats/cel_file.h"
 #include "tools/formats/pcx_file.h"
+#include "tools/command_line/command_line.h"
 
 namespace {
 
@@ -25,11 +26,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::string_view first = argc > 1 ? argv[1] : "";
-  if (argc == 2 && (first == "--help" || first == "-h")) {
-    std::printf("%sWrites the two demo pictures, \"Q'Varen.Cel\" and \"texture.PCX\", into OUTDIR\n"
-                "(made if missing), in place of any there.\n"
-                "Status: 0 done, 1 a file could not be written, 2 wrong arguments.\n",
-                kUsage);
+  if (tools::answered_help(argc, argv, kUsage,
+                           "Writes the two demo pictures, \"Q'Varen.Cel\" and \"texture.PCX\", into OUTDIR\n"
+                           "(made if missing), in place of any there.\n"
+                           "Status: 0 done, 1 a file could not be written, 2 wrong arguments.\n")) {
     return 0;
   }
   // A folder name that looks like an option is far more likely a mistyped one.
