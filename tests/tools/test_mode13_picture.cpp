@@ -3,10 +3,14 @@
 // load and draw them headless.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -470,6 +474,68 @@ TEST_F(Mode13Picture, FillCropsTheMiddleToTheOutputsShape) {
         for (int x = 64; x < 320; ++x) ASSERT_NE(out.pixels[static_cast<std::size_t>(y * 320 + x)], 0) << x << "," << y;
       }
     }
+  }
+}
+
+// A file with nothing in it, and a named pipe no one writes to, are
+// refused at once as empty; opening the pipe to read used to wait for a
+// writer for ever.
+TEST_F(Mode13Picture, EmptyFileOrPipeWithoutWriterIsRefusedAtOnce) {
+  const std::string empty = in_folder("empty.png"), pipe = in_folder("pipe.png");
+  std::ofstream{empty};
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::atomic<bool> finished{false}, had_to_write{false};
+  // Were the converter to wait, this writer would come after a while and
+  // let it go, so that the test ends either way and says so.
+  std::thread rescue([&] {
+    for (int i = 0; i < 300 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // only a waiting reader lets it open
+    if (fd >= 0) {
+      had_to_write = true;
+      ::close(fd);
+    }
+  });
+  for (const std::string& input : {empty, pipe}) {
+    const ToolRun run = convert({input, in_folder("out.cel")});
+    EXPECT_EQ(run.status, 1) << input;
+    EXPECT_EQ(run.error_output, "mode13-picture: " + input + ": the file is empty\n");
+  }
+  finished = true;
+  rescue.join();
+  EXPECT_FALSE(had_to_write) << "the converter waited for a writer";
+  EXPECT_FALSE(fs::exists(in_folder("out.cel")));
+}
+
+// A name may hold a line break or bytes that are no UTF-8: the message
+// naming it stays one line, the odd bytes shown as escapes. After "--" a
+// name may begin with a dash.
+TEST_F(Mode13Picture, OddNamesStayOnOneLine) {
+  const std::string missing = in_folder("two\nlines\xff.png");
+  const ToolRun run = convert({missing, in_folder("\xc3\xa9t\xc3\xa9\tx.cel")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.error_output, "mode13-picture: " + in_folder("two\\nlines\\xFF.png") + ": No such file or directory\n");
+
+  const std::string dashed = in_folder("-photo.png");
+  fs::copy_file(photo(), dashed);
+  const std::string output = in_folder("-picture.cel");
+  EXPECT_EQ(convert({"--force", "--", dashed, output}).status, 0);
+  EXPECT_EQ(read_cel(pictures::load_file(output)).problem, "");
+
+  const ToolRun junk = convert({dashed, in_folder("a.cel"), "--size", "10x10x"});
+  EXPECT_EQ(junk.status, 2);
+  EXPECT_EQ(junk.error_output.rfind("mode13-picture: --size takes WxH: 10x10x\n", 0), 0u) << junk.error_output;
+}
+
+// A photo saved under a CEL or PCX name is read as the photo its first
+// bytes say it is, not taken for a CEL of some enormous size.
+TEST_F(Mode13Picture, PhotoWithACelOrPcxNameIsReadAsThePhoto) {
+  const std::string png = photo();
+  const std::string expected = made({png, in_folder("expected.pcx")});
+  for (const char* name : {"photo.cel", "photo.PCX"}) {
+    SCOPED_TRACE(name);
+    fs::copy_file(png, in_folder(name));
+    const std::string out = made({in_folder(name), in_folder(std::string("from-") + name + ".pcx")});
+    EXPECT_EQ(pictures::load_file(out), pictures::load_file(expected));
   }
 }
 

@@ -223,17 +223,30 @@ TEST_F(PhotoReaders, FileCutShortGivesOneWarningAndBlackRows) {
   const SampleImage image = scattered(96, 64);
   readers::JpegOptions progressive;
   progressive.progressive = true;
+  // A BMP stored top row first, as its negative height says.
+  SampleImage flipped = image;
+  const std::size_t row = static_cast<std::size_t>(image.width) * 3;
+  for (int y = 0; y < image.height; ++y) {
+    std::copy_n(image.rgb.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(image.height - 1 - y)),
+                row, flipped.rgb.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
+  }
+  Bytes top_down = readers::sample_bmp(flipped);
+  const std::uint32_t minus_height = ~static_cast<std::uint32_t>(image.height) + 1;
+  for (int i = 0; i < 4; ++i) top_down[22 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(minus_height >> (8 * i));
+  enum Lost { bottom, top, detail };  // a progressive JPEG loses detail everywhere instead
   const struct {
     const char* name;
     Bytes whole;
-    bool black_bottom;  // a progressive JPEG loses detail everywhere instead
+    Lost lost;
   } cases[] = {
-      {"cut.png", readers::sample_png(image), true},
-      {"cut.jpg", readers::sample_jpeg(image), true},
-      {"cut-progressive.jpg", readers::sample_jpeg(image, progressive), false},
-      {"cut.gif", readers::sample_gif(image), true},
-      {"cut.webp", readers::sample_webp(image), true},
-      {"cut.tga", readers::sample_tga(image), true},
+      {"cut.png", readers::sample_png(image), bottom},
+      {"cut.jpg", readers::sample_jpeg(image), bottom},
+      {"cut-progressive.jpg", readers::sample_jpeg(image, progressive), detail},
+      {"cut.gif", readers::sample_gif(image), bottom},
+      {"cut.webp", readers::sample_webp(image), bottom},
+      {"cut.tga", readers::sample_tga(image), bottom},
+      {"cut.bmp", readers::sample_bmp(image), top},  // stored bottom row first
+      {"cut-top-down.bmp", top_down, bottom},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -244,10 +257,13 @@ TEST_F(PhotoReaders, FileCutShortGivesOneWarningAndBlackRows) {
     EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
     const DecodedPhoto photo = readers::read_photo(path);
     ASSERT_EQ(photo.width, 96);
-    const Seen top = seen_at(photo, 5, 0), bottom = seen_at(photo, 90, 63);
-    EXPECT_GT(top.r + top.g + top.b, 100);
-    if (c.black_bottom) {
-      EXPECT_EQ(bottom.r + bottom.g + bottom.b, 0);
+    const Seen first = seen_at(photo, 5, 0), last = seen_at(photo, 90, 63);
+    const Seen& kept = c.lost == top ? last : first;
+    EXPECT_GT(kept.r + kept.g + kept.b, 100);
+    if (c.lost != detail) {
+      const Seen& lost = c.lost == top ? first : last;
+      EXPECT_EQ(lost.r + lost.g + lost.b, 0);
+      EXPECT_EQ(lost.a, 255);
     }
   }
   // Cut just before its end mark: the whole picture, and a warning that says so.
@@ -260,7 +276,9 @@ TEST_F(PhotoReaders, FileCutShortGivesOneWarningAndBlackRows) {
   EXPECT_GT(last.r + last.g + last.b, 100);
   // Cut before any pixel: refused, in one line.
   const Bytes png = readers::sample_png(image), heic = readers::sample_heif(image, "heic");
+  const Bytes bmp = readers::sample_bmp(image);
   for (const auto& [name, bytes] : {std::pair{"header-only.png", Bytes(png.begin(), png.begin() + 40)},
+                                    std::pair{"header-only.bmp", Bytes(bmp.begin(), bmp.begin() + 60)},
                                     std::pair{"cut.heic", Bytes(heic.begin(), heic.begin() + static_cast<std::ptrdiff_t>(heic.size() / 2))}}) {
     SCOPED_TRACE(name);
     const ToolRun run = convert(write(name, bytes));
@@ -316,8 +334,9 @@ TEST_F(PhotoReaders, LibrariesWarningsAreNotPrinted) {
 // Small files whose headers claim far more than 8192 x 8192 pixels, one a
 // format: each is refused in one line before anything is decoded (each
 // took gigabytes and seconds, or crashed, when the size was checked after
-// decoding). The TGA is the 4 KB file that crashed SDL2_image; the TIFF
-// goes to its reader, whose child process cannot get the memory.
+// decoding). The TGA is the 4 KB file that crashed SDL2_image; the TIFF's
+// size is read from its first directory, as its reader's child could not
+// get the memory and said only that.
 TEST_F(PhotoReaders, BombsAreRefusedInOneLine) {
   const SampleImage tiny = readers::quarters(8, 8);
   Bytes png = readers::sample_png(tiny);
@@ -382,6 +401,10 @@ TEST_F(PhotoReaders, BombsAreRefusedInOneLine) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.error_output.rfind("mode13-picture: " + input.string() + ": ", 0), 0u) << run.error_output;
     EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
+    if (input.extension() == ".tif") {
+      EXPECT_NE(run.error_output.find(": the picture is 60000 x 60000, more pixels than"), std::string::npos)
+          << run.error_output;
+    }
   }
 }
 

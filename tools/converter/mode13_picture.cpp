@@ -14,6 +14,7 @@
 
 #include "mode13_version.h"
 #include "tools/command_line/command_line.h"
+#include "tools/command_line/one_line.h"
 #include "tools/converter/convert.h"
 #include "tools/formats/file_bytes.h"
 #include "tools/formats/png_picture.h"
@@ -56,6 +57,7 @@ constexpr const char* kHelp =
     "                       or more is taken for pixel art: its pixels are repeated\n"
     "                       a whole number of times (an 8 x 8 icon: 96 x 96 CEL)\n"
     "  --tile-only          .pcx page: leave all but the tile background\n"
+    "  --                   ends the options: a name after it may begin with -\n"
     "  --help, -h           this text\n"
     "  --version            the version\n"
     "Status: 0 done, 1 a file could not be read or written, 2 wrong arguments.\n";
@@ -75,6 +77,9 @@ struct Arguments {
 };
 
 using tools::UsageError;
+
+// Every message on standard error: one line, however odd the names in it.
+void tell(const std::string& message) { std::fprintf(stderr, "%s\n", tools::one_line(message).c_str()); }
 
 struct FileError : std::runtime_error {
   FileError(const std::filesystem::path& path, const std::string& problem)
@@ -99,7 +104,8 @@ pictures::Size2 parse_size(const std::string& text) {
   if (at >= text.size() || (text[at] != 'x' && text[at] != 'X')) throw UsageError("--size takes WxH: " + text);
   ++at;
   const int height = parse_number(text, at);
-  if (at != text.size() || width < 1 || height < 1) throw UsageError("--size takes WxH, each at least 1: " + text);
+  if (at != text.size()) throw UsageError("--size takes WxH: " + text);
+  if (width < 1 || height < 1) throw UsageError("--size takes WxH, each at least 1: " + text);
   return {width, height};
 }
 
@@ -117,9 +123,14 @@ pictures::Rgb parse_colour(const std::string& text) {
 Arguments parse(int argc, char** argv) {
   Arguments arguments;
   std::vector<std::string> names;
+  bool only_names = false;  // after "--": a name may then start with '-'
   for (tools::CommandLine words(argc, argv); words.next();) {
     const std::string word = words.word();
-    if (word == "--help" || word == "-h") {
+    if (only_names) {
+      names.push_back(word);
+    } else if (word == "--") {
+      only_names = true;
+    } else if (word == "--help" || word == "-h") {
       arguments.help = true;
     } else if (word == "--version") {
       arguments.version = true;
@@ -199,10 +210,9 @@ void warn_if_off_screen(const Arguments& arguments, Target target, pictures::Siz
   const pictures::Size2 size = pictures::planned_fit(source, target, arguments.options)->size;
   if (pictures::spin_stays_on_screen(size.width, size.height)) return;
   const pictures::Size2 most = pictures::fit_for_spin(size.width, size.height);
-  std::fprintf(stderr,
-               "mode13-picture: warning: %s: at %d x %d the spin leaves the screen (at most %d x %d of this "
-               "shape stays on it)\n",
-               arguments.output.string().c_str(), size.width, size.height, most.width, most.height);
+  tell("mode13-picture: warning: " + arguments.output.string() + ": at " + std::to_string(size.width) + " x " +
+       std::to_string(size.height) + " the spin leaves the screen (at most " + std::to_string(most.width) + " x " +
+       std::to_string(most.height) + " of this shape stays on it)");
 }
 
 int run(const Arguments& arguments) {
@@ -223,7 +233,7 @@ int run(const Arguments& arguments) {
     throw FileError(arguments.input, problem.what());
   }
   if (!source.warning.empty()) {
-    std::fprintf(stderr, "mode13-picture: %s: %s\n", arguments.input.c_str(), source.warning.c_str());
+    tell("mode13-picture: " + arguments.input.string() + ": " + source.warning);
   }
   warn_if_off_screen(arguments, target, {source.image.width, source.image.height});
   std::vector<std::uint8_t> bytes;
@@ -258,10 +268,11 @@ int main(int argc, char** argv) {
     }
     return run(arguments);
   } catch (const UsageError& problem) {
-    std::fprintf(stderr, "mode13-picture: %s\n%s", problem.what(), kUsage);
+    tell(std::string("mode13-picture: ") + problem.what());
+    std::fputs(kUsage, stderr);
     return 2;
   } catch (const std::exception& problem) {
-    std::fprintf(stderr, "mode13-picture: %s\n", problem.what());
+    tell(std::string("mode13-picture: ") + problem.what());
     return 1;
   }
 }

@@ -10,6 +10,7 @@
 
 #include "tools/converter/convert.h"
 #include "tools/converter/readers/bounded_read.h"
+#include "tools/converter/readers/photo_format.h"
 #include "tools/converter/readers/photo_limits.h"
 #include "tools/converter/readers/read_photo.h"
 #include "tools/converter/six_bit_colour.h"
@@ -50,8 +51,7 @@ Bytes load_bounded(const std::filesystem::path& path) { return readers::read_bou
 
 int le16(const Bytes& file, std::size_t at) { return file.size() < at + 2 ? 0 : file[at] | file[at + 1] << 8; }
 
-SourcePicture load_cel(const std::filesystem::path& path) {
-  const Bytes file = load_bounded(path);
+SourcePicture load_cel(const Bytes& file) {
   if (file.size() >= 800) readers::check_size(le16(file, 2), le16(file, 4));
   const CelContents cel = read_cel(file);
   if (!cel.problem.empty()) throw std::runtime_error("not a CEL picture: " + cel.problem);
@@ -59,8 +59,7 @@ SourcePicture load_cel(const std::filesystem::path& path) {
   return from_indexed(from_colours(cel.width, cel.height, cel.pixels, cel.palette, true));
 }
 
-SourcePicture load_pcx(const std::filesystem::path& path) {
-  const Bytes file = load_bounded(path);
+SourcePicture load_pcx(const Bytes& file) {
   if (file.size() >= 128) readers::check_size(le16(file, 8) - le16(file, 4) + 1, le16(file, 10) - le16(file, 6) + 1);
   const PcxContents pcx = read_pcx(file);
   if (!pcx.problem.empty()) throw std::runtime_error("not a 256-colour PCX picture: " + pcx.problem);
@@ -70,8 +69,7 @@ SourcePicture load_pcx(const std::filesystem::path& path) {
   return from_indexed(from_colours(pcx.width, pcx.height, pcx.pixels, pcx.palette, false));
 }
 
-SourcePicture load_any(const std::filesystem::path& path, Rgb background) {
-  readers::DecodedPhoto photo = readers::read_photo(path);
+SourcePicture from_photo(readers::DecodedPhoto photo, Rgb background) {
   SourcePicture source;
   if (photo.indexed()) {
     IndexedPicture picture;
@@ -91,9 +89,12 @@ SourcePicture load_any(const std::filesystem::path& path, Rgb background) {
 
 SourcePicture load_source(const std::filesystem::path& path, Rgb background) {
   const std::optional<Target> format = target_for(path);
-  if (format == Target::cel) return load_cel(path);
-  if (format == Target::pcx) return load_pcx(path);
-  return load_any(path, background);
+  if (format != Target::cel && format != Target::pcx) return from_photo(readers::read_photo(path), background);
+  Bytes file = load_bounded(path);
+  // A photo that only has the name of one (saved or renamed so) is read as
+  // the photo its first bytes say it is; neither CEL nor PCX starts so.
+  if (readers::photo_format(file, {})) return from_photo(readers::read_photo(std::move(file), path), background);
+  return format == Target::cel ? load_cel(file) : load_pcx(file);
 }
 
 }  // namespace pictures

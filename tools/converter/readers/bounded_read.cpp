@@ -36,11 +36,20 @@ std::vector<std::uint8_t> read_bounded(int fd, std::size_t most) {
 }
 
 std::vector<std::uint8_t> read_bounded(const std::filesystem::path& path, std::size_t most) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting: a named pipe that no one writes to would
+  // otherwise hold the open for ever. Reads wait again, as for any file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw PhotoError(std::strerror(errno));
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    const int error = errno;
+    ::close(fd);
+    throw PhotoError(std::strerror(error));
+  }
   try {
     std::vector<std::uint8_t> bytes = read_bounded(fd, most);
     ::close(fd);
+    if (bytes.empty()) throw PhotoError("the file is empty");
     return bytes;
   } catch (...) {
     ::close(fd);

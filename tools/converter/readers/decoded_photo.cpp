@@ -29,10 +29,14 @@ void to_rgba(DecodedPhoto& photo) {
 }
 
 void blacken_from(DecodedPhoto& photo, int first_row, const std::string& warning) {
+  blacken_rows(photo, first_row, photo.height, warning);
+}
+
+void blacken_rows(DecodedPhoto& photo, int first_row, int end_row, const std::string& warning) {
   to_rgba(photo);
   const std::size_t row_bytes = static_cast<std::size_t>(photo.width) * 4;
-  for (std::size_t at = static_cast<std::size_t>(std::max(first_row, 0)) * row_bytes; at < photo.rgba.size();
-       at += 4) {
+  const std::size_t end = std::min(static_cast<std::size_t>(std::max(end_row, 0)) * row_bytes, photo.rgba.size());
+  for (std::size_t at = static_cast<std::size_t>(std::max(first_row, 0)) * row_bytes; at < end; at += 4) {
     photo.rgba[at] = photo.rgba[at + 1] = photo.rgba[at + 2] = 0;
     photo.rgba[at + 3] = 255;
   }

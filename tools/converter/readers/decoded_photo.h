@@ -42,6 +42,8 @@ void to_rgba(DecodedPhoto& photo);
 // breaks before them; a palette picture becomes RGBA for it. Sets the
 // warning to `warning`.
 void blacken_from(DecodedPhoto& photo, int first_row, const std::string& warning);
+// The same for the rows from `first_row` up to (not with) `end_row`.
+void blacken_rows(DecodedPhoto& photo, int first_row, int end_row, const std::string& warning);
 
 inline constexpr const char* kEndsEarly = "the file ends early; the rest is black";
 

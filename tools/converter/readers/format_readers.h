@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tools/converter/readers/decoded_photo.h"
 
@@ -23,10 +24,21 @@ DecodedPhoto read_webp(FileBytes file);  // libwebp, the first frame of an anima
 DecodedPhoto read_heif(FileBytes file);                            // libheif: HEIC and AVIF
 DecodedPhoto read_with_sdl(FileBytes file, const std::string& type);  // SDL2_image: BMP, TGA, TIFF
 
-// Width and height from a BMP or TGA header, checked before the file goes
-// to SDL2_image; throws PhotoError for a header too short to hold them.
+// Width and height from a BMP, TGA or TIFF header, checked before the file
+// goes to SDL2_image; throws PhotoError for a header too short to hold them
+// (a TIFF whose first directory cannot be found is left to libtiff).
 void check_bmp_header(FileBytes file);
 void check_tga_header(FileBytes file);
+void check_tiff_header(FileBytes file);
+// The rows, top row 0, that an uncompressed BMP cut short lacks: SDL2_image
+// refuses such a file whole, so it is padded here with zeros up to the
+// size its header gives, and the rows are to be blackened after. Nothing
+// for a whole or a run-length coded file; throws PhotoError when not even
+// one row is there.
+struct RowSpan {
+  int first = 0, end = 0;
+};
+RowSpan pad_short_bmp(std::vector<std::uint8_t>& file);
 // Whether a TGA holds fewer pixels than its header claims: SDL2_image
 // leaves the rest black without a word.
 bool tga_ends_early(FileBytes file);

@@ -1,5 +1,5 @@
-// The sizes in BMP and TGA headers, checked before SDL2_image, which would
-// allocate for them whatever they claim.
+// The sizes in BMP, TGA and TIFF headers, checked before SDL2_image, which
+// would allocate for them whatever they claim.
 #include "tools/converter/readers/format_readers.h"
 
 namespace readers {
@@ -23,6 +23,60 @@ void check_bmp_header(FileBytes file) {
   }
   const std::int64_t height = le32(file, 22);
   check_size(le32(file, 18), height < 0 ? -height : height);
+}
+
+RowSpan pad_short_bmp(std::vector<std::uint8_t>& file) {
+  if (file.size() < 26) return {};
+  const FileBytes bytes(file);
+  const std::int32_t header = le32(bytes, 14);
+  std::int64_t width = 0, height = 0;
+  int bits = 0;
+  if (header == 12) {
+    width = le16(bytes, 18);
+    height = le16(bytes, 20);
+    bits = le16(bytes, 24);
+  } else {
+    if (file.size() < 34) return {};
+    const std::int32_t compression = le32(bytes, 30);
+    if (compression != 0 && compression != 3 && compression != 6) return {};  // plain, or plain with bit masks
+    width = le32(bytes, 18);
+    height = le32(bytes, 22);
+    bits = le16(bytes, 28);
+  }
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return {};
+  const bool bottom_up = height > 0;
+  height = height < 0 ? -height : height;
+  check_size(width, height);
+  const std::size_t row_bytes = static_cast<std::size_t>((width * bits + 31) / 32 * 4);
+  const std::size_t start = static_cast<std::uint32_t>(le32(bytes, 10));
+  const std::size_t rows = start < file.size() ? (file.size() - start) / row_bytes : 0;
+  const std::size_t all = static_cast<std::size_t>(height);
+  if (rows >= all) return {};
+  if (rows == 0) throw PhotoError("the file ends before its picture");
+  file.resize(start + row_bytes * all);
+  const int missing = static_cast<int>(all - rows);
+  return bottom_up ? RowSpan{0, missing} : RowSpan{static_cast<int>(rows), static_cast<int>(all)};
+}
+
+void check_tiff_header(FileBytes file) {
+  if (file.size() < 8) throw PhotoError("the file ends before its picture");
+  const bool little = file[0] == 'I';
+  const auto u16 = [&](std::size_t at) -> std::uint32_t {
+    return little ? file[at] | file[at + 1] << 8 : file[at] << 8 | file[at + 1];
+  };
+  const auto u32 = [&](std::size_t at) { return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2); };
+  const std::size_t directory = u32(4);
+  if (directory > file.size() - 2) return;
+  const std::size_t entries = u16(directory);
+  std::int64_t width = -1, height = -1;
+  for (std::size_t i = 0; i < entries && directory + 2 + (i + 1) * 12 <= file.size(); ++i) {
+    const std::size_t at = directory + 2 + i * 12;
+    const std::uint32_t tag = u16(at), type = u16(at + 2);
+    if ((tag != 256 && tag != 257) || (type != 3 && type != 4)) continue;
+    const std::int64_t value = type == 3 ? u16(at + 8) : u32(at + 8);
+    (tag == 256 ? width : height) = value;
+  }
+  if (width >= 0 && height >= 0) check_size(width, height);
 }
 
 void check_tga_header(FileBytes file) {

@@ -3,7 +3,9 @@
 // readers we cannot harden).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "tools/converter/readers/decoded_photo.h"
 
@@ -13,5 +15,7 @@ namespace readers {
 // be read, is of another format, or holds too large a picture;
 // std::bad_alloc when memory runs out.
 DecodedPhoto read_photo(const std::filesystem::path& path);
+// The same for a file already read whole; `name` only tells a TGA.
+DecodedPhoto read_photo(std::vector<std::uint8_t> file, const std::filesystem::path& name);
 
 }  // namespace readers
