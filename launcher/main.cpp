@@ -82,7 +82,6 @@ struct Request {
   const Program* program = &kPrograms[0];
   std::optional<std::string> photo;
   bool captures_to_pictures = false;
-  bool from_menu = false;
 };
 
 const Program* find_program(std::string_view name) {
@@ -99,7 +98,7 @@ Request parse(const std::vector<std::string_view>& words) {
     if (word == "--captures-to-pictures") {
       request.captures_to_pictures = true;
     } else if (word == "--from-menu") {
-      request.from_menu = true;
+      // Read by main before the words are judged, so a wrong one is shown too.
     } else if (word.size() > 1 && word[0] == '-') {
       throw UsageError("unknown option " + std::string(word));
     } else {
@@ -202,7 +201,10 @@ void convert_photo(const fs::path& own, const std::string& photo_given, const st
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw ConversionFailed{std::move(told)};
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+  // A converter that died saying nothing still leaves a reason.
+  if (told.empty()) pass_on("mode13: " + photo_given + ": could not be converted (mode13-picture ended without a word)\n");
+  throw ConversionFailed{std::move(told)};
 }
 
 void set(const char* name, const std::string& value) {
@@ -269,7 +271,6 @@ int main(int argc, char** argv) {
     for (const Program& program : kPrograms) std::printf("%s  %s\n", program.name, program.summary);
     return 0;
   }
-  // Known before the words are judged: a wrong one is shown too.
   const bool from_menu = std::find(words.begin(), words.end(), "--from-menu") != words.end();
   std::string title = "mode13";
   // What standard error was told, shown again where a desktop user sees it.
@@ -287,8 +288,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s%s", line.c_str(), kUsage);
     return failed(2, line);
   } catch (const ConversionFailed& conversion) {
-    // A converter that died saying nothing leaves the box something to say.
-    return failed(1, conversion.said.empty() ? "mode13: the photo could not be converted" : conversion.said);
+    return failed(1, conversion.said);
   } catch (const std::exception& failure) {
     const std::string line = std::string("mode13: ") + failure.what() + "\n";
     std::fputs(line.c_str(), stderr);
