@@ -624,7 +624,7 @@ function deliver(program, parts, name, type) {
   const file = new File([parts], name, {type});
   offer(file, name);
   shareable = navigator.canShare && navigator.canShare({files: [file]}) ? {program, file} : null;
-  shareButton.hidden = !shareable;
+  shareButton.disabled = !shareable;
   shareButton.title = shareable ? `share ${name}` : '';
 }
 
@@ -641,6 +641,9 @@ function screenshot() {
   }
 }
 document.getElementById('screenshot').addEventListener('click', screenshot);
+// Where the browser shares files at all, the button keeps its place from
+// the start, so that the picture does not move when there is one to share.
+shareButton.hidden = !navigator.canShare;
 // Said as the PC says how a file went; a share the user called off says
 // nothing.
 shareButton.addEventListener('click', () => {

@@ -25,8 +25,8 @@ mergeInto(LibraryManager.library, {
     if (Module['onState']) Module['onState']({paused: !!paused, capturing: !!capturing});
   },
 
-  // A finished screenshot's or capture's bytes, read before the module
-  // removes its file.
+  // A finished screenshot's or capture's bytes and name, read before the
+  // module empties its file.
   canvas_screenshot_saved__deps: ['$FS', '$PATH'],
   canvas_screenshot_saved: function(path) {
     var file = UTF8ToString(path);

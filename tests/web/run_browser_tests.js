@@ -698,10 +698,10 @@ for (const [what, make, name, type] of SHARED) {
     await page.goto(session.site.url + '?program=rotate');
     await noteDownloads(page);
     await page.waitForFunction(() => window.frameCount > 3);
-    assert.ok(await page.$eval('#share', e => e.hidden), 'nothing to share yet');
+    assert.ok(await page.$eval('#share', e => !e.hidden && e.disabled), 'nothing to share yet');
     await make(page);
     const offered = await nextDownload(page, 1);
-    await page.waitForSelector('#share:not([hidden])');
+    await page.waitForSelector('#share:not([disabled])');
     await page.click('#share');
     await page.waitForFunction(() => window.shared.length === 1);
     const shared = await page.evaluate(() => window.shared[0]);
