@@ -167,8 +167,8 @@ function showProblems(problems) {
 // capture takes the place of for a few seconds, and after it how to end the
 // program and the PC's state, as the window's title has them. It keeps its
 // height, so that the picture stays where it is whatever it says: the first
-// part (its file name, say) is cut short to its line where it is too long,
-// and the rest kept whole on the line after it.
+// part (its file name, say) is cut short where its line is too short for it,
+// and the rest kept whole (page.css).
 let status = {what: [''], rest: ''};
 // `what` is a string or a list of strings and {name: a file's name, after:
 // the mark right after it}.
@@ -191,11 +191,19 @@ function showNote(program, line) {
   showState();
 }
 
+let shown = '';  // what the status line shows, built again only when it changes
 function showState() {
   const state = running ? machineState : {paused: false, capturing: false};
+  pauseButton.setAttribute('aria-pressed', String(state.paused));
+  captureButton.setAttribute('aria-pressed', String(state.capturing));
+  pauseButton.disabled = captureButton.disabled = !running;
   const pcState = [state.paused && '(paused)', state.capturing && '(capturing)'].filter(Boolean);
   const what = note ? [note] : status.what;
   const rest = [note ? '' : status.rest, ...pcState].filter(Boolean).join(' ');
+  // Said again, the same status would be read out again.
+  const now = JSON.stringify([what, rest]);
+  if (now === shown) return;
+  shown = now;
   const first = document.createElement('span');
   first.className = 'what';
   first.append(...what.map(part => {
@@ -222,9 +230,6 @@ function showState() {
   const text = statusLine.textContent;
   statusLine.title = text;  // the whole of it, where it is cut short
   document.title = text + ' - mode13';
-  pauseButton.setAttribute('aria-pressed', String(state.paused));
-  captureButton.setAttribute('aria-pressed', String(state.capturing));
-  pauseButton.disabled = captureButton.disabled = !running;
 }
 
 function stopRunning() {
