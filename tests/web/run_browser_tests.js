@@ -708,11 +708,11 @@ for (const [what, make, name, type] of SHARED) {
     assert.deepStrictEqual({...shared, bytes: Buffer.from(shared.bytes)}, {name, type, bytes: offered.bytes});
     // Said in the status line, as a file saved is; a share called off is not.
     const escaped = name.replace(/\./g, '\\.');
-    await statusMatching(page, new RegExp(`^rotate: shared ${escaped}$`), 5000);
+    await statusMatching(page, new RegExp(`^rotate: shared ${escaped}$`));
     await page.evaluate(() => { window.refusal = 'NotAllowedError'; });
     await page.click('#share');
     const refused = new RegExp(`^rotate: ${escaped} not shared: refused \\(NotAllowedError\\)$`);
-    await statusMatching(page, refused, 5000);
+    await statusMatching(page, refused);
     await page.evaluate(() => { window.refusal = 'AbortError'; });
     await page.click('#share');
     await page.waitForFunction(() => window.asked === 3);
@@ -820,14 +820,14 @@ test('the status line notes each screenshot and capture saved, numbered on from 
   let downloads = 0;
   for (const [what, act, note, file] of NOTED) {
     await act(page);
-    await statusMatching(page, note, 5000).catch(async () => {
+    await statusMatching(page, note).catch(async () => {
       assert.fail(`${what}: the status is "${await page.$eval('#status', e => e.textContent)}", not ${note}`);
     });
     if (file) assert.strictEqual((await nextDownload(page, ++downloads)).name, file, what);
   }
   assert.strictEqual(await page.evaluate(() => window.offered.length), downloads);
   // The note goes, and the status is what it was.
-  assert.match(await statusMatching(page, /^torvex is running/, 10000), /^torvex is running on [^:]*: type q to end$/);
+  assert.match(await statusMatching(page, /^torvex is running/), /^torvex is running on [^:]*: type q to end$/);
   assert.match(await page.evaluate(() => document.title), /^torvex is running/);
   assert.deepStrictEqual(page.errors, []);
   await page.close();
