@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "launcher/failure_box.h"
 #include "launcher/private_folder.h"
 #include "launcher/user_folders.h"
 #include "mode13_version.h"
@@ -43,7 +45,7 @@ constexpr Program kPrograms[] = {
 };
 
 constexpr const char* kUsage =
-    "usage: mode13 [--captures-to-pictures] [rotate|torvex] [PHOTO]\n"
+    "usage: mode13 [--captures-to-pictures] [--from-menu] [rotate|torvex] [PHOTO]\n"
     "       mode13 --list | --help | --version\n";
 
 constexpr const char* kHelp =
@@ -57,6 +59,9 @@ constexpr const char* kHelp =
     "VGA_RECORD is taken from the current folder. The keys and the other\n"
     "settings are the programs' own (rotate --help).\n"
     "  --captures-to-pictures  captures to the pictures folder in any case\n"
+    "  --from-menu             as the menu entries start it: a failure is shown\n"
+    "                          in a message box too, when standard error is not\n"
+    "                          a terminal\n"
     "  --list                  the programs, one a line\n"
     "  --help                  this text\n"
     "  --version               the version\n"
@@ -68,8 +73,10 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// mode13-picture failed and has said why itself.
-struct ConversionFailed {};
+// mode13-picture failed and has said why itself, in these lines.
+struct ConversionFailed {
+  std::string said;
+};
 
 struct Request {
   const Program* program = &kPrograms[0];
@@ -90,6 +97,8 @@ Request parse(const std::vector<std::string_view>& words) {
   for (std::string_view word : words) {
     if (word == "--captures-to-pictures") {
       request.captures_to_pictures = true;
+    } else if (word == "--from-menu") {
+      // Read by main before the words are judged, so a wrong one is shown too.
     } else if (word.size() > 1 && word[0] == '-') {
       throw UsageError("unknown option " + std::string(word));
     } else {
@@ -170,9 +179,11 @@ void convert_photo(const fs::path& own, const std::string& photo_given, const st
   }
   close(said[1]);
   std::string pending;
+  std::string told;
   const auto pass_on = [&](std::string line) {
     line = as_ours(std::move(line), photo_given, photo);
     std::fwrite(line.data(), 1, line.size(), stderr);
+    told += line;
   };
   char chunk[4096];
   for (;;) {
@@ -190,7 +201,10 @@ void convert_photo(const fs::path& own, const std::string& photo_given, const st
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw ConversionFailed{};
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+  // A converter that died saying nothing still leaves a reason.
+  if (told.empty()) pass_on("mode13: " + photo_given + ": could not be converted (mode13-picture ended without a word)\n");
+  throw ConversionFailed{std::move(told)};
 }
 
 void set(const char* name, const std::string& value) {
@@ -257,15 +271,27 @@ int main(int argc, char** argv) {
     for (const Program& program : kPrograms) std::printf("%s  %s\n", program.name, program.summary);
     return 0;
   }
+  const bool from_menu = std::find(words.begin(), words.end(), "--from-menu") != words.end();
+  std::string title = "mode13";
+  // What standard error was told, shown again where a desktop user sees it.
+  const auto failed = [&](int status, std::string said) {
+    if (!said.empty() && said.back() == '\n') said.pop_back();
+    if (launcher::failure_box_wanted(from_menu)) launcher::show_failure_box(title, said);
+    return status;
+  };
   try {
-    run(parse(words));
+    const Request request = parse(words);
+    title = request.program->name;
+    run(request);
   } catch (const UsageError& wrong) {
-    std::fprintf(stderr, "mode13: %s\n%s", wrong.what(), kUsage);
-    return 2;
-  } catch (const ConversionFailed&) {
-    return 1;
+    const std::string line = std::string("mode13: ") + wrong.what() + "\n";
+    std::fprintf(stderr, "%s%s", line.c_str(), kUsage);
+    return failed(2, line);
+  } catch (const ConversionFailed& conversion) {
+    return failed(1, conversion.said);
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "mode13: %s\n", failure.what());
-    return 1;
+    const std::string line = std::string("mode13: ") + failure.what() + "\n";
+    std::fputs(line.c_str(), stderr);
+    return failed(1, line);
   }
 }

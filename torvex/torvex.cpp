@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -28,11 +29,12 @@ void Report_Load_Problems() {
   const std::string name = Picture_File;
   if (Load_Failed) pc::report((name + ": could not be opened: " + Load_Error).c_str());
   // Typed in a terminal, the program finds no texture where its user happens
-  // to be: say where it looks and what brings a texture along. The title
-  // shows this last line.
+  // to be: say there where it looks and what brings a texture along. Only
+  // there: the title keeps the reason itself.
   if (Load_Failed && Load_Error == std::strerror(ENOENT)) {
-    pc::report(
-        (name + " is read from the current folder; `mode13 torvex` runs torvex with a picture of its own").c_str());
+    std::fprintf(stderr,
+                 "torvex: %s is read from the current folder; `mode13 torvex` runs torvex with a picture of its own\n",
+                 Picture_File);
   }
   if (!Load_Warning.empty()) pc::report((name + ": " + Load_Warning).c_str());
 }

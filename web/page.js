@@ -163,22 +163,73 @@ function showProblems(problems) {
 
 // ---- running ---------------------------------------------------------------
 
-let statusText = '';
-function setStatus(text, canStartAgain) {
-  statusText = text;
+// The status line: what the page is doing, which a note on a screenshot or
+// capture takes the place of for a few seconds, and after it how to end the
+// program and the PC's state, as the window's title has them. It keeps its
+// height, so that the picture stays where it is whatever it says: the first
+// part (its file name, say) is cut short where its line is too short for it,
+// and the rest kept whole (page.css).
+let status = {what: [''], rest: ''};
+// `what` is a string or a list of strings and {name: a file's name, after:
+// the mark right after it}.
+function setStatus(what, canStartAgain, rest = '') {
+  status = {what: [what].flat(), rest};
   againButton.hidden = !canStartAgain;
   showState();
 }
 
-// The status with the PC's state after it, as the window's title has it.
+// As long as the window's title keeps a note.
+const NOTE_MS = 5000;
+let note = null, noteTimer = 0;
+function showNote(program, line) {
+  clearTimeout(noteTimer);
+  note = `${program}: ${line}`;
+  noteTimer = setTimeout(() => {
+    note = null;
+    showState();
+  }, NOTE_MS);
+  showState();
+}
+
+let shown = '';  // what the status line shows, built again only when it changes
 function showState() {
   const state = running ? machineState : {paused: false, capturing: false};
-  const text = statusText + (state.paused ? ' (paused)' : '') + (state.capturing ? ' (capturing)' : '');
-  statusLine.textContent = text;
-  document.title = text + ' - mode13';
   pauseButton.setAttribute('aria-pressed', String(state.paused));
   captureButton.setAttribute('aria-pressed', String(state.capturing));
   pauseButton.disabled = captureButton.disabled = !running;
+  const pcState = [state.paused && '(paused)', state.capturing && '(capturing)'].filter(Boolean);
+  const what = note ? [note] : status.what;
+  const rest = [note ? '' : status.rest, ...pcState].filter(Boolean).join(' ');
+  // Said again, the same status would be read out again.
+  const now = JSON.stringify([what, rest]);
+  if (now === shown) return;
+  shown = now;
+  const first = document.createElement('span');
+  first.className = 'what';
+  first.append(...what.map(part => {
+    if (typeof part === 'string') return part;
+    // The name and the mark after it stay on one line.
+    const named = document.createElement('span');
+    named.className = 'named';
+    const name = document.createElement('span');
+    name.className = 'name';
+    name.textContent = part.name;
+    named.append(name, part.after || '');
+    return named;
+  }));
+  const parts = [first];
+  if (rest) {
+    // The space is the line's where both share one, and goes where they do not.
+    first.append(' ');
+    const second = document.createElement('span');
+    second.className = 'rest';
+    second.textContent = rest;
+    parts.push(second);
+  }
+  statusLine.replaceChildren(...parts);
+  const text = statusLine.textContent;
+  statusLine.title = text;  // the whole of it, where it is cut short
+  document.title = text + ' - mode13';
 }
 
 function stopRunning() {
@@ -205,7 +256,7 @@ async function start(program, queryProblems = []) {
     document.getElementById('program-' + p).setAttribute('aria-pressed', String(p === program));
   }
   showKeysOf(program);
-  setStatus(photo && !pictures[program] ? `${program}: loading, and converting ${photo.name} for it` : `${program}: loading`, false);
+  setStatus(photo && !pictures[program] ? [`${program}: loading, and converting `, {name: photo.name}, ' for it'] : `${program}: loading`, false);
   const messages = [];
   let module, pic;
   try {
@@ -232,8 +283,9 @@ async function start(program, queryProblems = []) {
           showState();
         }
       },
-      onScreenshot: bytes => saveScreenshot(program, bytes),
-      onCapture: bytes => saveCapture(program, bytes),
+      onScreenshot: (bytes, name) => deliver(program, bytes, name, 'image/png'),
+      onCapture: (bytes, name) => deliver(program, bytes, name, 'image/gif'),
+      onNote: line => showNote(program, line),
       print: line => messages.push(line),
       printErr: line => messages.push(line),
       instantiateWasm: (imports, receive) => {
@@ -261,9 +313,10 @@ async function start(program, queryProblems = []) {
     return;
   }
   module.FS.writeFile(PROGRAMS[program].picture, pic.bytes);
+  takenNames(module);
   const run = {program, module};
   running = run;
-  setStatus(`${program} is running on ${pic.name}: ${PROGRAMS[program].ends}`, false);
+  setStatus([`${program} is running on `, {name: pic.name, after: ':'}], false, PROGRAMS[program].ends);
   let status;
   try {
     status = await module.ccall('main', 'number', ['number', 'number'], [0, 0], {async: true});
@@ -548,13 +601,14 @@ window.addEventListener('drop', event => {
 
 // ---- the PC's commands and what they make ------------------------------------
 
-const saved = {};  // "program.extension" -> files saved, for their numbers
-
-// PROGRAM-0001.png, -0002, ...: named as the PC names its files.
-function numberedName(program, extension) {
-  const key = program + extension;
-  saved[key] = (saved[key] || 0) + 1;
-  return `${program}-${String(saved[key]).padStart(4, '0')}${extension}`;
+// The names of the files offered so far, PROGRAM-0001.png, ...: each new
+// module is given them as empty files where it makes its own, so that it
+// numbers its files on from them, as the PC does in a folder.
+const offered = new Set();
+function takenNames(module) {
+  for (const name of offered) {
+    if (!module.FS.analyzePath(name).exists) module.FS.writeFile(name, new Uint8Array(0));
+  }
 }
 
 function offer(blob, name) {
@@ -566,24 +620,17 @@ function offer(blob, name) {
 }
 
 // A finished file the PC made, screenshot or capture, from its bytes (or a
-// blob of them): offered as a download, and to the share button where the
-// browser shares such a file (the Web Share API).
-let shareable = null;  // the last such file, a File
-function deliver(parts, name, type) {
+// blob of them), under the name its note gave it: offered as a download,
+// and to the share button where the browser shares such a file (the Web
+// Share API).
+let shareable = null;  // the last such file, {program, file}
+function deliver(program, parts, name, type) {
+  offered.add(name);
   const file = new File([parts], name, {type});
   offer(file, name);
-  shareable = navigator.canShare && navigator.canShare({files: [file]}) ? file : null;
-  shareButton.hidden = !shareable;
+  shareable = navigator.canShare && navigator.canShare({files: [file]}) ? {program, file} : null;
+  shareButton.disabled = !shareable;
   shareButton.title = shareable ? `share ${name}` : '';
-}
-
-// The PC's own PNG of the frame, as the desktop writes it.
-function saveScreenshot(program, bytes) {
-  deliver(bytes, numberedName(program, '.png'), 'image/png');
-}
-
-function saveCapture(program, bytes) {
-  deliver(bytes, numberedName(program, '.gif'), 'image/gif');
 }
 
 pauseButton.addEventListener('click', () => command('pause'));
@@ -591,12 +638,27 @@ captureButton.addEventListener('click', () => command('capture'));
 // The PC shoots the frame it holds; after the run, the program shoots the
 // last frame it showed, which the page still shows.
 function screenshot() {
-  if (running) command('screenshot');
-  else if (shownModule) shownModule._page_screenshot();
+  if (running) {
+    command('screenshot');
+  } else if (shownModule) {
+    takenNames(shownModule);  // those another module made since
+    shownModule._page_screenshot();
+  }
 }
 document.getElementById('screenshot').addEventListener('click', screenshot);
+// Where the browser shares files at all, the button keeps its place from
+// the start, so that the picture does not move when there is one to share.
+shareButton.hidden = !navigator.canShare;
+// Said as the PC says how a file went; a share the user called off says
+// nothing.
 shareButton.addEventListener('click', () => {
-  if (shareable) navigator.share({files: [shareable], title: shareable.name}).catch(() => {});
+  if (!shareable) return;
+  const {program, file} = shareable;
+  navigator.share({files: [file], title: file.name}).then(
+    () => showNote(program, `shared ${file.name}`),
+    error => {
+      if (!error || error.name !== 'AbortError') showNote(program, `${file.name} not shared: ${(error && error.message) || error}`);
+    });
 });
 
 // ---- buttons ---------------------------------------------------------------------

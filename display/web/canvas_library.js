@@ -2,7 +2,8 @@
 // The page hands the module its canvas and a key queue (Module.canvas,
 // Module.keyQueue: key events, and {command} for the PC's own), may listen
 // for frames (Module.onFrame), for the PC's state (Module.onState), for
-// screenshots and captures (Module.onScreenshot, Module.onCapture), and
+// screenshots and captures (Module.onScreenshot, Module.onCapture: the
+// bytes and the file's name) and for notes on them (Module.onNote), and
 // stops the program for good by setting Module.stopped.
 mergeInto(LibraryManager.library, {
   $canvasState: {image: null, context: null, lastTurn: 0},
@@ -24,15 +25,22 @@ mergeInto(LibraryManager.library, {
     if (Module['onState']) Module['onState']({paused: !!paused, capturing: !!capturing});
   },
 
-  // A finished screenshot's or capture's bytes, read before the module
-  // removes its file.
-  canvas_screenshot_saved__deps: ['$FS'],
+  // A finished screenshot's or capture's bytes and name, read before the
+  // module empties its file.
+  canvas_screenshot_saved__deps: ['$FS', '$PATH'],
   canvas_screenshot_saved: function(path) {
-    if (Module['onScreenshot']) Module['onScreenshot'](FS.readFile(UTF8ToString(path)));
+    var file = UTF8ToString(path);
+    if (Module['onScreenshot']) Module['onScreenshot'](FS.readFile(file), PATH.basename(file));
   },
-  canvas_capture_saved__deps: ['$FS'],
+  canvas_capture_saved__deps: ['$FS', '$PATH'],
   canvas_capture_saved: function(path) {
-    if (Module['onCapture']) Module['onCapture'](FS.readFile(UTF8ToString(path)));
+    var file = UTF8ToString(path);
+    if (Module['onCapture']) Module['onCapture'](FS.readFile(file), PATH.basename(file));
+  },
+
+  // How a screenshot or capture went: "saved rotate-0001.png".
+  canvas_note: function(line) {
+    if (Module['onNote']) Module['onNote'](UTF8ToString(line));
   },
 
   // The next queued entry, 0 for none. A key event (1): its

@@ -6,6 +6,7 @@ extern "C" {
 // From canvas_library.js.
 void canvas_draw(const std::uint8_t* rgba, long number);
 void canvas_state(int paused, int capturing);
+void canvas_note(const char* line);
 }
 
 namespace {
@@ -53,6 +54,11 @@ void CanvasOutput::enter_graphics(const Frame& cleared) {
 
 void CanvasOutput::show(const Frame& frame) { draw(frame); }
 
-void CanvasOutput::state_changed(const MachineState& state) { canvas_state(state.paused, state.capturing); }
+void CanvasOutput::state_changed(const MachineState& state) {
+  canvas_state(state.paused, state.capturing);
+  // The page times the note itself, as it does those after a run.
+  if (state.note != note_ && !state.note.empty()) canvas_note(state.note.c_str());
+  note_ = state.note;
+}
 
 }  // namespace pc

@@ -1,11 +1,13 @@
 // The emulated PC's screen in a web page, as one of its outputs: frames go
-// to the page's 320 x 200 canvas, and the PC's state (paused, capturing) to
-// the page's controls. Built only with Emscripten.
+// to the page's 320 x 200 canvas, the PC's state (paused, capturing) to the
+// page's controls, and each new note to its status line, which keeps it a
+// few seconds. Built only with Emscripten.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "display/core/output.h"
 
@@ -37,6 +39,7 @@ class CanvasOutput : public Output {
 
   bool graphics_ = false;
   CanvasPixels rgba_{};
+  std::string note_;  // the note shown, told to the page once
 };
 
 }  // namespace pc

@@ -10,9 +10,11 @@
 namespace pc {
 
 extern "C" {
-// From canvas_library.js: the page takes a copy of the file and offers it.
+// From canvas_library.js: the page takes a copy of the file and offers it
+// under its name; and shows a note in its status line.
 void canvas_screenshot_saved(const char* path);
 void canvas_capture_saved(const char* path);
+void canvas_note(const char* line);
 }
 
 namespace {
@@ -22,14 +24,14 @@ class PageDelivery : public CaptureDelivery {
   const std::string& folder() const override { return root_; }
   void started(const std::string&) override {}
   void complete(CaptureKind kind, const std::string& path) override {
-    // The page numbers what it offers: its names go on from one run to
-    // the next, as the module's files do not.
     if (kind == CaptureKind::screenshot) {
       canvas_screenshot_saved(path.c_str());
     } else {
       canvas_capture_saved(path.c_str());
     }
-    ::unlink(path.c_str());
+    // The bytes go, the name stays taken: the numbers go on as in a
+    // folder, and the page gives each new module the names offered before.
+    (void)::truncate(path.c_str(), 0);
   }
 
  private:
@@ -65,6 +67,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void page_finish_capture() {
 // still shows, the same file the PC's key makes of it during the run.
 extern "C" EMSCRIPTEN_KEEPALIVE void page_screenshot() {
   if (const auto frame = pc::canvas_frame()) {
-    pc::FileCaptures(pc::g_program, std::make_unique<pc::PageDelivery>()).shoot(*frame);
+    pc::FileCaptures captures(pc::g_program, std::make_unique<pc::PageDelivery>());
+    // No machine shows its note now: the page does, as it shows the run's.
+    captures.notes_to([](const std::string& line) { pc::canvas_note(line.c_str()); });
+    captures.shoot(*frame);
   }
 }

@@ -1,7 +1,10 @@
 // The PC's own captures in a web page, for its screenshot and capture keys
 // and the page's buttons: the desktop's (file_captures.h), made in the
-// module's in-memory files; each complete file is handed to the page, which
-// offers it as a download, and removed. Built only with Emscripten.
+// module's in-memory files, numbered as in a folder; each complete file is
+// handed to the page, which offers it as a download, and emptied, its name
+// kept taken. Their notes ("saved rotate-0001.png") go to the page's status
+// line, through the machine's state as to a window's title. Built only with
+// Emscripten.
 #pragma once
 
 #include <string>

@@ -24,7 +24,8 @@
 #               is tried out in a child process, and none of it is left mapped
 #               in the window's
 #   report      PROBE is torvex, in a folder without its texture: the title
-#               names the file at once, the run goes on until q, status 1
+#               says why at once (the hint for a terminal stays on standard
+#               error), the run goes on until q, status 1
 # Exit status 77 (skipped) when a tool is missing.
 set -euo pipefail
 case_name=$1 probe=$2 same_frame=$3 gif_of_frames=$4
@@ -233,8 +234,8 @@ case $case_name in
     if grep "^mapped: " "$work/out" >&2; then fail "a driver is left mapped in the window's process"; fi
     ;;
   report)
-    # The title shows the last line said: the hint after the problem.
-    expected="torvex - texture.PCX is read from the current folder; \`mode13 torvex\` runs torvex with a picture of its own - type q to end"
+    # The title shows the problem; the hint after it is for a terminal.
+    expected="torvex - texture.PCX: could not be opened: No such file or directory - type q to end"
     eventually title_is "$expected" || fail "title: $(xdotool getwindowname "$window")"
     grep -q "^torvex: texture.PCX: could not be opened" "$work/out" || fail "not said on standard error at once"
     grep -q "^torvex: texture.PCX is read from the current folder" "$work/out" || fail "no hint on standard error"

@@ -3,7 +3,7 @@
 # screenshot, in a real window on a virtual X server with a window manager,
 # lands in the user's folders and nowhere else. CASE is
 #   start-folder     mode13 rotate, started from a writable folder: there
-#   pictures-folder  mode13 --captures-to-pictures torvex, as the menu
+#   pictures-folder  mode13 --captures-to-pictures --from-menu torvex, as the menu
 #                    entries start it: the XDG pictures folder
 # Exit status 77 (skipped) when a tool is missing.
 set -euo pipefail
@@ -17,7 +17,7 @@ echo 'XDG_PICTURES_DIR="$HOME/Bilder"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 unset VGA_CAPTURES VGA_RECORD VGA_KEYS VGA_FRAMES
 case $case_name in
   start-folder) program=rotate options=() expected=$work/start other=$HOME/Bilder end_key=Escape ;;
-  pictures-folder) program=torvex options=(--captures-to-pictures) expected=$HOME/Bilder other=$work/start end_key=q ;;
+  pictures-folder) program=torvex options=(--captures-to-pictures --from-menu) expected=$HOME/Bilder other=$work/start end_key=q ;;
   *) fail "unknown case $case_name" ;;
 esac
 

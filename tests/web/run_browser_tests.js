@@ -642,7 +642,9 @@ test('Pause holds the frame count, Ctrl+F5 saves the frame the PC holds, Ctrl+Sh
   assert.strictEqual(await page.evaluate(() => window.frameCount), held);
   await page.click('#pause');
   await page.waitForFunction(n => window.frameCount > n + 5, {}, held);
-  assert.match(await page.$eval('#status', e => e.textContent), /is running on [^(]*\(ours\): release Esc to end$/);
+  // Going on, the screenshot's note or, once gone, the status again.
+  assert.match(await page.$eval('#status', e => e.textContent),
+               /^rotate(: saved rotate-0001\.png| is running on [^(]*\(ours\): release Esc to end)$/);
   // Ctrl+Shift+F5 starts a GIF capture and stops it, as in the window.
   const captureKey = async () => {
     await page.keyboard.down('Control');
@@ -685,7 +687,10 @@ for (const [what, make, name, type] of SHARED) {
     await page.evaluateOnNewDocument(() => {
       window.shared = [];
       navigator.canShare = data => Array.isArray(data.files) && data.files.every(f => f instanceof File && f.type.startsWith('image/'));
+      // Shared, or refused with the error window.refusal names.
       navigator.share = async data => {
+        window.asked = (window.asked || 0) + 1;
+        if (window.refusal) throw new DOMException(`refused (${window.refusal})`, window.refusal);
         const file = data.files[0];
         window.shared.push({name: file.name, type: file.type, bytes: Array.from(new Uint8Array(await file.arrayBuffer()))});
       };
@@ -693,14 +698,25 @@ for (const [what, make, name, type] of SHARED) {
     await page.goto(session.site.url + '?program=rotate');
     await noteDownloads(page);
     await page.waitForFunction(() => window.frameCount > 3);
-    assert.ok(await page.$eval('#share', e => e.hidden), 'nothing to share yet');
+    assert.ok(await page.$eval('#share', e => !e.hidden && e.disabled), 'nothing to share yet');
     await make(page);
     const offered = await nextDownload(page, 1);
-    await page.waitForSelector('#share:not([hidden])');
+    await page.waitForSelector('#share:not([disabled])');
     await page.click('#share');
     await page.waitForFunction(() => window.shared.length === 1);
     const shared = await page.evaluate(() => window.shared[0]);
     assert.deepStrictEqual({...shared, bytes: Buffer.from(shared.bytes)}, {name, type, bytes: offered.bytes});
+    // Said in the status line, as a file saved is; a share called off is not.
+    const escaped = name.replace(/\./g, '\\.');
+    await statusMatching(page, new RegExp(`^rotate: shared ${escaped}$`));
+    await page.evaluate(() => { window.refusal = 'NotAllowedError'; });
+    await page.click('#share');
+    const refused = new RegExp(`^rotate: ${escaped} not shared: refused \\(NotAllowedError\\)$`);
+    await statusMatching(page, refused);
+    await page.evaluate(() => { window.refusal = 'AbortError'; });
+    await page.click('#share');
+    await page.waitForFunction(() => window.asked === 3);
+    assert.match(await page.$eval('#status', e => e.textContent), refused);
     await page.close();
   });
 }
@@ -710,7 +726,8 @@ for (const [what, make, name, type] of SHARED) {
 // module dropped, when it is finished and offered first, as a window
 // closing finishes its own. Then nothing captures: the same run paused, or
 // the next one running.
-const stillPaused = async page => assert.match(await page.$eval('#status', e => e.textContent), /is running.*\(paused\)$/);
+const stillPaused = async page => assert.match(await page.$eval('#status', e => e.textContent),
+                                              /^rotate(: saved rotate-0001\.gif| is running.*) \(paused\)$/);
 const nextRunning = page => page.waitForFunction(() =>
   window.frameCount > 3 && !/capturing/.test(document.getElementById('status').textContent));
 const CAPTURE_ENDINGS = [
@@ -749,6 +766,72 @@ for (const [what, end, afterwards] of CAPTURE_ENDINGS) {
     await page.close();
   });
 }
+
+// The status line says for a few seconds what became of each screenshot and
+// capture, as the window's title does: the file offered, by the name it was
+// offered under, numbered on from one run to the next; or why there is none.
+const ctrlF5 = async (page, shift) => {
+  await page.keyboard.down('Control');
+  if (shift) await page.keyboard.down('Shift');
+  await page.keyboard.press('F5');
+  if (shift) await page.keyboard.up('Shift');
+  await page.keyboard.up('Control');
+};
+const writable = (page, mode) => page.evaluate(m => (running || {module: shownModule}).module.FS.chmod('/', m), mode);
+const NOTED = [
+  // [what is done, the status it shows, the file offered]
+  ['the screenshot button', page => page.click('#screenshot'), /^rotate: saved rotate-0001\.png$/, 'rotate-0001.png'],
+  ['Ctrl+Shift+F5', page => ctrlF5(page, true), /^rotate: capturing to rotate-0001\.gif \(capturing\)$/],
+  ['the GIF button', page => page.click('#capture'), /^rotate: saved rotate-0001\.gif$/, 'rotate-0001.gif'],
+  ['Ctrl+F5 where no file can be made', async page => {
+    await writable(page, 0o555);
+    await ctrlF5(page, false);
+  }, /^rotate: screenshot not saved: Permission denied$/],
+  ['the GIF button there', page => page.click('#capture'), /^rotate: capture not started: Permission denied$/],
+  ['a capture that cannot be completed', async page => {
+    await writable(page, 0o755);
+    await page.click('#capture');
+    await statusMatching(page, /capturing to rotate-0002\.gif \(capturing\)$/);
+    await writable(page, 0o555);
+    await page.click('#capture');
+  }, /^rotate: capture not saved: Permission denied$/],
+  ['Esc, then the screenshot button after the run', async page => {
+    await writable(page, 0o755);
+    await page.keyboard.press('Escape');
+    await statusMatching(page, ENDED);
+    await page.click('#screenshot');
+  }, /^rotate: saved rotate-0002\.png$/, 'rotate-0002.png'],
+  ['start again, then Ctrl+F5 in the next run', async page => {
+    await page.click('#again');
+    await statusMatching(page, /is running/);
+    await page.waitForFunction(() => window.frameCount > 3);
+    await ctrlF5(page, false);
+  }, /^rotate: saved rotate-0003\.png$/, 'rotate-0003.png'],
+  ['another program chosen while capturing', async page => {
+    await page.click('#capture');
+    await statusMatching(page, /capturing to rotate-0002\.gif/);
+    await page.click('#program-torvex');
+  }, /^rotate: saved rotate-0002\.gif$/, 'rotate-0002.gif'],
+];
+test('the status line notes each screenshot and capture saved, numbered on from run to run, or why not, for a few seconds', async () => {
+  const page = await openPage(session, '?program=rotate');
+  await noteDownloads(page);
+  await page.waitForFunction(() => window.frameCount > 3);
+  let downloads = 0;
+  for (const [what, act, note, file] of NOTED) {
+    await act(page);
+    await statusMatching(page, note).catch(async () => {
+      assert.fail(`${what}: the status is "${await page.$eval('#status', e => e.textContent)}", not ${note}`);
+    });
+    if (file) assert.strictEqual((await nextDownload(page, ++downloads)).name, file, what);
+  }
+  assert.strictEqual(await page.evaluate(() => window.offered.length), downloads);
+  // The note goes, and the status is what it was.
+  assert.match(await statusMatching(page, /^torvex is running/), /^torvex is running on [^:]*: type q to end$/);
+  assert.match(await page.evaluate(() => document.title), /^torvex is running/);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
 
 // A phone: touch alone, no keyboard. The keys are on screen beside the
 // picture, a thumb's size, and work as a keyboard's: press, then release.
@@ -793,6 +876,61 @@ for (const [position, width, height] of PHONES) {
     assert.doesNotMatch(help, /Drop/);
     await page.tap('[aria-label="the Esc key"]');
     assert.match(await statusMatching(page, ENDED), /exit status 0$/);
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+}
+
+// Whatever the status says, the picture keeps its box: a file name too
+// long for the line, the PC's state after it, a note in its place; at a
+// desktop's size and a phone's both ways. How to end the program and the
+// PC's state are on screen whole.
+const LAYOUTS = [['a desktop', 1280, 800], ...PHONES.map(([position, width, height]) => [`a phone ${position}`, width, height])];
+const LONG_NAME = `${'our_summer_holiday_by_the_sea_'.repeat(4)}at_sunset.cel`;
+for (const [what, width, height] of LAYOUTS) {
+  test(`on ${what}, a long status leaves the picture where it is, and its end whole on screen`, async () => {
+    const phone = what.includes('phone');
+    let page;
+    if (phone) {
+      page = await openPhone(width, height, '?program=rotate');
+    } else {
+      page = await session.browser.newPage();
+      page.errors = [];
+      page.on('pageerror', error => page.errors.push(error.message));
+      await page.setViewport({width, height});
+      await page.goto(session.site.url + '?program=rotate');
+    }
+    await page.waitForFunction(() => window.frameCount > 3);
+    const box = await viewBox(page);
+    await giveFile(page, 'dropped', LONG_NAME, fs.readFileSync(path.join(demoFolder, PICTURE.rotate)));
+    await page.waitForFunction(n => document.getElementById('status').textContent.includes(n) && window.frameCount > 3,
+                               {timeout: 30000}, LONG_NAME);
+    assert.deepStrictEqual(await viewBox(page), box, 'with the long name');
+    await page.click('#pause');
+    await statusMatching(page, /: release Esc to end \(paused\)$/);
+    assert.deepStrictEqual(await viewBox(page), box, 'paused');
+    // Nothing of the status runs out of its box, which is on screen; and
+    // its end, each piece of it, lies inside that box: none cut off.
+    const end = 'release Esc to end (paused)';
+    const seen = await page.evaluate(end => {
+      const status = document.getElementById('status');
+      const texts = [];
+      for (const walk = document.createTreeWalker(status, NodeFilter.SHOW_TEXT); walk.nextNode();) texts.push(walk.currentNode);
+      const range = document.createRange();
+      let left = end.length, last = texts.length;
+      while (left > texts[last - 1].length) left -= texts[--last].length;
+      range.setStart(texts[last - 1], texts[last - 1].length - left);
+      range.setEnd(texts.at(-1), texts.at(-1).length);
+      const inside = (r, o) => r.left >= o.left - 0.5 && r.right <= o.right + 0.5 && r.top >= o.top - 0.5 && r.bottom <= o.bottom + 0.5;
+      const box = status.getBoundingClientRect();
+      return {end: range.toString(), whole: [...range.getClientRects()].every(r => inside(r, box)),
+              onScreen: inside(box, {left: 0, top: 0, right: innerWidth, bottom: innerHeight}),
+              overflows: status.scrollWidth > status.clientWidth};
+    }, end);
+    assert.deepStrictEqual(seen, {end, whole: true, onScreen: true, overflows: false});
+    await page.click('#capture');
+    await statusMatching(page, /^rotate: capturing to rotate-0001\.gif \(paused\) \(capturing\)$/);
+    assert.deepStrictEqual(await viewBox(page), box, 'with a note');
     assert.deepStrictEqual(page.errors, []);
     await page.close();
   });
