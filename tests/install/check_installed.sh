@@ -55,7 +55,10 @@ done
 
 # Whatever tells of the photos the launcher takes names every format the
 # converter reads, as its refusal of an unknown format lists them.
-refusal=$("$games/mode13-picture" /dev/null "$(mktemp -u).cel" 2>&1 || true)
+unknown=$(mktemp)
+echo "no picture" >"$unknown"
+refusal=$("$games/mode13-picture" "$unknown" "$(mktemp -u).cel" 2>&1 || true)
+rm -f "$unknown"
 formats=$(sed -n 's/.*we read //p' <<<"$refusal" | sed 's/,\| and / /g')
 [ -n "$formats" ] || fail "mode13-picture's refusal lists no formats: $refusal"
 launcher_help=$("$games/mode13" --help)
