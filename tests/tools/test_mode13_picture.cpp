@@ -508,7 +508,7 @@ TEST_F(Mode13Picture, EmptyFileOrPipeWithoutWriterIsRefusedAtOnce) {
 
 // A name may hold a line break or bytes that are no UTF-8: the message
 // naming it stays one line, the odd bytes shown as escapes. After "--" a
-// name may begin with a dash.
+// name may begin with a dash; an empty name is named as such.
 TEST_F(Mode13Picture, OddNamesStayOnOneLine) {
   const std::string missing = in_folder("two\nlines\xff.png");
   const ToolRun run = convert({missing, in_folder("\xc3\xa9t\xc3\xa9\tx.cel")});
@@ -521,6 +521,14 @@ TEST_F(Mode13Picture, OddNamesStayOnOneLine) {
   EXPECT_EQ(convert({"--force", "--", dashed, output}).status, 0);
   EXPECT_EQ(read_cel(pictures::load_file(output)).problem, "");
 
+  for (const std::vector<std::string>& names : {std::vector<std::string>{"", output}, {dashed, ""}}) {
+    const ToolRun empty = convert(names);
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_EQ(empty.error_output.rfind(std::string("mode13-picture: ") + (names[0].empty() ? "INPUT" : "OUTPUT") +
+                                           " is an empty word\n", 0),
+              0u)
+        << empty.error_output;
+  }
   const ToolRun junk = convert({dashed, in_folder("a.cel"), "--size", "10x10x"});
   EXPECT_EQ(junk.status, 2);
   EXPECT_EQ(junk.error_output.rfind("mode13-picture: --size takes WxH: 10x10x\n", 0), 0u) << junk.error_output;

@@ -166,6 +166,10 @@ Arguments parse(int argc, char** argv) {
   }
   if (arguments.help || arguments.version) return arguments;
   if (names.size() != 2) throw UsageError("give one INPUT and one OUTPUT");
+  // An empty word is most often a shell variable left unset.
+  if (names[0].empty() || names[1].empty()) {
+    throw UsageError(std::string(names[0].empty() ? "INPUT" : "OUTPUT") + " is an empty word");
+  }
   arguments.input = names[0];
   arguments.output = names[1];
   return arguments;
