@@ -87,6 +87,23 @@ TEST(PcxEncoder, TrickyPicturesSurviveARoundTrip) {
   }
 }
 
+TEST(PcxFile, OtherLayoutsAreNamedBeforeTheirLinesAreRead) {
+  struct Case {
+    std::uint8_t planes, bits;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {3, 8, "3 planes of 8 bits a pixel; only one plane of 8 bits is read"},
+      {1, 4, "1 plane of 4 bits a pixel; only one plane of 8 bits is read"},
+  };
+  for (const Case& c : cases) {
+    Bytes file = pictures::encode_pcx(picture_of(4, 2, Bytes(8, 7)));
+    file[65] = c.planes;
+    file[3] = c.bits;
+    EXPECT_EQ(read_pcx(file).problem, c.problem);
+  }
+}
+
 TEST(PcxFile, PaletteFollowsTheMarkerAtTheVeryEnd) {
   const IndexedPicture picture = picture_of(2, 1, {3, 4});
   const Bytes file = pictures::encode_pcx(picture);

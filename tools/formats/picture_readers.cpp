@@ -59,6 +59,13 @@ PcxContents read_pcx(const Bytes& file) {
     pcx.problem = "inconsistent size fields";
     return pcx;
   }
+  // Told before the lines are decoded: read as one plane, a true-colour
+  // picture's planes would only show as stray bytes.
+  if (pcx.planes != 1 || pcx.bits_per_pixel != 8) {
+    pcx.problem = std::to_string(pcx.planes) + (pcx.planes == 1 ? " plane" : " planes") + " of " +
+                  std::to_string(pcx.bits_per_pixel) + " bits a pixel; only one plane of 8 bits is read";
+    return pcx;
+  }
 
   const std::size_t marker_at = file.size() - 769;
   std::size_t at = 128;
