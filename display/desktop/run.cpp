@@ -39,8 +39,12 @@ extern "C" void on_break(int signal_number) {
 std::string captures_folder(const Settings& settings) {
   const std::string& folder = settings.captures_dir;
   if (folder.empty()) return folder;
+  // A missing folder is said as such: "not a folder" reads as a file in the way.
   std::error_code error;
-  if (!std::filesystem::is_directory(folder, error)) throw Failure("VGA_CAPTURES: " + folder + " is not a folder");
+  const auto type = std::filesystem::status(folder, error).type();
+  if (type == std::filesystem::file_type::not_found) throw Failure("VGA_CAPTURES: " + folder + ": no such folder");
+  if (error) throw Failure("VGA_CAPTURES: " + folder + ": " + error.message());
+  if (type != std::filesystem::file_type::directory) throw Failure("VGA_CAPTURES: " + folder + " is not a folder");
   return folder.back() == '/' ? folder : folder + "/";
 }
 

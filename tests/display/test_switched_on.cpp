@@ -318,11 +318,20 @@ TEST_F(SwitchedOn, RecordingsThatCannotBeMadeEndTheRunInOneLine) {
 // Refused like a recording, before anything runs, with or without a window.
 TEST_F(SwitchedOn, CapturesFolderThatIsNotThereIsRefused) {
   { std::ofstream(dir_ / "a-file") << "not a folder"; }
-  for (const fs::path& captures : {dir_ / "missing", dir_ / "a-file"}) {
-    const ProgramRun run =
-        run_program(PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_FRAMES", "3"}, {"VGA_CAPTURES", captures.string()}});
-    EXPECT_EQ(run.exit_status, 2) << captures;
-    EXPECT_EQ(run.error_output, "display_probe: VGA_CAPTURES: " + captures.string() + " is not a folder\n");
+  const struct {
+    fs::path captures;
+    const char* why;
+  } cases[] = {
+      {dir_ / "missing", ": no such folder"},
+      {dir_ / "missing" / "deeper", ": no such folder"},
+      {dir_ / "a-file", " is not a folder"},
+      {dir_ / "a-file" / "under", ": no such folder"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = run_program(PROBE_EXE, folder(),
+                                       {{"VGA_HEADLESS", "1"}, {"VGA_FRAMES", "3"}, {"VGA_CAPTURES", c.captures.string()}});
+    EXPECT_EQ(run.exit_status, 2) << c.captures;
+    EXPECT_EQ(run.error_output, "display_probe: VGA_CAPTURES: " + c.captures.string() + c.why + "\n");
   }
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
 }
