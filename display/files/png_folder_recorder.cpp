@@ -37,8 +37,28 @@ bool holds_frames(const fs::path& folder) {
 PngFolderRecorder::PngFolderRecorder(std::string folder) : folder_(std::move(folder)) {
   if (folder_.back() != '/') folder_ += '/';
   std::error_code ec;
+  // The levels this run makes, deepest first: taken away again if the run
+  // ends before its first frame (a mistyped folder, a picture not found),
+  // so a run that recorded nothing leaves nothing.
+  for (fs::path level = fs::path(folder_).parent_path(); !level.empty() && !fs::exists(fs::symlink_status(level, ec));
+       level = level.parent_path()) {
+    made_folders_.push_back(level);
+    if (level == level.parent_path()) break;
+  }
   fs::create_directories(folder_, ec);
-  if (ec) throw Failure("VGA_RECORD: cannot create '" + folder_ + "': " + ec.message());
+  if (ec) {
+    remove_made_folders();  // the levels made before the one that failed
+    throw Failure("VGA_RECORD: cannot create '" + folder_ + "': " + ec.message());
+  }
+  try {
+    hold_folder();
+  } catch (...) {
+    remove_made_folders();
+    throw;
+  }
+}
+
+void PngFolderRecorder::hold_folder() {
   // Refused now rather than at the first frame.
   NewFile probe;
   probe.open(folder_ + "frame-000001.png");
@@ -56,11 +76,23 @@ PngFolderRecorder::PngFolderRecorder(std::string folder) : folder_(std::move(fol
   }
   if (!refusal.empty()) {
     ::close(folder_lock_);
+    folder_lock_ = -1;
     throw Failure("VGA_RECORD: '" + folder_ + "' " + refusal);
   }
 }
 
-PngFolderRecorder::~PngFolderRecorder() { ::close(folder_lock_); }
+void PngFolderRecorder::remove_made_folders() {
+  // A level that holds anything is kept: rmdir takes only an empty one.
+  for (const fs::path& level : made_folders_) {
+    if (::rmdir(level.c_str()) != 0) break;
+  }
+}
+
+PngFolderRecorder::~PngFolderRecorder() {
+  // Removed while still locked, so no other run is recording into them.
+  if (!shown_a_frame_) remove_made_folders();
+  if (folder_lock_ >= 0) ::close(folder_lock_);
+}
 
 void PngFolderRecorder::show(const Frame& frame) {
   char name[32];
@@ -70,6 +102,7 @@ void PngFolderRecorder::show(const Frame& frame) {
   // cost each frame again, are made to last once, at the end.
   write_indexed_png(folder_ + name, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, false,
                     NewFile::Sync::file_only);
+  shown_a_frame_ = true;
 }
 
 void PngFolderRecorder::finish() {

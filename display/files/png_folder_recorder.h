@@ -4,7 +4,9 @@
 // name.
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "display/core/output.h"
 
@@ -12,7 +14,8 @@ namespace pc {
 
 class PngFolderRecorder : public Output {
  public:
-  // Makes the folder when it is missing, and holds it for this run. Throws
+  // Makes the folder when it is missing (and removes what it made again
+  // when the run shows no frame), and holds it for this run. Throws
   // Failure when it cannot be made or written, when another run
   // records into it, or when it already holds frames of an earlier run:
   // two runs' frames must not mix.
@@ -26,8 +29,13 @@ class PngFolderRecorder : public Output {
   void finish() override;
 
  private:
+  void hold_folder();
+  void remove_made_folders();
+
   std::string folder_;  // ends with '/'
   int folder_lock_ = -1;  // the folder, open and locked while recording
+  std::vector<std::filesystem::path> made_folders_;  // made by this run, deepest first
+  bool shown_a_frame_ = false;
 };
 
 }  // namespace pc

@@ -115,6 +115,34 @@ TEST_F(Recording, FrameLimitSwitchesOffRightAfterThatPresentWithItRecorded) {
   EXPECT_FALSE(fs::exists(frame(4)));
 }
 
+// A run that ends before its first frame (its picture not found, say)
+// leaves no folder it made for the frames; a folder it found, or one that
+// got a frame, stays.
+TEST_F(Recording, AFolderMadeForFramesIsTakenAwayWhenNoFrameCame) {
+  fs::create_directory(dir_ / "found");
+  const struct {
+    fs::path folder;
+    int presents;
+    bool stays;
+  } cases[] = {
+      {dir_ / "made" / "deeper", 0, false},
+      {dir_ / "found", 0, true},
+      {dir_ / "shown", 1, true},
+  };
+  for (const auto& c : cases) {
+    {
+      std::vector<std::unique_ptr<pc::Output>> outputs;
+      outputs.push_back(std::make_unique<pc::PngFolderRecorder>(c.folder.string()));
+      pc::Machine m = make(headless(), std::move(outputs));
+      m.video_bios(0x0013);
+      std::vector<std::uint8_t> scr(pc::kFrameBytes, 5);
+      for (int i = 0; i < c.presents; ++i) m.block_copy(m.frame_memory(), scr.data(), scr.size());
+    }
+    EXPECT_EQ(fs::exists(c.folder), c.stays) << c.folder;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "made"));
+}
+
 TEST(Machine, BlockCopyIntoFrameMemoryIsAPresentAndStaysInsideIt) {
   pc::Machine m = make(headless());
   std::vector<std::uint8_t> src(100, 9), dst(100, 0);
