@@ -28,6 +28,7 @@
 #include "tools/converter/convert.h"
 #include "tools/converter/photo.h"
 #include "tools/converter/quantise.h"
+#include "tools/converter/readers/sample_files.h"
 #include "tools/converter/sample_photos.h"
 #include "tools/converter/six_bit_colour.h"
 #include "tools/converter/spin_fit.h"
@@ -543,6 +544,20 @@ TEST_F(Mode13Picture, PhotoWithACelOrPcxNameIsReadAsThePhoto) {
     SCOPED_TRACE(name);
     fs::copy_file(png, in_folder(name));
     const std::string out = made({in_folder(name), in_folder(std::string("from-") + name + ".pcx")});
+    EXPECT_EQ(pictures::load_file(out), pictures::load_file(expected));
+  }
+}
+
+// A true-colour PCX (three planes, as a photo program saves one) is read
+// as the photo it is: the same picture as the same pixels in a BMP.
+TEST_F(Mode13Picture, TrueColourPcxIsReadAsAPhoto) {
+  const readers::SampleImage image = readers::quarters(64, 48);
+  pictures::save_file(folder / "photo.bmp", readers::sample_bmp(image));
+  pictures::save_file(folder / "photo.pcx", readers::sample_pcx(image));
+  for (const char* output : {"out.cel", "out.pcx"}) {
+    SCOPED_TRACE(output);
+    const std::string expected = made({in_folder("photo.bmp"), in_folder(std::string("bmp-") + output)});
+    const std::string out = made({in_folder("photo.pcx"), in_folder(output)});
     EXPECT_EQ(pictures::load_file(out), pictures::load_file(expected));
   }
 }

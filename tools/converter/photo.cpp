@@ -13,6 +13,7 @@
 #include "tools/converter/readers/photo_format.h"
 #include "tools/converter/readers/photo_limits.h"
 #include "tools/converter/readers/read_photo.h"
+#include "tools/converter/readers/sandbox.h"
 #include "tools/converter/six_bit_colour.h"
 #include "tools/formats/file_bytes.h"
 #include "tools/formats/picture_readers.h"
@@ -59,8 +60,15 @@ SourcePicture load_cel(const Bytes& file) {
   return from_indexed(from_colours(cel.width, cel.height, cel.pixels, cel.palette, true));
 }
 
-SourcePicture load_pcx(const Bytes& file) {
+SourcePicture from_photo(readers::DecodedPhoto photo, Rgb background);
+
+SourcePicture load_pcx(Bytes file, Rgb background) {
   if (file.size() >= 128) readers::check_size(le16(file, 8) - le16(file, 4) + 1, le16(file, 10) - le16(file, 6) + 1);
+  // A PCX of other planes or bits (a true-colour one, say) is a photo to
+  // us: it is read as one, its size checked above.
+  if (file.size() >= 128 && file[0] == 10 && (file[65] != 1 || file[3] != 8)) {
+    return from_photo(readers::decode_in_child("pcx", std::move(file), "PCX"), background);
+  }
   const PcxContents pcx = read_pcx(file);
   if (!pcx.problem.empty()) throw std::runtime_error("not a 256-colour PCX picture: " + pcx.problem);
   if (pcx.encoding != 1 || pcx.bits_per_pixel != 8 || pcx.planes != 1) {
@@ -94,7 +102,7 @@ SourcePicture load_source(const std::filesystem::path& path, Rgb background) {
   // A photo that only has the name of one (saved or renamed so) is read as
   // the photo its first bytes say it is; neither CEL nor PCX starts so.
   if (readers::photo_format(file, {})) return from_photo(readers::read_photo(std::move(file), path), background);
-  return format == Target::cel ? load_cel(file) : load_pcx(file);
+  return format == Target::cel ? load_cel(file) : load_pcx(std::move(file), background);
 }
 
 }  // namespace pictures

@@ -17,7 +17,7 @@
 namespace {
 
 bool known_reader(const std::string& reader) {
-  return reader == "heif" || reader == "bmp" || reader == "tga" || reader == "tif";
+  return reader == "heif" || reader == "bmp" || reader == "tga" || reader == "tif" || reader == "pcx";
 }
 
 readers::DecodedPhoto decode(const std::string& reader, const std::vector<std::uint8_t>& file) {
@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
   // Started by hand (--help, or on a terminal): it says what it is, and its
   // result, binary, never reaches a terminal.
   if (argc != 2 || !known_reader(argv[1]) || ::isatty(0) || ::isatty(1)) {
-    std::fputs("mode13-picture-decode: mode13-picture's child process, which reads HEIC, AVIF, BMP, TGA and TIFF under "
-               "limits; mode13-picture runs it, not a user\n",
+    std::fputs("mode13-picture-decode: mode13-picture's child process, which reads HEIC, AVIF, BMP, TGA, TIFF and "
+               "true-colour PCX under limits; mode13-picture runs it, not a user\n",
                stderr);
     return 2;
   }

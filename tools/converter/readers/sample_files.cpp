@@ -287,6 +287,32 @@ std::vector<std::uint8_t> sample_tga(const SampleImage& image) {
   return b;
 }
 
+std::vector<std::uint8_t> sample_pcx(const SampleImage& image) {
+  const unsigned line = (static_cast<unsigned>(image.width) + 1) & ~1u;
+  std::vector<std::uint8_t> b = {10, 5, 1, 8};  // manufacturer, version, run-length coded, 8 bits
+  put16(b, 0);
+  put16(b, 0);
+  put16(b, static_cast<unsigned>(image.width) - 1);
+  put16(b, static_cast<unsigned>(image.height) - 1);
+  put16(b, 72);
+  put16(b, 72);
+  b.resize(65);  // the 16-colour palette and a reserved byte, unused
+  b.push_back(3);  // planes
+  put16(b, line);
+  put16(b, 1);
+  b.resize(128);
+  for (int y = 0; y < image.height; ++y) {
+    for (int plane = 0; plane < 3; ++plane) {
+      for (unsigned x = 0; x < line; ++x) {
+        const std::uint8_t value = x < static_cast<unsigned>(image.width) ? pixel(image, static_cast<int>(x), y)[plane] : 0;
+        if (value >= 0xC0) b.push_back(0xC1);  // a run of one: such a byte alone would read as a count
+        b.push_back(value);
+      }
+    }
+  }
+  return b;
+}
+
 std::vector<std::uint8_t> sample_tiff(const SampleImage& image) {
   // Little-endian: the header, the pixels, then the directory after them.
   std::vector<std::uint8_t> b = {'I', 'I', 42, 0};

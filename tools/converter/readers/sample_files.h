@@ -41,6 +41,8 @@ std::vector<std::uint8_t> sample_webp(const SampleImage& image, bool lossless = 
 std::vector<std::uint8_t> sample_heif(const SampleImage& image, const std::string& format);
 std::vector<std::uint8_t> sample_bmp(const SampleImage& image);
 std::vector<std::uint8_t> sample_tga(const SampleImage& image);
+// True colour: three planes of 8 bits, run-length coded.
+std::vector<std::uint8_t> sample_pcx(const SampleImage& image);
 // Uncompressed RGB, one strip.
 std::vector<std::uint8_t> sample_tiff(const SampleImage& image);
 

@@ -33,7 +33,7 @@ std::vector<std::uint8_t> run_limited(const std::string& program, const std::vec
                                       const ChildLimits& limits, const std::string& who);
 
 // Decodes `file` with the child's reader `reader` ("heif", "bmp", "tga",
-// "tif"); `format` names the format in messages. Throws PhotoError.
+// "tif", "pcx"); `format` names the format in messages. Throws PhotoError.
 DecodedPhoto decode_in_child(const std::string& reader, std::vector<std::uint8_t> file, const std::string& format);
 
 // The child's side: the photo, or the one-line reason, written to `fd` as
