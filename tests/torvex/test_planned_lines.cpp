@@ -34,6 +34,21 @@ struct Line {
   int length, dx, dy;
 };
 
+// The line of `length` texels of `row` from (x1, y1) to (x2, y2), drawn
+// from a plan of it, leaves the page Texture_Line leaves.
+void Expect_Planned_As_Plain(const std::uint8_t* row, int length, int x1, int y1, int x2, int y2) {
+  const auto Length = static_cast<std::int16_t>(length);
+  const auto X1 = static_cast<std::int16_t>(x1), Y1 = static_cast<std::int16_t>(y1);
+  const auto X2 = static_cast<std::int16_t>(x2), Y2 = static_cast<std::int16_t>(y2);
+  Clear_Page(1);
+  Texture_Line(row, Length, X1, Y1, X2, Y2);
+  const std::vector<std::uint8_t> plain = page_copy();
+  Clear_Page(1);
+  Plan_Texture_Lines(Length, x2 - x1, y2 - y1);
+  Texture_Line_Planned(row, Length, X1, Y1, X2, Y2);
+  ASSERT_EQ(page_copy(), plain);
+}
+
 // Starts inside, on and beyond every edge, and far off; the ends stay
 // within 16 bits.
 const int kStartX[] = {-30000, -300, -1, 0, 160, 319, 320, 600, 30000};
@@ -50,16 +65,8 @@ TEST_F(PlannedTexture, SameLinesAsTextureLineAnywhere) {
       for (int y : kStartY) {
         SCOPED_TRACE(testing::Message() << line.length << " texels from (" << x << ", " << y << ") by ("
                                         << line.dx << ", " << line.dy << ")");
-        const auto length = static_cast<std::int16_t>(line.length);
-        const auto x1 = static_cast<std::int16_t>(x), y1 = static_cast<std::int16_t>(y);
-        const auto x2 = static_cast<std::int16_t>(x + line.dx), y2 = static_cast<std::int16_t>(y + line.dy);
-        Clear_Page(1);
-        Texture_Line(texels_.data(), length, x1, y1, x2, y2);
-        const std::vector<std::uint8_t> plain = page_copy();
-        Clear_Page(1);
-        Plan_Texture_Lines(length, line.dx, line.dy);
-        Texture_Line_Planned(texels_.data(), length, x1, y1, x2, y2);
-        ASSERT_EQ(page_copy(), plain);
+        Expect_Planned_As_Plain(texels_.data(), line.length, x, y, x + line.dx, y + line.dy);
+        if (HasFatalFailure()) return;
       }
     }
   }
@@ -74,17 +81,9 @@ TEST_F(PlannedTexture, LongRowsGiveTheSameTexels) {
                                    {1000, -211, 150}, {777, 318, 0},     {32767, 0, 199}};
   for (const Line& line : lines) {
     SCOPED_TRACE(testing::Message() << line.length << " texels by (" << line.dx << ", " << line.dy << ")");
-    const auto length = static_cast<std::int16_t>(line.length);
-    const auto x1 = static_cast<std::int16_t>(line.dx < 0 ? 319 : 0);
-    const auto y1 = static_cast<std::int16_t>(line.dy < 0 ? 199 : 0);
-    const auto x2 = static_cast<std::int16_t>(x1 + line.dx), y2 = static_cast<std::int16_t>(y1 + line.dy);
-    Clear_Page(1);
-    Texture_Line(row.data(), length, x1, y1, x2, y2);
-    const std::vector<std::uint8_t> plain = page_copy();
-    Clear_Page(1);
-    Plan_Texture_Lines(length, line.dx, line.dy);
-    Texture_Line_Planned(row.data(), length, x1, y1, x2, y2);
-    ASSERT_EQ(page_copy(), plain);
+    const int x1 = line.dx < 0 ? 319 : 0, y1 = line.dy < 0 ? 199 : 0;
+    Expect_Planned_As_Plain(row.data(), line.length, x1, y1, x1 + line.dx, y1 + line.dy);
+    if (HasFatalFailure()) return;
   }
 }
 

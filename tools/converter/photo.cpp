@@ -60,23 +60,6 @@ SourcePicture load_cel(const Bytes& file) {
   return from_indexed(from_colours(cel.width, cel.height, cel.pixels, cel.palette, true));
 }
 
-SourcePicture from_photo(readers::DecodedPhoto photo, Rgb background);
-
-SourcePicture load_pcx(Bytes file, Rgb background) {
-  if (file.size() >= 128) readers::check_size(le16(file, 8) - le16(file, 4) + 1, le16(file, 10) - le16(file, 6) + 1);
-  // A PCX of other planes or bits (a true-colour one, say) is a photo to
-  // us: it is read as one, its size checked above.
-  if (file.size() >= 128 && file[0] == 10 && (file[65] != 1 || file[3] != 8)) {
-    return from_photo(readers::decode_in_child("pcx", std::move(file), "PCX"), background);
-  }
-  const PcxContents pcx = read_pcx(file);
-  if (!pcx.problem.empty()) throw std::runtime_error("not a 256-colour PCX picture: " + pcx.problem);
-  if (pcx.encoding != 1 || pcx.bits_per_pixel != 8 || pcx.planes != 1) {
-    throw std::runtime_error("PCX picture is not run-length coded, 8 bits a pixel, one plane");
-  }
-  return from_indexed(from_colours(pcx.width, pcx.height, pcx.pixels, pcx.palette, false));
-}
-
 SourcePicture from_photo(readers::DecodedPhoto photo, Rgb background) {
   SourcePicture source;
   if (photo.indexed()) {
@@ -91,6 +74,19 @@ SourcePicture from_photo(readers::DecodedPhoto photo, Rgb background) {
   }
   source.warning = std::move(photo.warning);
   return source;
+}
+
+SourcePicture load_pcx(Bytes file, Rgb background) {
+  if (file.size() >= 128) readers::check_size(le16(file, 8) - le16(file, 4) + 1, le16(file, 10) - le16(file, 6) + 1);
+  const PcxContents pcx = read_pcx(file);
+  // A PCX of other planes or bits (a true-colour one, say) is a photo to
+  // us: it is read as one, its size checked above.
+  if (pcx.manufacturer == 10 && !pcx.of_256_colours()) {
+    return from_photo(readers::decode_in_child("pcx", std::move(file), "PCX"), background);
+  }
+  if (!pcx.problem.empty()) throw std::runtime_error("not a 256-colour PCX picture: " + pcx.problem);
+  if (pcx.encoding != 1) throw std::runtime_error("PCX picture is not run-length coded");
+  return from_indexed(from_colours(pcx.width, pcx.height, pcx.pixels, pcx.palette, false));
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ CelContents read_cel(const Bytes& file) {
 
 PcxContents read_pcx(const Bytes& file) {
   PcxContents pcx;
-  if (file.size() < 128 + 769) {
-    pcx.problem = "shorter than header, marker and palette";
+  if (file.size() < 128) {
+    pcx.problem = "shorter than its header";
     return pcx;
   }
   pcx.manufacturer = file[0];
@@ -61,9 +61,13 @@ PcxContents read_pcx(const Bytes& file) {
   }
   // Told before the lines are decoded: read as one plane, a true-colour
   // picture's planes would only show as stray bytes.
-  if (pcx.planes != 1 || pcx.bits_per_pixel != 8) {
+  if (!pcx.of_256_colours()) {
     pcx.problem = std::to_string(pcx.planes) + (pcx.planes == 1 ? " plane" : " planes") + " of " +
                   std::to_string(pcx.bits_per_pixel) + " bits a pixel; only one plane of 8 bits is read";
+    return pcx;
+  }
+  if (file.size() < 128 + 769) {
+    pcx.problem = "shorter than header, marker and palette";
     return pcx;
   }
 

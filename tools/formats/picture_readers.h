@@ -33,6 +33,10 @@ struct PcxContents {
   int height = 0;
   Bytes pixels;                 // width x height, filler bytes dropped
   std::vector<Colour> palette;  // the 256 entries after the marker
+
+  // The one layout decoded here: one plane of 8 bits, a palette of 256.
+  // Known as soon as the header is read, even when a problem follows.
+  bool of_256_colours() const { return planes == 1 && bits_per_pixel == 8; }
 };
 
 // Decodes every line on its own, exactly bytes_per_line bytes long: a run
