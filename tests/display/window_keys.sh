@@ -181,7 +181,7 @@ case $case_name in
     # a black bar. Looked at until a frame of a colour other than black.
     fills_window() {
       for _ in $(seq 50); do
-        import -window "$window" "$work/shot.png" || return 1
+        /usr/bin/import -window "$window" "$work/shot.png" || return 1
         centre=$(pixel $((WIDTH / 2)) $((HEIGHT / 2)))
         if [ "$centre" != "srgb(0,0,0)" ] && [ "$centre" != "black" ]; then
           for at in "3 $((HEIGHT / 2))" "$((WIDTH - 4)) $((HEIGHT / 2))" \

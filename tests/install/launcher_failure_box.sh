@@ -52,7 +52,7 @@ case $case_name in
     reference_pid=$!
     reference=$(eventually clients) || fail "no reference box"
     drawn() {
-      import -window "$reference" "$work/reference.png" 2>/dev/null || return 1
+      /usr/bin/import -window "$reference" "$work/reference.png" 2>/dev/null || return 1
       [ "$(/usr/bin/convert "$work/reference.png" -format %k info:)" -gt 2 ] &&
         [ -f "$work/before.png" ] && cmp -s "$work/reference.png" "$work/before.png" && return 0
       cp "$work/reference.png" "$work/before.png"
@@ -72,7 +72,7 @@ case $case_name in
     box=$(eventually clients) || fail "no message box"
     [ "$(xdotool getwindowname "$box")" = rotate ] || fail "the box is titled $(xdotool getwindowname "$box")"
     same_as_reference() {
-      import -window "$box" "$work/box.png" 2>/dev/null &&
+      /usr/bin/import -window "$box" "$work/box.png" 2>/dev/null &&
         [ "$(/usr/bin/compare -metric AE "$work/box.png" "$work/reference.png" null: 2>&1)" = 0 ]
     }
     eventually same_as_reference || fail "the box does not show the reason as the reference box does"
