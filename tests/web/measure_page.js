@@ -21,9 +21,22 @@ if (words.length !== 1 || words[0].startsWith('-')) {
   process.exit(2);
 }
 
+// Each put of the PC's frame on the page's canvas is counted, for telling
+// the puts no animation frame shows.
+function countPuts() {
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  window.framePuts = 0;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    if (this.canvas.id === 'frame') ++window.framePuts;
+    return put.apply(this, args);
+  };
+}
+
 async function freshPage(session) {
   const context = await session.browser.createBrowserContext();  // no cache shared between loads
-  return {context, page: await context.newPage()};
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(countPuts);
+  return {context, page};
 }
 
 // For scale: an empty page that notes its first animation frame the same way.
@@ -42,19 +55,25 @@ async function firstFrames(session, url) {
   return times.sort((a, b) => a - b);
 }
 
-// Presents and animation frames a second over two seconds of a running program.
+// Presents, animation frames and puts of the frame on the canvas a second
+// over two seconds of a running program, and the puts that no animation
+// frame showed: all but the last between two animation frames.
 async function presentRate(session, query) {
   const {context, page} = await freshPage(session);
   await page.goto(session.site.url + query);
   await page.waitForFunction(() => window.frameCount > 5);
   const rate = await page.evaluate(() => new Promise(resolve => {
-    let frames = 0;
-    const firstPresent = window.frameCount, start = performance.now();
+    let frames = 0, unseen = 0, putsBefore = window.framePuts;
+    const firstPresent = window.frameCount, firstPuts = window.framePuts, start = performance.now();
     const tick = () => {
       ++frames;
+      unseen += Math.max(0, window.framePuts - putsBefore - 1);
+      putsBefore = window.framePuts;
       const seconds = (performance.now() - start) / 1000;
+      const perSecond = n => (n / seconds).toFixed(1);
       if (seconds < 2) requestAnimationFrame(tick);
-      else resolve(`${((window.frameCount - firstPresent) / seconds).toFixed(1)} (${(frames / seconds).toFixed(0)})`);
+      else resolve(`${perSecond(window.frameCount - firstPresent)} (${perSecond(frames)}), ` +
+                   `${perSecond(window.framePuts - firstPuts)} puts, ${unseen} unseen`);
     };
     requestAnimationFrame(tick);
   }));
@@ -204,7 +223,7 @@ const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} 
     console.log(`page with both programs and the photo converter: ${(sent / 1024).toFixed(1)} KB sent (gzip)`);
     console.log(`first frame after the start of the page's load: ${summary(ours)}`);
     console.log(`  an empty page's first animation frame, for scale: ${summary(empty)}`);
-    console.log(`presents a second (and animation frames a second): ${rates.join('; ')}`);
+    console.log(`presents a second (animation frames a second), puts a second, puts no animation frame showed: ${rates.join('; ')}`);
     console.log(`presents while the tab was hidden for a second: ${await presentsWhileHidden(session)}`);
     const busy = await mainThreadPerPresent(session);
     console.log(`main-thread time per present, 1000 x 800 view: ${busy.page.toFixed(2)} ms; a plain page's (the frame ` +

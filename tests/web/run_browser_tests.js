@@ -335,7 +335,8 @@ for (const [what, removed, element] of FULLSCREEN_APIS) {
       assert.strictEqual(await shown(), true);
       await page.click('#fullscreen');
       await page.waitForFunction(name => document[name] === document.getElementById('screen'), {}, element);
-      assert.ok(await page.$eval('#leave-fullscreen', e => e.getClientRects().length > 0), 'a way out');
+      // The way out shows once the page has heard of the change, an event after the element is set.
+      await page.waitForFunction(() => document.getElementById('leave-fullscreen').getClientRects().length > 0);
       await page.keyboard.press('F11');
       await page.waitForFunction(name => document[name] === null, {}, element);
       assert.strictEqual(await page.evaluate(() => window.f11Kept), true);
