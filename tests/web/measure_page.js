@@ -5,7 +5,9 @@
 // test: the figures depend on the machine.
 //   node measure_page.js SITE_FOLDER
 'use strict';
+const fs = require('fs');
 const path = require('path');
+const zlib = require('zlib');
 const {openSite} = require('./browser.js');
 
 const LOADS = 5;
@@ -200,6 +202,37 @@ async function photoConversions(session) {
   return {times, sent};
 }
 
+// The bytes sent from the start of a load to its first frame, with the
+// service worker kept from registering (it would fetch the rest of the
+// site for offline use meanwhile): the median of LOADS loads.
+async function bytesToFirstFrame(session) {
+  const sent = [];
+  for (let i = 0; i < LOADS; ++i) {
+    const {context, page} = await freshPage(session);
+    await page.evaluateOnNewDocument(() => {
+      if (navigator.serviceWorker) navigator.serviceWorker.register = () => new Promise(() => {});
+    });
+    const before = session.site.sent();
+    await page.goto(session.site.url);
+    await page.waitForFunction(() => window.firstFrameMs !== undefined);
+    sent.push(session.site.sent() - before);
+    await context.close();
+  }
+  return sent.sort((a, b) => a - b)[LOADS >> 1];
+}
+
+// Every file the service worker keeps for offline use, and the worker, as
+// the server sends them: in gzip, or as they are where gzip saves nothing
+// (the PNG icons).
+function offlineSet(siteFolder) {
+  const worker = fs.readFileSync(path.join(siteFolder, 'offline.js'), 'utf8');
+  const listed = [...worker.matchAll(/^ {2}'((?:[^'\\]|\\.)*)': '[0-9a-f]{64}',?$/gm)].map(m => m[1].replace(/\\(.)/g, '$1'));
+  return ['offline.js', ...listed].reduce((sum, name) => {
+    const bytes = fs.readFileSync(path.join(siteFolder, name));
+    return sum + Math.min(bytes.length, zlib.gzipSync(bytes).length);
+  }, 0);
+}
+
 const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} loads (${times.map(t => t.toFixed(0)).join(', ')})`;
 
 (async () => {
@@ -221,6 +254,8 @@ const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} 
     // The service worker keeps the photo converter as it is installed, so
     // the load's bytes hold it too.
     console.log(`page with both programs and the photo converter: ${(sent / 1024).toFixed(1)} KB sent (gzip)`);
+    console.log(`sent before the first frame: ${(await bytesToFirstFrame(session) / 1024).toFixed(1)} KB (gzip); ` +
+                `the whole offline set: ${(offlineSet(words[0]) / 1024).toFixed(1)} KB (gzip)`);
     console.log(`first frame after the start of the page's load: ${summary(ours)}`);
     console.log(`  an empty page's first animation frame, for scale: ${summary(empty)}`);
     console.log(`presents a second (animation frames a second), puts a second, puts no animation frame showed: ${rates.join('; ')}`);
