@@ -404,8 +404,9 @@ for (const [query, status, parameters] of MALFORMED_QUERIES) {
 
 // ---- photos, converted in the page --------------------------------------
 
-function samplePhoto(name, width, height) {
-  const file = path.join(scratch, `${name}-${width}x${height}.png`);
+// `format`: png, or heic or avif through libheif's encoders.
+function samplePhoto(name, width, height, format = 'png') {
+  const file = path.join(scratch, `${name}-${width}x${height}.${format}`);
   execFileSync(path.join(buildFolder, 'bin', 'sample_photo'), [name, String(width), String(height), file]);
   return file;
 }
@@ -1147,3 +1148,105 @@ for (const [width, height, ratio] of VIEWS) {
     await page.close();
   });
 }
+
+// ---- HEIC and AVIF, where the browser reads neither ---------------------------
+
+// This browser reads AVIF itself and HEIC not: a HEIC goes to the page's
+// own decoder, mode13-picture's reader over libheif, fetched only then.
+test("a HEIC photo goes to the page's own decoder, fetched only then, and becomes mode13-picture's CEL; a damaged one is named with its reason", async () => {
+  const photo = samplePhoto('landscape', 640, 480, 'heic');
+  const folder = nativeConverted('rotate', photo);
+  const page = await openPage(session, '?program=rotate&frames=5&fps=0');
+  const fetched = [];
+  page.on('request', request => fetched.push(path.basename(new URL(request.url()).pathname)));
+  await statusMatching(page, ENDED);
+  await giveFile(page, 'dropped', 'first.png', fs.readFileSync(samplePhoto('edges', 90, 60)));
+  await awaitRunOn(page, 'first.png');
+  assert.deepStrictEqual(fetched.filter(name => name.startsWith('heif')), [], 'no decoder for a photo the browser reads');
+
+  await giveFile(page, 'dropped', 'photo.heic', fs.readFileSync(photo));
+  await awaitRunOn(page, 'photo.heic');
+  assert.strictEqual(await page.evaluate(() => window.lastRun.status), 0);
+  assert.ok((await pagePicture(page, 'rotate')).equals(fs.readFileSync(path.join(folder, PICTURE.rotate))),
+            "the page's picture differs from mode13-picture's");
+  assert.deepStrictEqual(fetched.filter(name => name.startsWith('heif')).sort(), ['heif_decoder.js', 'heif_decoder.wasm']);
+
+  // Cut short: refused by its name with the desktop's reason, and rotate
+  // runs on the photo before.
+  const cut = path.join(scratch, 'cut.heic');
+  fs.writeFileSync(cut, fs.readFileSync(photo).subarray(0, 2000));
+  let nativeReason = '';
+  try {
+    execFileSync(path.join(buildFolder, 'bin', 'mode13-picture'), [cut, path.join(scratch, 'cut.cel')], {stdio: 'pipe'});
+  } catch (error) {
+    nativeReason = error.stderr.toString().trim().replace(/^mode13-picture: .*?cut\.heic: /, '');
+  }
+  assert.match(nativeReason, /^not a readable HEIF file/);
+  await giveFile(page, 'chosen', 'cut.heic', fs.readFileSync(cut));
+  await page.waitForFunction(() => /^cut\.heic: (?!converting)/.test(document.getElementById('problems').textContent), {timeout: 30000});
+  assert.deepStrictEqual(await page.$$eval('#problems li', items => items.map(i => i.textContent)), [`cut.heic: ${nativeReason}`]);
+  assert.strictEqual(await page.evaluate(() => window.lastRun.picture), 'photo.heic');
+  assert.strictEqual(fetched.filter(name => name === 'heif_decoder.wasm').length, 1, 'the decoder is fetched once');
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+// A copy of the site served apart, its decoder's WebAssembly missing until
+// put back.
+test('a HEIC decoder that could not be fetched is said by the photo\'s name, and fetched afresh with the next HEIC', async () => {
+  const copy = path.join(scratch, 'site-without-decoder');
+  fs.cpSync(siteFolder, copy, {recursive: true});
+  const wasm = path.join(copy, 'heif_decoder.wasm');
+  fs.renameSync(wasm, wasm + '.away');
+  const site = await serve(copy, 0);
+  try {
+    const page = await session.browser.newPage();
+    await page.goto(site.url + '?program=torvex&frames=3&fps=0');
+    await statusMatching(page, ENDED);
+    const photo = fs.readFileSync(samplePhoto('skin', 120, 90, 'heic'));
+    await giveFile(page, 'dropped', 'first.heic', photo);
+    await page.waitForFunction(() => /could not be loaded/.test(document.getElementById('problems').textContent), {timeout: 30000});
+    assert.deepStrictEqual(await page.$$eval('#problems li', items => items.map(i => i.textContent)),
+                           ['first.heic: the HEIC decoder could not be loaded']);
+    fs.renameSync(wasm + '.away', wasm);
+    await giveFile(page, 'dropped', 'second.heic', photo);
+    await awaitRunOn(page, 'second.heic');
+    assert.strictEqual(await page.evaluate(() => window.lastRun.status), 0);
+    await page.close();
+  } finally {
+    site.server.close();
+  }
+});
+
+// The decoder weighs more than the rest of the site: the service worker
+// keeps it when first asked for, not at install, and then has it offline.
+test('the service worker keeps the HEIC decoder once a HEIC has asked for it, and a HEIC then converts offline', async () => {
+  const own = await ownSite(siteFolder);
+  try {
+    const page = await own.context.newPage();
+    await page.goto(own.site.url + '?program=rotate&frames=5&fps=0');
+    await statusMatching(page, ENDED);
+    await workerActive(page);
+    const kept = () => page.evaluate(async () => {
+      const names = [];
+      for (const name of await caches.keys()) {
+        for (const request of await (await caches.open(name)).keys()) names.push(new URL(request.url).pathname.split('/').pop());
+      }
+      return names.filter(name => name.startsWith('heif')).sort();
+    });
+    assert.deepStrictEqual(await kept(), []);
+    const photo = fs.readFileSync(samplePhoto('landscape', 160, 120, 'heic'));
+    await giveFile(page, 'dropped', 'online.heic', photo);
+    await awaitRunOn(page, 'online.heic');
+    assert.deepStrictEqual(await kept(), ['heif_decoder.js', 'heif_decoder.wasm']);
+    own.shut();
+    await page.setOfflineMode(true);
+    await page.reload();
+    await statusMatching(page, ENDED);
+    await giveFile(page, 'dropped', 'offline.heic', photo);
+    await awaitRunOn(page, 'offline.heic');
+    assert.strictEqual(await page.evaluate(() => window.lastRun.status), 0);
+  } finally {
+    await own.close();
+  }
+});
