@@ -779,10 +779,15 @@ const ctrlF5 = async (page, shift) => {
   await page.keyboard.up('Control');
 };
 const writable = (page, mode) => page.evaluate(m => (running || {module: shownModule}).module.FS.chmod('/', m), mode);
+// Waits for the note beside the status to match, and returns it.
+async function noteMatching(page, pattern, timeout = 30000) {
+  await page.waitForFunction(p => new RegExp(p).test(document.getElementById('note').textContent), {timeout}, pattern.source);
+  return page.$eval('#note', e => e.textContent);
+}
 const NOTED = [
-  // [what is done, the status it shows, the file offered]
+  // [what is done, the note it shows beside the status, the file offered]
   ['the screenshot button', page => page.click('#screenshot'), /^rotate: saved rotate-0001\.png$/, 'rotate-0001.png'],
-  ['Ctrl+Shift+F5', page => ctrlF5(page, true), /^rotate: capturing to rotate-0001\.gif \(capturing\)$/],
+  ['Ctrl+Shift+F5', page => ctrlF5(page, true), /^rotate: capturing to rotate-0001\.gif$/],
   ['the GIF button', page => page.click('#capture'), /^rotate: saved rotate-0001\.gif$/, 'rotate-0001.gif'],
   ['Ctrl+F5 where no file can be made', async page => {
     await writable(page, 0o555);
@@ -792,7 +797,7 @@ const NOTED = [
   ['a capture that cannot be completed', async page => {
     await writable(page, 0o755);
     await page.click('#capture');
-    await statusMatching(page, /capturing to rotate-0002\.gif \(capturing\)$/);
+    await noteMatching(page, /capturing to rotate-0002\.gif$/);
     await writable(page, 0o555);
     await page.click('#capture');
   }, /^rotate: capture not saved: Permission denied$/],
@@ -810,24 +815,27 @@ const NOTED = [
   }, /^rotate: saved rotate-0003\.png$/, 'rotate-0003.png'],
   ['another program chosen while capturing', async page => {
     await page.click('#capture');
-    await statusMatching(page, /capturing to rotate-0002\.gif/);
+    await noteMatching(page, /capturing to rotate-0002\.gif/);
     await page.click('#program-torvex');
   }, /^rotate: saved rotate-0002\.gif$/, 'rotate-0002.gif'],
 ];
-test('the status line notes each screenshot and capture saved, numbered on from run to run, or why not, for a few seconds', async () => {
+test('beside the status, a note on each screenshot and capture saved, numbered on from run to run, or why not, for a few seconds', async () => {
   const page = await openPage(session, '?program=rotate');
   await noteDownloads(page);
   await page.waitForFunction(() => window.frameCount > 3);
   let downloads = 0;
   for (const [what, act, note, file] of NOTED) {
     await act(page);
-    await statusMatching(page, note).catch(async () => {
-      assert.fail(`${what}: the status is "${await page.$eval('#status', e => e.textContent)}", not ${note}`);
+    await noteMatching(page, note).catch(async () => {
+      assert.fail(`${what}: the note is "${await page.$eval('#note', e => e.textContent)}", not ${note}`);
     });
+    // The state stands beside it.
+    assert.match(await page.$eval('#status', e => e.textContent), /^(rotate|torvex)(: loading| is running on | ended: )/, what);
     if (file) assert.strictEqual((await nextDownload(page, ++downloads)).name, file, what);
   }
   assert.strictEqual(await page.evaluate(() => window.offered.length), downloads);
   // The note goes, and the status is what it was.
+  await noteMatching(page, /^$/);
   assert.match(await statusMatching(page, /^torvex is running/), /^torvex is running on [^:]*: type q to end$/);
   assert.match(await page.evaluate(() => document.title), /^torvex is running/);
   assert.deepStrictEqual(page.errors, []);
@@ -930,8 +938,13 @@ for (const [what, width, height] of LAYOUTS) {
     }, end);
     assert.deepStrictEqual(seen, {end, whole: true, onScreen: true, overflows: false});
     await page.click('#capture');
-    await statusMatching(page, /^rotate: capturing to rotate-0001\.gif \(paused\) \(capturing\)$/);
+    await noteMatching(page, /^rotate: capturing to rotate-0001\.gif$/);
+    assert.match(await statusMatching(page, /\(paused\) \(capturing\)$/), /^rotate is running on .*: release Esc to end \(paused\) \(capturing\)$/);
     assert.deepStrictEqual(await viewBox(page), box, 'with a note');
+    // The note is on screen beside the status, clear of the picture.
+    const note = await page.$eval('#note', e => e.getBoundingClientRect().toJSON());
+    assert.ok(note.width > 0 && note.left >= 0 && note.right <= width && note.bottom <= height, JSON.stringify(note));
+    assert.ok(note.top >= box.bottom || note.left >= box.right, `${JSON.stringify(note)} over ${JSON.stringify(box)}`);
     assert.deepStrictEqual(page.errors, []);
     await page.close();
   });
@@ -1249,4 +1262,79 @@ test('the service worker keeps the HEIC decoder once a HEIC has asked for it, an
   } finally {
     await own.close();
   }
+});
+
+// ---- the screen's shape ---------------------------------------------------------
+
+// aspect as VGA_ASPECT: the box is 4:3 (the PC's monitor) unless square
+// pixels are asked for, 16:10, on a desktop and a phone both ways, as large
+// as fits.
+const ASPECTS = [['', 4, 3], ['&aspect=4:3', 4, 3], ['&aspect=square', 16, 10]];
+for (const [what, width, height] of LAYOUTS) {
+  test(`on ${what}, the picture is 4:3, or 16:10 with aspect=square`, async () => {
+    for (const [query, across, down] of ASPECTS) {
+      const address = `?program=rotate&frames=5&fps=0${query}`;
+      const page = what.includes('phone') ? await openPhone(width, height, address) : await session.browser.newPage();
+      if (!what.includes('phone')) {
+        await page.setViewport({width, height});
+        await page.goto(session.site.url + address);
+      }
+      await statusMatching(page, ENDED);
+      const box = await viewBox(page);
+      const area = await page.$eval('#picture-area', e => e.getBoundingClientRect().toJSON());
+      // Each side is rounded to a whole device pixel.
+      assert.ok(Math.abs(box.width * down - box.height * across) <= across + down, `${query}: ${box.width} x ${box.height}`);
+      assert.ok(box.width >= area.width - 1 || box.height >= area.height - 1, `${query}: ${JSON.stringify(box)} in ${JSON.stringify(area)}`);
+      await page.close();
+    }
+  });
+}
+
+test('a malformed aspect is named by the machine\'s reader, and nothing starts', async () => {
+  const page = await openPage(session, '?program=torvex&aspect=wide');
+  assert.strictEqual(await statusMatching(page, /not started/), 'torvex was not started: its setting aspect is malformed');
+  const problems = await page.$$eval('#problems li', items => items.map(i => i.textContent));
+  assert.strictEqual(problems.length, 1);
+  assert.match(problems[0], /^aspect.*wide.*square or 4:3/);
+  await page.close();
+});
+
+// ---- the state stands, the notes beside it -----------------------------------------
+
+const keysVisible = page => page.$$eval('#key-buttons button', keys => keys.map(k => k.checkVisibility({visibilityProperty: true})));
+
+test('after q the status says how torvex ended, the note on its capture beside it; its keys go with it, keeping their place', async () => {
+  const page = await openPhone(390, 844, '?program=torvex');
+  await page.waitForFunction(() => window.frameCount > 3);
+  assert.deepStrictEqual(await keysVisible(page), [true, true]);
+  const box = await viewBox(page);
+  await page.tap('#capture');
+  await noteMatching(page, /^torvex: capturing to torvex-0001\.gif$/);
+  await page.tap('[aria-label="the q key"]');
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'torvex ended: exit status 0' &&
+                                   document.getElementById('note').textContent === 'torvex: saved torvex-0001.gif', {timeout: 30000});
+  assert.deepStrictEqual(await keysVisible(page), [false, false]);
+  assert.deepStrictEqual(await viewBox(page), box, 'the keys keep their place');
+  await page.tap('#again');
+  await page.waitForFunction(() => /^torvex is running/.test(document.getElementById('status').textContent));
+  assert.deepStrictEqual(await keysVisible(page), [true, true]);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+test('a note still shown when a photo starts the program again leaves the status saying what it runs on', async () => {
+  const page = await openPage(session, '?program=rotate');
+  const photo = fs.readFileSync(samplePhoto('skin', 120, 160));
+  // The converter fetched first, so that the next photo runs well within the note's seconds.
+  await giveFile(page, 'dropped', 'first.png', photo);
+  await awaitRunOn(page, 'first.png');
+  await page.waitForFunction(() => window.frameCount > 3);
+  await page.click('#screenshot');
+  await noteMatching(page, /^rotate: saved rotate-0001\.png$/);
+  await giveFile(page, 'dropped', 'phone_portrait.png', photo);
+  await page.waitForFunction(() => /^rotate is running on phone_portrait\.png: release Esc to end$/.test(document.getElementById('status').textContent) &&
+                                   document.getElementById('note').textContent === 'rotate: saved rotate-0001.png', {timeout: 30000});
+  assert.match(await page.evaluate(() => document.title), /^rotate is running on phone_portrait\.png/);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
 });
