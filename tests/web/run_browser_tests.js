@@ -556,12 +556,14 @@ test('a JPEG whose orientation tag turns it a quarter clockwise (6) comes out up
   await page.close();
 });
 
-// Neither a picture the browser decodes nor the program's own format.
+// Neither a picture the browser decodes nor the program's own format: a
+// HEIC holding no picture gets the reason of the desktop's reader, which
+// the page decodes HEIC with where the browser cannot.
 const WRONG_FILES = [
-  ['rotate', 'holiday.heic', Buffer.from('\0\0\0\x18ftypheic\0\0\0\0mif1heic', 'latin1')],
-  ['torvex', 'notes.txt', Buffer.from('not a picture\n')],
+  ['rotate', 'holiday.heic', Buffer.from('\0\0\0\x18ftypheic\0\0\0\0mif1heic', 'latin1'), desktopRefusal],
+  ['torvex', 'notes.txt', Buffer.from('not a picture\n'), () => 'not a picture this browser can read'],
 ];
-for (const [program, name, bytes] of WRONG_FILES) {
+for (const [program, name, bytes, refusal] of WRONG_FILES) {
   test(`${name} is refused by name, ${program} runs on, and starts again`, async () => {
     const page = await openPage(session, `?program=${program}&fps=35`);
     await page.waitForFunction(() => window.frameCount > 3);
@@ -569,7 +571,7 @@ for (const [program, name, bytes] of WRONG_FILES) {
     await giveFile(page, 'dropped', name, bytes);
     await page.waitForFunction(() => !/converting|^$/.test(document.getElementById('problems').textContent), {timeout: 30000});
     assert.deepStrictEqual(await page.$$eval('#problems li', items => items.map(i => i.textContent)),
-                           [`${name}: not a picture this browser can read`]);
+                           [`${name}: ${refusal(name, bytes)}`]);
     const count = await page.evaluate(() => window.frameCount);
     await page.waitForFunction(n => window.frameCount > n + 5, {}, count);
     assert.strictEqual(await page.$eval('#status', e => e.textContent), status);
@@ -707,17 +709,17 @@ for (const [what, make, name, type] of SHARED) {
     await page.waitForFunction(() => window.shared.length === 1);
     const shared = await page.evaluate(() => window.shared[0]);
     assert.deepStrictEqual({...shared, bytes: Buffer.from(shared.bytes)}, {name, type, bytes: offered.bytes});
-    // Said in the status line, as a file saved is; a share called off is not.
+    // Said beside the status, as a file saved is; a share called off is not.
     const escaped = name.replace(/\./g, '\\.');
-    await statusMatching(page, new RegExp(`^rotate: shared ${escaped}$`));
+    await noteMatching(page, new RegExp(`^rotate: shared ${escaped}$`));
     await page.evaluate(() => { window.refusal = 'NotAllowedError'; });
     await page.click('#share');
     const refused = new RegExp(`^rotate: ${escaped} not shared: refused \\(NotAllowedError\\)$`);
-    await statusMatching(page, refused);
+    await noteMatching(page, refused);
     await page.evaluate(() => { window.refusal = 'AbortError'; });
     await page.click('#share');
     await page.waitForFunction(() => window.asked === 3);
-    assert.match(await page.$eval('#status', e => e.textContent), refused);
+    assert.match(await page.$eval('#note', e => e.textContent), refused);
     await page.close();
   });
 }
@@ -1164,6 +1166,18 @@ for (const [width, height, ratio] of VIEWS) {
 
 // ---- HEIC and AVIF, where the browser reads neither ---------------------------
 
+// Why mode13-picture refuses the file, after its name.
+function desktopRefusal(name, bytes) {
+  const file = path.join(fs.mkdtempSync(path.join(scratch, 'refused-')), name);
+  fs.writeFileSync(file, bytes);
+  try {
+    execFileSync(path.join(buildFolder, 'bin', 'mode13-picture'), [file, file + '.cel'], {stdio: 'pipe'});
+  } catch (error) {
+    return error.stderr.toString().trim().slice(`mode13-picture: ${file}: `.length);
+  }
+  assert.fail(`mode13-picture converted ${name}`);
+}
+
 // This browser reads AVIF itself and HEIC not: a HEIC goes to the page's
 // own decoder, mode13-picture's reader over libheif, fetched only then.
 test("a HEIC photo goes to the page's own decoder, fetched only then, and becomes mode13-picture's CEL; a damaged one is named with its reason", async () => {
@@ -1186,16 +1200,10 @@ test("a HEIC photo goes to the page's own decoder, fetched only then, and become
 
   // Cut short: refused by its name with the desktop's reason, and rotate
   // runs on the photo before.
-  const cut = path.join(scratch, 'cut.heic');
-  fs.writeFileSync(cut, fs.readFileSync(photo).subarray(0, 2000));
-  let nativeReason = '';
-  try {
-    execFileSync(path.join(buildFolder, 'bin', 'mode13-picture'), [cut, path.join(scratch, 'cut.cel')], {stdio: 'pipe'});
-  } catch (error) {
-    nativeReason = error.stderr.toString().trim().replace(/^mode13-picture: .*?cut\.heic: /, '');
-  }
+  const cut = fs.readFileSync(photo).subarray(0, 2000);
+  const nativeReason = desktopRefusal('cut.heic', cut);
   assert.match(nativeReason, /^not a readable HEIF file/);
-  await giveFile(page, 'chosen', 'cut.heic', fs.readFileSync(cut));
+  await giveFile(page, 'chosen', 'cut.heic', cut);
   await page.waitForFunction(() => /^cut\.heic: (?!converting)/.test(document.getElementById('problems').textContent), {timeout: 30000});
   assert.deepStrictEqual(await page.$$eval('#problems li', items => items.map(i => i.textContent)), [`cut.heic: ${nativeReason}`]);
   assert.strictEqual(await page.evaluate(() => window.lastRun.picture), 'photo.heic');
@@ -1327,8 +1335,8 @@ test('a note still shown when a photo starts the program again leaves the status
   const photo = fs.readFileSync(samplePhoto('skin', 120, 160));
   // The converter fetched first, so that the next photo runs well within the note's seconds.
   await giveFile(page, 'dropped', 'first.png', photo);
-  await awaitRunOn(page, 'first.png');
-  await page.waitForFunction(() => window.frameCount > 3);
+  await page.waitForFunction(() => /^rotate is running on first\.png/.test(document.getElementById('status').textContent) &&
+                                   window.frameCount > 3, {timeout: 30000});
   await page.click('#screenshot');
   await noteMatching(page, /^rotate: saved rotate-0001\.png$/);
   await giveFile(page, 'dropped', 'phone_portrait.png', photo);
