@@ -1301,6 +1301,21 @@ test('files mode13-picture refuses by their size or their header are refused so,
     }, {timeout: 30000}, name + ': ');
     assert.deepStrictEqual(await page.$$eval('#problems li', items => items.map(i => i.textContent)), [expected]);
   }
+  // At the limit and just past it, by the check alone: a picture within it
+  // goes on to be decoded.
+  const limitCases = [[8192, 8192, false], [65536, 1024, false], [1, 67108864, false], [8193, 8192, true], [1, 67108865, true]];
+  for (const [width, height, refused] of limitCases) {
+    const ihdr = Buffer.alloc(13);
+    ihdr.writeUInt32BE(width, 0);
+    ihdr.writeUInt32BE(height, 4);
+    ihdr.set([8, 2], 8);
+    const file = path.join(folder, `limit-${width}x${height}.png`);
+    fs.writeFileSync(file, Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), pngChunk('IHDR', ihdr),
+                                        pngChunk('IDAT', zlib.deflateSync(Buffer.alloc(64))), pngChunk('IEND', Buffer.alloc(0))]));
+    const problem = await page.evaluate(bytes => pictureProblem(new File([new Uint8Array(bytes)], 'limit.png'), null),
+                                        Array.from(fs.readFileSync(file)));
+    assert.strictEqual(problem, refused ? nativeRefusal(file) : null, `${width} x ${height}`);
+  }
   assert.ok(await page.evaluate(() => window.mostRead) < 1 << 20, `${await page.evaluate(() => window.mostRead)} bytes read at once`);
   assert.strictEqual(await page.evaluate(() => typeof window.convertPhoto), 'undefined', 'the photo converter was loaded');
   assert.deepStrictEqual(await page.evaluate(() => window.lastRun), ran, 'a program ran on a refused file');
