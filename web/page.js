@@ -210,6 +210,7 @@ function showState() {
   const pcState = [state.paused && '(paused)', state.capturing && '(capturing)'].filter(Boolean);
   const what = status.what;
   const rest = [status.rest, ...pcState].filter(Boolean).join(' ');
+  // Said again, the same status would be read out again.
   const now = JSON.stringify([what, rest]);
   if (now === shown) return;
   shown = now;
