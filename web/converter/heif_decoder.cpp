@@ -2,8 +2,9 @@
 // mode13-picture's own HEIF reader over libheif (libde265 and dav1d
 // beneath it), built for the page. A module of its own, fetched by the
 // converter's worker only when such a photo comes, so the converter stays
-// as light for every other photo. The worker hands it the file and takes
-// the upright RGBA the desktop's reader gives.
+// as light for every other photo. The worker hands an instance of it the
+// file and takes the upright RGBA the desktop's reader gives; the instance
+// then goes, with its memory.
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
@@ -58,8 +59,5 @@ EMSCRIPTEN_KEEPALIVE int heif_width() { return photo.width; }
 EMSCRIPTEN_KEEPALIVE int heif_height() { return photo.height; }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* heif_pixels() { return photo.rgba.data(); }
 EMSCRIPTEN_KEEPALIVE const char* heif_problem() { return problem.c_str(); }
-
-// The picture goes once the worker has its copy.
-EMSCRIPTEN_KEEPALIVE void heif_release() { photo = {}; }
 
 }  // extern "C"

@@ -42,20 +42,37 @@ async function decodedPixels(file) {
   return context.getImageData(0, 0, canvas.width, canvas.height);
 }
 
-// The page's HEIF decoder, once fetched and started; forgotten when it
-// could not be, or when it broke, so that the next photo tries afresh.
-let heifDecoder = null;
-function startedHeifDecoder() {
-  if (!heifDecoder) {
-    heifDecoder = new Promise(resolve => {
+// The page's HEIF decoder: its script, and its WebAssembly compiled, each
+// fetched once (forgotten when they could not be, so that the next photo
+// tries afresh); and for each photo an instance of its own, whose memory,
+// grown to hold that photo's planes, goes with it.
+let heifCompiled = null;
+function compiledHeifDecoder() {
+  if (!heifCompiled) {
+    heifCompiled = new Promise(resolve => {
       if (typeof start_heif === 'undefined') importScripts('heif_decoder.js');
-      resolve(start_heif());
+      const wasm = 'heif_decoder.wasm';
+      // Compiled while it arrives, where the server names its type.
+      resolve(WebAssembly.compileStreaming(fetch(wasm))
+        .catch(() => fetch(wasm).then(r => r.arrayBuffer()).then(bytes => WebAssembly.compile(bytes))));
     });
-    heifDecoder.catch(() => {
-      heifDecoder = null;
+    heifCompiled.catch(() => {
+      heifCompiled = null;
     });
   }
-  return heifDecoder;
+  return heifCompiled;
+}
+
+// A module that cannot be made never starts: its failure ends the wait.
+function heifDecoder(compiled) {
+  return new Promise((resolve, reject) => {
+    start_heif({
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(compiled, imports).then(instance => receive(instance), reject);
+        return {};
+      },
+    }).then(resolve, reject);
+  });
 }
 
 // The photo's head as mode13-picture tells formats by: "HEIC", "AVIF" or "".
@@ -67,26 +84,23 @@ async function heifFormat(file) {
 // The pixels of a HEIC or AVIF as mode13-picture reads them, upright, or
 // {problem}.
 async function heifPixels(file, format) {
-  let decoder;
+  let compiled;
   try {
-    decoder = await startedHeifDecoder();
+    compiled = await compiledHeifDecoder();
   } catch (error) {
     return {problem: `the ${format} decoder could not be loaded`};
   }
   const bytes = new Uint8Array(await file.arrayBuffer());
   try {
+    const decoder = await heifDecoder(compiled);
     const at = decoder._heif_file(bytes.length);
     if (!at) return {problem: 'not enough memory to decode it'};
     decoder.HEAPU8.set(bytes, at);
     if (!decoder._heif_decode()) return {problem: decoder.UTF8ToString(decoder._heif_problem())};
     const [width, height] = [decoder._heif_width(), decoder._heif_height()];
     const from = decoder._heif_pixels();
-    const data = decoder.HEAPU8.slice(from, from + width * height * 4);
-    decoder._heif_release();
-    return {width, height, data};
+    return {width, height, data: decoder.HEAPU8.slice(from, from + width * height * 4)};
   } catch (error) {
-    // An aborted module runs nothing more.
-    heifDecoder = null;
     return {problem: `cannot decode it: ${error.message || error}`};
   }
 }
