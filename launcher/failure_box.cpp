@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "display/core/switch_words.h"
+
 namespace launcher {
 
 namespace {
@@ -23,7 +25,7 @@ bool failure_box_wanted(bool from_menu) {
   // be headless wants no window of any kind.
   if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return false;
   const char* headless = std::getenv("VGA_HEADLESS");
-  return headless == nullptr || std::string_view(headless) != "1";
+  return headless == nullptr || pc::switch_value(headless) != true;
 }
 
 void show_failure_box(const std::string& title, const std::string& text) {
