@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "display/core/switch_words.h"
+#include "launcher/box_text.h"
 
 namespace launcher {
 
@@ -31,7 +32,7 @@ bool failure_box_wanted(bool from_menu) {
 void show_failure_box(const std::string& title, const std::string& text) {
   // Before SDL_Init, as SDL allows: the box needs no video subsystem of
   // the launcher's, and a box that cannot open returns at once.
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), box_text(text).c_str(), nullptr);
 }
 
 }  // namespace launcher

@@ -8,6 +8,8 @@
 # case it says so on standard error alone, and shows no box. CASE is
 #   menu           the rotate entry: a box titled "rotate" holding the line
 #                  standard error got, the same as MESSAGE_BOX draws for it
+#   menu-long-path the same for a photo whose path is longer than the screen
+#                  is wide: the box fits on the screen, its OK button too
 #   terminal       `mode13 torvex PHOTO` as a script runs it, standard error
 #                  taken: no box
 #   menu-terminal  the torvex entry's command typed in a terminal: no box
@@ -25,6 +27,11 @@ export PATH=$games:$PATH TMPDIR=$work/tmp
 mkdir -p "$TMPDIR"
 unset VGA_CAPTURES VGA_RECORD VGA_KEYS VGA_FRAMES VGA_HEADLESS
 photo="$work/my photo.png"
+if [ "$case_name" = menu-long-path ]; then
+  photo="$work/$(printf 'a folder with a long name, %s/' one two three four five six)IMG_20260801_123456_long.png"
+  mkdir -p "$(dirname "$photo")"
+  case_name=menu fit_on_screen=yes
+fi
 echo "not a picture" >"$photo"
 # What the terminal gets: the converter's reason, said as the launcher's.
 expected=$(mode13-picture "$photo" "$work/picture.cel" 2>&1 | sed 's/^mode13-picture: /mode13: /') || true
@@ -71,6 +78,12 @@ case $case_name in
     launcher_pid=$!
     box=$(eventually clients) || fail "no message box"
     [ "$(xdotool getwindowname "$box")" = rotate ] || fail "the box is titled $(xdotool getwindowname "$box")"
+    if [ "${fit_on_screen:-no}" = yes ]; then
+      eval "$(xdotool getwindowgeometry --shell "$box")"
+      read -r screen_width screen_height < <(xdotool getdisplaygeometry)
+      [ $((X + WIDTH)) -le "$screen_width" ] && [ $((Y + HEIGHT)) -le "$screen_height" ] && [ "$X" -ge 0 ] ||
+        fail "the box, ${WIDTH} x ${HEIGHT} at $X, $Y, leaves the $screen_width x $screen_height screen"
+    fi
     same_as_reference() {
       /usr/bin/import -window "$box" "$work/box.png" 2>/dev/null &&
         [ "$(/usr/bin/compare -metric AE "$work/box.png" "$work/reference.png" null: 2>&1)" = 0 ]
