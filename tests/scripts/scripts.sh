@@ -6,11 +6,13 @@
 #                       sudo: it names the package and the line to install
 #                       it, claims to install nothing and builds nothing
 #   demo-arguments      demo.sh refuses wrong arguments before it builds
+#   readme-recording    the README's lines that record docs/*.gif, run twice
+#                       in a copy of the tree's layout: both times they work
 #   web-quiet           web.sh, its steps stood in for by noisy scripts,
 #                       says what is under way in a line or two, and shows
 #                       a failing step's output and which step it was
 set -euo pipefail
-case_name=$1 source=$2
+case_name=$1 source=$2 build=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -61,6 +63,20 @@ case $case_name in
       # shellcheck disable=SC2086 # each case is its words
       "$work/demo.sh" $arguments >"$work/out" 2>&1 || true
       [ -e "$work/built" ] || fail "$arguments did not reach the build: $(cat "$work/out")"
+    done
+    ;;
+  readme-recording)
+    block=$(awk '/remove the old ones first/ { found = 1 } found && /^```sh/ { inside = 1; next } inside && /^```/ { exit } inside' \
+      "$source/README.md")
+    grep -q 'docs/rotate.gif' <<<"$block" || fail "no recording lines in the README: $block"
+    mkdir -p "$work/tree/docs" "$work/tree/build/demo"
+    cp "$build/demo/Q'Varen.Cel" "$build/demo/texture.PCX" "$work/tree/build/demo/"
+    ln -s "$build/bin" "$work/tree/build/bin"
+    for round in 1 2; do
+      (cd "$work/tree" && bash -e -c "$block") >"$work/out" 2>&1 || fail "round $round: $(cat "$work/out")"
+      for gif in rotate torvex; do
+        [ "$(head -c 6 "$work/tree/docs/$gif.gif")" = GIF89a ] || fail "round $round: no docs/$gif.gif"
+      done
     done
     ;;
   web-quiet)
