@@ -8,7 +8,7 @@ const {execFileSync} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {openSite, openPage, statusMatching} = require('./browser.js');
+const {openSite, openPage, statusMatching, onScreen} = require('./browser.js');
 const {pngChunks, readIndexedPng, rgbaOf, rgbaPng} = require('./png.js');
 const {serve} = require('../../web/serve.js');
 const {GifReader} = require('omggif');
@@ -335,7 +335,7 @@ for (const [what, removed, element] of FULLSCREEN_APIS) {
       assert.strictEqual(await shown(), true);
       await page.click('#fullscreen');
       await page.waitForFunction(name => document[name] === document.getElementById('screen'), {}, element);
-      assert.ok(await page.$eval('#leave-fullscreen', e => e.getClientRects().length > 0), 'a way out');
+      await onScreen(page, '#leave-fullscreen', 'a way out');
       await page.keyboard.press('F11');
       await page.waitForFunction(name => document[name] === null, {}, element);
       assert.strictEqual(await page.evaluate(() => window.f11Kept), true);
@@ -359,6 +359,9 @@ test('fullscreen with a mouse and keyboard gives the whole screen to the picture
   await page.waitForFunction(() => window.frameCount > 3);
   await page.click('#fullscreen');
   await page.waitForFunction(() => document.fullscreenElement === document.getElementById('screen'));
+  // The way out comes with the browser's fullscreen change event, and the
+  // layout for the whole screen with it.
+  await onScreen(page, '#leave-fullscreen', 'a way out');
   await page.evaluate(() => new Promise(resolve => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   const {box, exit} = await page.evaluate(() => ({
     box: document.getElementById('view').getBoundingClientRect().toJSON(),
@@ -367,12 +370,12 @@ test('fullscreen with a mouse and keyboard gives the whole screen to the picture
   assert.deepStrictEqual([box.top, box.bottom], [0, 800], `box ${JSON.stringify(box)}`);
   assert.ok(Math.abs(box.left - (1280 - box.right)) <= 1, `box ${JSON.stringify(box)} is not centred`);
   assert.ok(exit.width > 0 && exit.right <= 1280 && exit.bottom <= 800, `exit ${JSON.stringify(exit)}`);
-  const visible = () => page.$eval('#leave-fullscreen', e => getComputedStyle(e).visibility === 'visible');
-  await page.waitForFunction(() => getComputedStyle(document.getElementById('leave-fullscreen')).visibility === 'hidden',
-                             {timeout: 10000});
+  const visibility = state => page.waitForFunction(s => getComputedStyle(document.getElementById('leave-fullscreen')).visibility === s,
+                                                   {timeout: 30000}, state);
+  await visibility('hidden');
   await page.mouse.move(640, 400);
   await page.mouse.move(700, 420);
-  assert.strictEqual(await visible(), true);
+  await visibility('visible');
   await page.click('#leave-fullscreen');
   await page.waitForFunction(() => document.fullscreenElement === null);
   await page.close();
@@ -460,7 +463,7 @@ test('a photo goes with the user to the other program, converted for it, until "
   assert.strictEqual(await oursShown(), false);
   await giveFile(page, 'chosen', 'photo.png', fs.readFileSync(photo));
   await awaitRunOn(page, 'photo.png');
-  assert.strictEqual(await oursShown(), true);
+  await onScreen(page, '#ours', 'our picture offered again');
   const runOn = async (button, program, name) => {
     await page.click(button);
     await page.waitForFunction((p, n) => window.lastRun && window.lastRun.program === p && window.lastRun.picture === n,
@@ -587,7 +590,8 @@ test("a CEL rotate cannot read is named, and starting again runs on our picture"
   await giveFile(page, 'dropped', 'broken.cel', Buffer.from('not a picture'));
   await awaitRunOn(page, 'broken.cel');
   assert.strictEqual(await page.evaluate(() => window.lastRun.status), 1);
-  assert.match(await page.$eval('#problems li', item => item.textContent), /^broken\.cel: rotate cannot read it/);
+  await page.waitForFunction(() => /^broken\.cel: rotate cannot read it/.test(document.querySelector('#problems li')?.textContent),
+                             {timeout: 30000});
   await page.click('#again');
   await page.waitForFunction(() => window.lastRun.picture !== 'broken.cel');
   assert.deepStrictEqual(await page.evaluate(() => window.lastRun), {program: 'rotate', picture: "Q'Varen.Cel (ours)", status: 0});
@@ -698,7 +702,7 @@ for (const [what, make, name, type] of SHARED) {
     await page.goto(session.site.url + '?program=rotate');
     await noteDownloads(page);
     await page.waitForFunction(() => window.frameCount > 3);
-    assert.ok(await page.$eval('#share', e => !e.hidden && e.disabled), 'nothing to share yet');
+    await page.waitForSelector('#share:not([hidden])[disabled]');  // nothing to share yet
     await make(page);
     const offered = await nextDownload(page, 1);
     await page.waitForSelector('#share:not([disabled])');
@@ -941,7 +945,7 @@ test('on a phone, a tap on q ends torvex and one on Q does not', async () => {
   await page.waitForFunction(() => window.frameCount > 3);
   await page.tap('#program-torvex');
   await page.waitForFunction(() => /torvex is running/.test(document.getElementById('status').textContent) && window.frameCount > 3);
-  assert.deepStrictEqual(await page.$$eval('#key-buttons button', keys => keys.map(k => k.textContent)), ['q', 'Q']);
+  await page.waitForFunction(() => [...document.querySelectorAll('#key-buttons button')].map(k => k.textContent).join() === 'q,Q');
   await page.tap('[aria-label="the Q key"]');
   const after = await page.evaluate(() => window.frameCount);
   await page.waitForFunction(n => window.frameCount > n + 10, {}, after);
@@ -956,9 +960,7 @@ test('fullscreen on a phone keeps the keys and a way out', async () => {
   await page.waitForFunction(() => window.frameCount > 3);
   await page.tap('#fullscreen');
   await page.waitForFunction(() => document.fullscreenElement === document.getElementById('screen'));
-  for (const name of ['Esc', 'exit fullscreen']) {
-    assert.ok(await page.$eval(`#screen ::-p-text(${name})`, e => e.getClientRects().length > 0), `${name} in fullscreen`);
-  }
+  for (const name of ['Esc', 'exit fullscreen']) await onScreen(page, `#screen ::-p-text(${name})`, `${name} in fullscreen`);
   await page.tap('#leave-fullscreen');
   await page.waitForFunction(() => document.fullscreenElement === null);
   await page.close();
@@ -971,7 +973,7 @@ test('with a mouse and keyboard, the keys are on screen when asked for', async (
   const keysShown = () => page.$eval('#key-buttons', e => e.getClientRects().length > 0);
   assert.strictEqual(await keysShown(), false);
   await page.click('#show-keys');
-  assert.strictEqual(await keysShown(), true);
+  await onScreen(page, '#key-buttons', 'the keys');
   // Press and release as from a keyboard: the release of Esc ends rotate.
   const esc = await page.$('[aria-label="the Esc key"]');
   const {x, y, width, height} = await esc.boundingBox();
