@@ -36,8 +36,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: mode13 [--captures-to-pictures] [--from-menu] [rotate|torvex] [PHOTO]\n"
-    "       mode13 [rotate|torvex] --help | --list | --version\n";
+    "usage: mode13 [--captures-to-pictures] [--from-menu] [rotate|torvex] [--] [PHOTO]\n"
+    "       mode13 [rotate|torvex] --help\n"
+    "       mode13 --list | --version\n";
 
 constexpr const char* kHelp =
     "Runs a demo (rotate unless named) in a fresh private folder holding its\n"

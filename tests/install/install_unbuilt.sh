@@ -12,5 +12,5 @@ DESTDIR=$work/root cmake --install "$work/build" >"$work/out" 2>"$work/said" || 
 [ "$status" -ne 0 ] || fail "an unbuilt tree was installed"
 [ ! -e "$work/root" ] || fail "copied: $(find "$work/root" -type f)"
 first=$(head -n1 "$work/said")
-[[ $first == "mode13: not built ("*"), nothing installed: run cmake --build $work/build" ]] ||
+[[ $first == "mode13: nothing installed, as "*" files are not built ("*"): run cmake --build $work/build" ]] ||
   fail "the first line does not say what to run: $(cat "$work/said")"
