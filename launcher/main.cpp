@@ -258,8 +258,7 @@ int main(int argc, char** argv) {
       std::fputs(kHelp, stdout);
       return 0;
     }
-    if (request.program) title = request.program->name;
-    else title = launcher::programs().front().name;
+    title = request.program ? request.program->name : launcher::programs().front().name;
     run(request);
   } catch (const UsageError& wrong) {
     const std::string line = "mode13: " + std::string(wrong.what()) + "\n";

@@ -28,7 +28,6 @@ Request parse(const std::vector<std::string_view>& words) {
     } else if (word == "--captures-to-pictures") {
       request.captures_to_pictures = true;
     } else if (word == "--from-menu") {
-      request.from_menu = true;
     } else if (word == "--help" || word == "-h") {
       request.asked = Asked::help;
     } else if (word == "--version") {

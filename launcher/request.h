@@ -24,10 +24,10 @@ struct Request {
   const Program* program = nullptr;
   std::optional<std::string> photo;
   bool captures_to_pictures = false;
-  bool from_menu = false;
 };
 
-// Reads `mode13 [OPTIONS] [PROGRAM] [PHOTO]`: a word alone that names no
+// Reads `mode13 [OPTIONS] [PROGRAM] [PHOTO]` (--from-menu is looked for
+// before, so that a wrong word is shown in its box too): a word alone that names no
 // program is the photo, when it names a file or has an extension or a
 // folder in it; after "--" every word is a name. Throws UsageError.
 Request parse(const std::vector<std::string_view>& words);
