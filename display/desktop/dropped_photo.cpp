@@ -24,12 +24,15 @@ std::string convert_dropped(const std::string& converter, const std::string& pho
     return "cannot run " + converter + ": " + std::strerror(errno);
   }
   if (child == 0) {
+    // The window's process has threads: only calls safe after a fork here.
     dup2(said[1], STDERR_FILENO);
     const int null = open("/dev/null", O_WRONLY);
     if (null >= 0) dup2(null, STDOUT_FILENO);
     execv(converter.c_str(), argv.data());
-    const std::string failed = "cannot run " + converter + ": " + std::strerror(errno) + "\n";
-    if (write(STDERR_FILENO, failed.data(), failed.size()) < 0) _exit(127);
+    const char* parts[] = {"cannot run ", converter.c_str(), ": ", std::strerror(errno), "\n"};
+    for (const char* part : parts) {
+      if (write(STDERR_FILENO, part, std::strlen(part)) < 0) break;
+    }
     _exit(127);
   }
   close(said[1]);
