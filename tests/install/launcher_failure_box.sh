@@ -45,6 +45,19 @@ menu_command() {
   command[-1]=$photo
 }
 clients() { xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'; }
+# Closed as a user closes a window: the window manager asks the box. Asked
+# again until its process has gone: a key that came before the box had the
+# focus closes nothing.
+close_box() {
+  local window=$1 pid=$2
+  closed() {
+    xdotool windowactivate "$window" 2>/dev/null || true
+    xdotool key --clearmodifiers alt+F4
+    sleep 0.2
+    ! kill -0 "$pid" 2>/dev/null
+  }
+  eventually closed || fail "the box $window was not closed"
+}
 # The private folder goes just after the launcher: look again each time.
 nothing_left() { [ -z "$(ls -A "$TMPDIR")" ]; }
 
@@ -66,8 +79,7 @@ case $case_name in
       return 1
     }
     eventually drawn || fail "the reference box was never drawn"
-    xdotool windowactivate "$reference" 2>/dev/null || true
-    xdotool key --clearmodifiers alt+F4
+    close_box "$reference" "$reference_pid"
     wait "$reference_pid" || fail "the reference box did not end well"
     no_clients() { ! clients >/dev/null; }
     eventually no_clients || fail "the reference box stayed"
@@ -91,9 +103,7 @@ case $case_name in
     eventually same_as_reference || fail "the box does not show the reason as the reference box does"
     [ "$(cat "$work/out")" = "$expected" ] || fail "standard error did not get the reason alone"
     kill -0 "$launcher_pid" 2>/dev/null || fail "the launcher did not wait for the box"
-    # Closed as a user closes a window: the window manager asks the box.
-    xdotool windowactivate "$box" 2>/dev/null || true
-    xdotool key --clearmodifiers alt+F4
+    close_box "$box" "$launcher_pid"
     status=0
     wait "$launcher_pid" || status=$?
     [ "$status" -eq 1 ] || fail "closing the box ended the launcher with status $status, not 1"
