@@ -497,6 +497,9 @@ struct Uncovered_Path {
   std::uint64_t Plan;  // the plan it was worked out for; 0: none yet
   std::int32_t Points;
   std::unique_ptr<Path_Point[]> Point;
+  // Where the last line drawn from it was cut to the frame: the next line
+  // that uses it lies a few pixels on, and so is cut a few points away.
+  std::int32_t First_Seen, Last_Seen;
 };
 constexpr int Next_Slots = 9;
 // A large picture's lines reach past the frame's left and right edges and
@@ -514,6 +517,7 @@ std::uint64_t Plan_Number = 0;
 // the loop over the lines, it would leave that loop too few registers.
 [[gnu::noinline]] void Find_Uncovered(Uncovered_Path& Part, std::int64_t DX, std::int64_t DY) {
   Part.Plan = Plan_Number;
+  Part.First_Seen = Part.Last_Seen = 0;
   // A point is covered when its offset, less the shift's, is on the path.
   // Whether it is follows no pattern either: each point is stored, and
   // counted only when it is not covered. The part keeps the plan's order of
@@ -537,6 +541,7 @@ std::uint64_t Plan_Number = 0;
 // instead, which no plan marks.
 [[gnu::noinline]] void Find_Folded(Uncovered_Path& Part, std::int64_t DX, std::int64_t DY, std::int64_t Fold) {
   Part.Plan = Plan_Number;
+  Part.First_Seen = Part.Last_Seen = 0;
   const std::uint8_t* const Marks = Stamp.get() + Stamp_Margin - Path_Low - (DY * Frame_Width + DX);
   const std::uint8_t* const Far_Marks = Stamp.get();
   const std::int64_t Far_Base = Stamp_Margin - Path_Low - Fold, Far_Last = Stamp_Bytes - 1;
@@ -555,7 +560,7 @@ std::uint64_t Plan_Number = 0;
 
 // nullptr when there is no such part: the whole plan is drawn then.
 // Fold_Slot is -1 where no far line is drawn after this one.
-const Uncovered_Path* Path_Uncovered_By(std::int64_t DX, std::int64_t DY, int Fold_Slot, std::int64_t Fold) {
+Uncovered_Path* Path_Uncovered_By(std::int64_t DX, std::int64_t DY, int Fold_Slot, std::int64_t Fold) {
   if (Path_Points == 0 || DX < -1 || DX > 1 || DY < -1 || DY > 1) return nullptr;
   const int Next_Slot = static_cast<int>((DY + 1) * 3 + DX + 1);
   if (Fold_Slot < 0) {
@@ -605,6 +610,18 @@ std::int32_t First_From(const Path_Point* Points, std::int32_t Count, std::int64
     Count -= Half;
   }
   return Base + static_cast<std::int32_t>(Offset_Of(Points[Base]) < Bound);
+}
+
+// The same from the index Seen, where the list was last cut, stepping
+// through the few points between there and here; Seen is moved on.
+// Lines a list draws in turn lie a pixel or so apart, so their cuts are a
+// few points apart, where a search would take a dozen dependent loads.
+std::int32_t First_From_Seen(const Path_Point* Points, std::int32_t Count, std::int64_t Bound, std::int32_t& Seen) {
+  std::int32_t At = Seen;
+  while (At < Count && Offset_Of(Points[At]) < Bound) ++At;
+  while (At > 0 && Offset_Of(Points[At - 1]) >= Bound) --At;
+  Seen = At;
+  return At;
 }
 
 // Line_Copy's points and bytes for a line of row width W from (0, 0) to
@@ -734,7 +751,7 @@ void Draw_Lines(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int3
         Folding && TY + Fold_Lines < H
             ? static_cast<int>((std::abs(Fold_DX) - Fold_Least_X) * 2 + std::abs(Fold_DY) - Fold_Least_Y)
             : -1;
-    const Uncovered_Path* Part =
+    Uncovered_Path* Part =
         TY + 1 == H ? nullptr : Path_Uncovered_By(Next_DX, Next_DY, Fold_Slot, Fold_DY * Frame_Width + Fold_DX);
     const Path_Point* const List = Part ? Part->Point.get() : Path.get();
     const std::int32_t Count = Part ? Part->Points : Path_Points;
@@ -742,9 +759,12 @@ void Draw_Lines(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int3
     // of offset, those before the run that lands in it and those after.
     std::int32_t First = 0;
     std::int32_t Last = Count;
-    if (Count > 0 && Start + Offset_Of(List[0]) < 0) First = First_From(List, Count, -Start);
+    if (Count > 0 && Start + Offset_Of(List[0]) < 0) {
+      First = Part ? First_From_Seen(List, Count, -Start, Part->First_Seen) : First_From(List, Count, -Start);
+    }
     if (Count > 0 && Start + Offset_Of(List[Count - 1]) >= Frame_Bytes) {
-      Last = First_From(List, Count, Frame_Bytes - Start);
+      Last = Part ? First_From_Seen(List, Count, Frame_Bytes - Start, Part->Last_Seen)
+                  : First_From(List, Count, Frame_Bytes - Start);
     }
     Draw_Run(Start, Row_Bytes, List, First, Last);
   }
