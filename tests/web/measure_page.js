@@ -1,7 +1,9 @@
 // Reports what the page costs: the bytes sent to load it with both
-// programs (gzip, as the static server sends them), the time from the
-// start of the page's load to the program's first frame, and the page's
-// main-thread time per present beside a plain page's. A report, not a
+// programs (gzip, as the static server sends them), those sent before its
+// first frame and the whole set the service worker keeps, the time from
+// the start of the page's load to the program's first frame, the presents
+// and the puts of the frame on the canvas that no animation frame shows,
+// and the page's main-thread time per present beside a plain page's. A report, not a
 // test: the figures depend on the machine.
 //   node measure_page.js SITE_FOLDER
 'use strict';
