@@ -22,6 +22,7 @@ EXTRA_PACKAGES="xvfb xauth openbox xdotool x11-utils imagemagick clang-14 libfuz
 node tests/web/test_server.js
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 node tests/web/run_browser_tests.js build-web build
+node tests/web/run_study_tests.js build-web build
 node tests/web/measure_page.js build-web
 ./setup.sh build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMODE13_SANITIZE=ON -DMODE13_WERROR=ON
 (cd build-sanitize && ctest --output-on-failure -j "$(nproc)")

@@ -21,8 +21,13 @@ mergeInto(LibraryManager.library, {
     if (Module['onFrame']) Module['onFrame'](number);
   },
 
-  canvas_state: function(paused, capturing) {
-    if (Module['onState']) Module['onState']({paused: !!paused, capturing: !!capturing});
+  // The PC's state: paused (at a frame), capturing, the speed as a power
+  // of two, the look's name.
+  canvas_state: function(paused, capturing, pausedAt, speedStep, look) {
+    if (Module['onState']) {
+      Module['onState']({paused: !!paused, capturing: !!capturing, pausedAt: pausedAt, speedStep: speedStep,
+                         look: UTF8ToString(look)});
+    }
   },
 
   // A finished screenshot's or capture's bytes and name, read before the
@@ -47,13 +52,13 @@ mergeInto(LibraryManager.library, {
   // KeyboardEvent.code into `code`, and into the five ints at `event` down
   // (1/0), the character it types and the same unshifted (0 for none), the
   // modifiers (Ctrl 1, Alt 2, Num Lock 4, Shift 8) and a repeat (1/0). One of
-  // the PC's commands (2): its number (pause 0, screenshot 1, capture 2).
+  // the PC's commands (2): its number (display/core/key_source.h's order).
   canvas_next_key: function(code, capacity, event) {
     var queue = Module['keyQueue'];
     if (!queue || !queue.length) return 0;
     var e = queue.shift();
     if ('command' in e) {
-      HEAP32[event >> 2] = ['pause', 'screenshot', 'capture'].indexOf(e.command);
+      HEAP32[event >> 2] = ['pause', 'screenshot', 'capture', 'step', 'back', 'slower', 'faster', 'look'].indexOf(e.command);
       return 2;
     }
     stringToUTF8(e.code, code, capacity);
