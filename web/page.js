@@ -318,7 +318,7 @@ async function start(program, queryProblems = []) {
   takenNames(module);
   const run = {program, module};
   running = run;
-  studyStart(module);
+  studyStart();
   setStatus([`${program} is running on `, {name: pic.name, after: ':'}], false, PROGRAMS[program].ends);
   let status;
   try {

@@ -17,6 +17,7 @@ var study = {
   motionNote: null, // the note of a start paused for less motion
   waitingForPlay: false,
   held: false,      // that start's pause has come
+  pauseAtFirst: false,
   buttons: {},
 };
 
@@ -71,8 +72,14 @@ function studyState(state) {
   showFrameStatus();
 }
 
+// Each frame drawn, told within its present: a pause asked for here is
+// taken by the look at the keys that follows it, before the next frame.
 function studyFrame(number) {
   if (number > 0) study.frame = number;
+  if (number > 0 && study.pauseAtFirst && running) {
+    study.pauseAtFirst = false;
+    running.module.keyQueue.push({command: 'pause'});
+  }
 }
 
 function showFrameStatus() {
@@ -152,11 +159,10 @@ function drawScanLines(canvas) {
   context.fillRect(0, 0, canvas.width, rows);
 }
 
-// A start for those who asked for less motion: the PC pauses at its first
-// look at the keys, on the first frame, until played; unless the user once
-// chose to play.
+// A start for those who asked for less motion: the PC pauses on the first
+// frame until played; unless the user once chose to play.
 const MOTION_KEY = 'mode13-plays-on-reduced-motion';
-function studyStart(module) {
+function studyStart() {
   const reduce = matchMedia('(prefers-reduced-motion: reduce)').matches;
   let played = false;
   try {
@@ -168,7 +174,7 @@ function studyStart(module) {
   study.waitingForPlay = reduce && !played;
   study.held = false;
   showMotionNote(study.waitingForPlay);
-  if (study.waitingForPlay) module.keyQueue.push({command: 'pause'});
+  study.pauseAtFirst = study.waitingForPlay;
 }
 
 function choosePlay() {

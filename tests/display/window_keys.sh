@@ -330,6 +330,11 @@ case $case_name in
     press ctrl+F8
     eventually title_like "$name - crt look (paused at frame ?*)" || fail "title: $(title)"
     eventually crt_drawn || fail "crt: no scan lines"
+    # Whatever the look, a screenshot is the frame.
+    press ctrl+F5
+    eventually test -s "$work/$name-0001.png" || fail "no screenshot: $(cat "$work/out")"
+    last=$(ls "$work/frames" | sort | tail -n1)
+    "$same_frame" "$work/$name-0001.png" "$work/frames/$last" || fail "the screenshot in the crt look is not $last"
     press ctrl+F8
     eventually title_like "$name - sharp look (paused at frame ?*)" || fail "title: $(title)"
     eventually sharp_drawn || fail "sharp: the picture does not fill the window"
