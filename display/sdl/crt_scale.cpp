@@ -15,11 +15,11 @@ constexpr int kScanLines = 2 * kScreenHeight;
 // The beam's height, as the standard deviation of its profile, in scan
 // lines: the gaps between lines fall to about a quarter of a line's middle,
 // which reads as scan lines at any size without hiding the picture.
-constexpr double kBeamSpread = 0.27;
-// How much a scan line is brightened, so that lines and gaps together are
-// about as bright as the flat picture was; the brightest colours clip at
-// the line's middle and so look to bloom into the gaps.
-constexpr double kLineGain = 1.45;
+constexpr double kBeamSpread = 0.3;
+// How much the colours are brightened, so that lines and gaps together are
+// about as bright as the flat picture was (the brightest clip, and keep
+// their light further into the gaps).
+constexpr int kLineGain = 320;  // in 256ths: 1.25
 // How much darker the corners are than the middle.
 constexpr double kCornerShade = 0.22;
 // The width of the soft edge between two frame pixels across, as a share
@@ -61,9 +61,12 @@ std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
 CrtScale::CrtScale(int width, int height)
     : width_(std::max(width, 1)),
       height_(std::max(height, 1)),
-      columns_(static_cast<std::size_t>(width_)),
       rows_(static_cast<std::size_t>(height_)),
       beam_rows_(static_cast<std::size_t>(width_) * kScreenHeight) {
+  for (int x = 0; x < kScreenWidth; ++x) {
+    shades_[static_cast<std::size_t>(x)] =
+        static_cast<int>(std::lround(256 * edge_shade(2.0 * (x + 0.5) / kScreenWidth - 1)));
+  }
   for (int x = 0; x < width_; ++x) {
     // Where the column's middle lies, in frame pixels from the first's middle.
     const double at = (x + 0.5) * kScreenWidth / width_ - 0.5;
@@ -72,10 +75,12 @@ CrtScale::CrtScale(int width, int height)
     // Flat inside a pixel, a smooth step across its edge.
     const double t = std::clamp((into - 0.5) / kEdgeSoftness + 0.5, 0.0, 1.0);
     const double next = t * t * (3 - 2 * t);
-    Column& c = columns_[static_cast<std::size_t>(x)];
-    c.first = first;
-    c.weight = first + 1 < kScreenWidth ? static_cast<int>(std::lround(next * 256)) : 0;
-    c.shade = static_cast<int>(std::lround(256 * edge_shade(2.0 * (x + 0.5) / width_ - 1)));
+    const int weight = first + 1 < kScreenWidth ? static_cast<int>(std::lround(next * 256)) : 0;
+    if (weight == 0 && !runs_.empty() && runs_.back().weight == 0 && runs_.back().first == first) {
+      ++runs_.back().count;
+    } else {
+      runs_.push_back({first, weight, 1});
+    }
   }
   const double lines_per_pixel = static_cast<double>(kScanLines) / height_;
   for (int y = 0; y < height_; ++y) {
@@ -83,9 +88,11 @@ CrtScale::CrtScale(int width, int height)
     // The two scan lines nearest the pixel's middle; a third is too far
     // off to add anything.
     const int near = std::clamp(static_cast<int>(std::floor((from + to) / 2)), 0, kScanLines - 2);
-    const double shade = kLineGain * 128 * edge_shade(2.0 * (y + 0.5) / height_ - 1);
+    // A line's middle is 128: the weights of a row never sum past it.
+    const double shade = 127.5 / (1 + beam(1)) * edge_shade(2.0 * (y + 0.5) / height_ - 1);
     const int w0 = static_cast<int>(std::lround(shade * light(from, to, near)));
-    const int w1 = static_cast<int>(std::lround(shade * light(from, to, near + 1)));
+    // Rounded, the two could come to 129, which would wrap.
+    const int w1 = std::min(128 - w0, static_cast<int>(std::lround(shade * light(from, to, near + 1))));
     Row& r = rows_[static_cast<std::size_t>(y)];
     r.first = near / 2;
     r.second = (near + 1) / 2;
@@ -99,37 +106,57 @@ CrtScale::CrtScale(int width, int height)
 }
 
 void CrtScale::draw_beam_rows(const std::uint8_t* frame, const std::array<std::uint32_t, 256>& colours) {
+  std::array<std::uint32_t, kScreenWidth> shaded{};
   std::uint32_t* out = beam_rows_.data();
   for (int y = 0; y < kScreenHeight; ++y) {
+    // The row's colours, each pixel shaded as its column lies across.
     const std::uint8_t* in = frame + static_cast<std::size_t>(y) * kScreenWidth;
-    for (const Column& c : columns_) {
-      const std::uint32_t a = colours[in[c.first]];
-      const std::uint32_t mixed = c.weight ? mix(a, colours[in[c.first + 1]], static_cast<std::uint32_t>(c.weight)) : a;
-      *out++ = scaled(mixed, static_cast<std::uint32_t>(c.shade));
+    for (int x = 0; x < kScreenWidth; ++x) {
+      shaded[static_cast<std::size_t>(x)] =
+          scaled(colours[in[x]], static_cast<std::uint32_t>(shades_[static_cast<std::size_t>(x)]));
+    }
+    // Then across the output: a run of one pixel, or an edge between two.
+    for (const Run& r : runs_) {
+      const std::uint32_t a = shaded[static_cast<std::size_t>(r.first)];
+      if (r.weight == 0) {
+        std::fill_n(out, r.count, a);
+      } else {
+        *out = mix(a, shaded[static_cast<std::size_t>(r.first) + 1], static_cast<std::uint32_t>(r.weight));
+      }
+      out += r.count;
     }
   }
 }
 
 void CrtScale::draw(const std::uint8_t* frame, const std::array<std::uint32_t, 256>& colours, void* out,
                     int pitch) {
-  draw_beam_rows(frame, colours);
+  std::array<std::uint32_t, 256> bright;
+  for (std::size_t i = 0; i < bright.size(); ++i) {
+    std::uint32_t c = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      c |= std::min<std::uint32_t>(255, (((colours[i] >> shift) & 0xFF) * kLineGain + 128) >> 8) << shift;
+    }
+    bright[i] = c;
+  }
+  draw_beam_rows(frame, bright);
   const auto n = static_cast<std::size_t>(width_) * 4;
   auto* line = static_cast<std::uint8_t*>(out);
   for (const Row& r : rows_) {
     // Byte by byte, each channel alike (the fourth, alpha, too: the
-    // outputs ignore it), clipped at full brightness.
+    // outputs ignore it).
     const auto* a = reinterpret_cast<const std::uint8_t*>(beam_rows_.data() + static_cast<std::size_t>(r.first) * width_);
     const auto* b = reinterpret_cast<const std::uint8_t*>(beam_rows_.data() + static_cast<std::size_t>(r.second) * width_);
     const auto wa = static_cast<std::uint16_t>(r.first_weight), wb = static_cast<std::uint16_t>(r.second_weight);
+    // In 16 bits (255 times the weights' sum, at most 128, fits), and
+    // never past 255: plain loops the compiler does many bytes at a time.
     if (wb == 0) {
       for (std::size_t i = 0; i < n; ++i) {
-        const std::uint16_t v = static_cast<std::uint16_t>((a[i] * wa) >> 7);
-        line[i] = static_cast<std::uint8_t>(std::min<std::uint16_t>(v, 255));
+        line[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(a[i] * wa) >> 7);
       }
     } else {
       for (std::size_t i = 0; i < n; ++i) {
-        const std::uint16_t v = static_cast<std::uint16_t>((a[i] * wa + b[i] * wb) >> 7);
-        line[i] = static_cast<std::uint8_t>(std::min<std::uint16_t>(v, 255));
+        line[i] = static_cast<std::uint8_t>(
+            static_cast<std::uint16_t>(static_cast<std::uint16_t>(a[i] * wa) + static_cast<std::uint16_t>(b[i] * wb)) >> 7);
       }
     }
     line += pitch;

@@ -34,18 +34,20 @@ class CrtScale {
   const std::vector<Row>& rows() const { return rows_; }
 
  private:
-  // One output column: the frame column it lies in and the share of the
-  // next one, in 256ths; and how bright the column is, in 256ths.
-  struct Column {
+  // Output columns: `count` of them showing frame column `first` alone, or
+  // one mixing the next one in by `weight` / 256.
+  struct Run {
     int first = 0;
     int weight = 0;
-    int shade = 256;
+    int count = 0;
   };
   void draw_beam_rows(const std::uint8_t* frame, const std::array<std::uint32_t, 256>& colours);
 
   int width_;
   int height_;
-  std::vector<Column> columns_;
+  std::vector<Run> runs_;
+  // How bright each frame column is shown, in 256ths: darker to the sides.
+  std::array<int, 320> shades_{};
   std::vector<Row> rows_;
   // Each frame row across the output's width, the beam's soft edges and
   // the shading across applied: 200 rows, remade each frame.
