@@ -10,8 +10,11 @@ namespace pc {
 
 namespace {
 
-// The double scan: each frame row is two scan lines.
+// The double scan: each frame row is two scan lines. Where the output has
+// fewer than 1.5 rows for each (under 600 rows), 400 lines would only blur
+// into a flat grey: each frame row is then one line.
 constexpr int kScanLines = 2 * kScreenHeight;
+constexpr int kLeastRowsForDoubleScan = 600;
 // The beam's height, as the standard deviation of its profile, in scan
 // lines: the gaps between lines fall to about a quarter of a line's middle,
 // which reads as scan lines at any size without hiding the picture.
@@ -25,6 +28,9 @@ constexpr double kCornerShade = 0.22;
 // The width of the soft edge between two frame pixels across, as a share
 // of a pixel: a beam swept along a line changes colour over about this.
 constexpr double kEdgeSoftness = 0.5;
+// Shades from one pixel to the next across an edge: a quarter's steps are
+// finer than an edge of one or two output pixels shows.
+constexpr int kShadesAPixel = 4;
 
 double beam(double distance) { return std::exp(-0.5 * (distance / kBeamSpread) * (distance / kBeamSpread)); }
 
@@ -48,13 +54,8 @@ std::uint32_t scaled(std::uint32_t a, std::uint32_t weight) {
   return even | odd;
 }
 
-// Each channel moved `weight` / 256 of the way from a to b.
-std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
-  const std::uint32_t keep = 256 - weight;
-  const std::uint32_t even = (((a & 0x00FF00FFu) * keep + (b & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
-  const std::uint32_t odd = (((a >> 8) & 0x00FF00FFu) * keep + ((b >> 8) & 0x00FF00FFu) * weight) & 0xFF00FF00u;
-  return even | odd;
-}
+// Each channel half way from a to b (rounded down).
+std::uint32_t average(std::uint32_t a, std::uint32_t b) { return (a & b) + (((a ^ b) & 0xFEFEFEFEu) >> 1); }
 
 }  // namespace
 
@@ -64,7 +65,7 @@ CrtScale::CrtScale(int width, int height)
       rows_(static_cast<std::size_t>(height_)),
       beam_rows_(static_cast<std::size_t>(width_) * kScreenHeight) {
   for (int x = 0; x < kScreenWidth; ++x) {
-    shades_[static_cast<std::size_t>(x)] =
+    darkening_[static_cast<std::size_t>(x)] =
         static_cast<int>(std::lround(256 * edge_shade(2.0 * (x + 0.5) / kScreenWidth - 1)));
   }
   for (int x = 0; x < width_; ++x) {
@@ -75,27 +76,31 @@ CrtScale::CrtScale(int width, int height)
     // Flat inside a pixel, a smooth step across its edge.
     const double t = std::clamp((into - 0.5) / kEdgeSoftness + 0.5, 0.0, 1.0);
     const double next = t * t * (3 - 2 * t);
-    const int weight = first + 1 < kScreenWidth ? static_cast<int>(std::lround(next * 256)) : 0;
-    if (weight == 0 && !runs_.empty() && runs_.back().weight == 0 && runs_.back().first == first) {
+    // In quarters of the way to the next pixel (a full one is that pixel).
+    const int shade = std::min(first * kShadesAPixel + static_cast<int>(std::lround(next * kShadesAPixel)),
+                               (kScreenWidth - 1) * kShadesAPixel);
+    if (!runs_.empty() && runs_.back().shade == shade) {
       ++runs_.back().count;
     } else {
-      runs_.push_back({first, weight, 1});
+      runs_.push_back({shade, 1});
     }
   }
-  const double lines_per_pixel = static_cast<double>(kScanLines) / height_;
+  const int lines = height_ >= kLeastRowsForDoubleScan ? kScanLines : kScreenHeight;
+  const int rows_a_line = kScanLines / lines;
+  const double lines_per_pixel = static_cast<double>(lines) / height_;
   for (int y = 0; y < height_; ++y) {
     const double from = y * lines_per_pixel - 0.5, to = from + lines_per_pixel;
     // The two scan lines nearest the pixel's middle; a third is too far
     // off to add anything.
-    const int near = std::clamp(static_cast<int>(std::floor((from + to) / 2)), 0, kScanLines - 2);
+    const int near = std::clamp(static_cast<int>(std::floor((from + to) / 2)), 0, lines - 2);
     // A line's middle is 128: the weights of a row never sum past it.
     const double shade = 127.5 / (1 + beam(1)) * edge_shade(2.0 * (y + 0.5) / height_ - 1);
     const int w0 = static_cast<int>(std::lround(shade * light(from, to, near)));
     // Rounded, the two could come to 129, which would wrap.
     const int w1 = std::min(128 - w0, static_cast<int>(std::lround(shade * light(from, to, near + 1))));
     Row& r = rows_[static_cast<std::size_t>(y)];
-    r.first = near / 2;
-    r.second = (near + 1) / 2;
+    r.first = near * rows_a_line / 2;
+    r.second = (near + 1) * rows_a_line / 2;
     if (r.first == r.second) {
       r.first_weight = w0 + w1;
     } else {
@@ -106,23 +111,25 @@ CrtScale::CrtScale(int width, int height)
 }
 
 void CrtScale::draw_beam_rows(const std::uint8_t* frame, const std::array<std::uint32_t, 256>& colours) {
-  std::array<std::uint32_t, kScreenWidth> shaded{};
+  // Each pixel of a row, darkened as its column lies across, and the three
+  // shades between it and the next: then each output column is one of these.
+  std::array<std::uint32_t, kScreenWidth * kShadesAPixel> shades{};
   std::uint32_t* out = beam_rows_.data();
   for (int y = 0; y < kScreenHeight; ++y) {
-    // The row's colours, each pixel shaded as its column lies across.
     const std::uint8_t* in = frame + static_cast<std::size_t>(y) * kScreenWidth;
-    for (int x = 0; x < kScreenWidth; ++x) {
-      shaded[static_cast<std::size_t>(x)] =
-          scaled(colours[in[x]], static_cast<std::uint32_t>(shades_[static_cast<std::size_t>(x)]));
+    std::uint32_t next = scaled(colours[in[0]], static_cast<std::uint32_t>(darkening_[0]));
+    for (std::size_t x = 0; x < kScreenWidth; ++x) {
+      const std::uint32_t a = next;
+      if (x + 1 < kScreenWidth) next = scaled(colours[in[x + 1]], static_cast<std::uint32_t>(darkening_[x + 1]));
+      const std::uint32_t half = average(a, next);
+      std::uint32_t* at = &shades[x * kShadesAPixel];
+      at[0] = a;
+      at[1] = average(a, half);
+      at[2] = half;
+      at[3] = average(half, next);
     }
-    // Then across the output: a run of one pixel, or an edge between two.
     for (const Run& r : runs_) {
-      const std::uint32_t a = shaded[static_cast<std::size_t>(r.first)];
-      if (r.weight == 0) {
-        std::fill_n(out, r.count, a);
-      } else {
-        *out = mix(a, shaded[static_cast<std::size_t>(r.first) + 1], static_cast<std::uint32_t>(r.weight));
-      }
+      std::fill_n(out, r.count, shades[static_cast<std::size_t>(r.shade)]);
       out += r.count;
     }
   }

@@ -1,5 +1,6 @@
 // The frame as the PC's monitor showed it, drawn on the CPU at any size:
-// the 200 rows scanned twice each (the 400-line double scan of mode 13h),
+// the 200 rows scanned twice each (the 400-line double scan of mode 13h;
+// once each where the output is too small to show 400 lines),
 // each scan line a soft beam with darker gaps between, brightened so the
 // picture keeps its brightness; the beam's soft edges across, a light
 // glow where it is bright, the picture darkening a little towards its
@@ -34,11 +35,11 @@ class CrtScale {
   const std::vector<Row>& rows() const { return rows_; }
 
  private:
-  // Output columns: `count` of them showing frame column `first` alone, or
-  // one mixing the next one in by `weight` / 256.
+  // Output columns: `count` of them alike, showing the shade numbered
+  // `shade` of a row: frame column shade / 4, and shade % 4 quarters of the
+  // way to the next.
   struct Run {
-    int first = 0;
-    int weight = 0;
+    int shade = 0;
     int count = 0;
   };
   void draw_beam_rows(const std::uint8_t* frame, const std::array<std::uint32_t, 256>& colours);
@@ -47,7 +48,7 @@ class CrtScale {
   int height_;
   std::vector<Run> runs_;
   // How bright each frame column is shown, in 256ths: darker to the sides.
-  std::array<int, 320> shades_{};
+  std::array<int, 320> darkening_{};
   std::vector<Row> rows_;
   // Each frame row across the output's width, the beam's soft edges and
   // the shading across applied: 200 rows, remade each frame.
