@@ -28,6 +28,8 @@ struct Settings {
   std::string captures_dir;             // VGA_CAPTURES=DIR: screenshots and GIF captures; empty: here
   int speed_step = 0;                   // VGA_SPEED=R: the pace times 2 to this power (speed.h)
   Look look = Look::sharp;              // VGA_LOOK=sharp|pixel|crt: how the window shows the frame
+  std::string picture_name;             // VGA_PICTURE_NAME=NAME: the photo the picture was made from
+  std::string converter;                // VGA_CONVERTER=PATH: makes the picture from a dropped photo
 
   // 70.086 presents a second with a window (the refresh rate of mode 13h),
   // unlimited headless or when the host display sets the pace; 0 means

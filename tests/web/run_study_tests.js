@@ -166,7 +166,7 @@ test('the looks: crt from the query lays scan lines over the view, Ctrl+F8 goes 
   assert.deepStrictEqual(sharp.view, crt.view, 'crt keeps the sharp look\'s box');
   await ctrlF8();
   await page.waitForFunction(() => document.body.dataset.look === 'pixel');
-  await statusMatching(page, /pixel look/);
+  await page.waitForFunction(() => /pixel look/.test(document.getElementById('note').textContent));
   const pixel = await layout(page);
   // Whole pixels: the canvas blown up by whole numbers, shown at its size.
   assert.strictEqual(pixel.canvas[0] % 320, 0);
