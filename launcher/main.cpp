@@ -26,6 +26,7 @@
 #include "launcher/private_folder.h"
 #include "launcher/user_folders.h"
 #include "mode13_version.h"
+#include "tools/command_line/standard_streams.h"
 
 extern char** environ;
 
@@ -257,6 +258,7 @@ void settings_for_the_program(const fs::path& start, const Request& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!tools::open_missing_standard_streams()) return 1;
   const std::vector<std::string_view> words(argv + 1, argv + argc);
   if (words.size() == 1 && words[0] == "--help") {
     std::fputs(kUsage, stdout);

@@ -15,6 +15,7 @@
 #include "mode13_version.h"
 #include "tools/command_line/command_line.h"
 #include "tools/command_line/one_line.h"
+#include "tools/command_line/standard_streams.h"
 #include "tools/converter/convert.h"
 #include "tools/formats/file_bytes.h"
 #include "tools/formats/png_picture.h"
@@ -256,6 +257,7 @@ int run(const Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!tools::open_missing_standard_streams()) return 1;
   // Past a file-size limit the write fails and says so in one line, rather
   // than the process dying of the signal.
   std::signal(SIGXFSZ, SIG_IGN);

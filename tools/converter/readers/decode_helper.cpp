@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "tools/command_line/standard_streams.h"
 #include "tools/converter/readers/bounded_read.h"
 #include "tools/converter/readers/format_readers.h"
 #include "tools/converter/readers/photo_limits.h"
@@ -28,6 +29,7 @@ readers::DecodedPhoto decode(const std::string& reader, const std::vector<std::u
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!tools::open_missing_standard_streams()) return 1;
   // Started by hand (--help, or on a terminal): it says what it is, and its
   // result, binary, never reaches a terminal.
   if (argc != 2 || !known_reader(argv[1]) || ::isatty(0) || ::isatty(1)) {
