@@ -408,6 +408,62 @@ TEST_F(PhotoReaders, BombsAreRefusedInOneLine) {
   }
 }
 
+// A TIFF's size is read as libtiff reads it, or a header could pass the
+// check with one size and have the child allocate for another: the first
+// of two ImageWidth tags counts, and a signed or a short one is a size too.
+// Each claims 60000 x 60000 (30000 x 30000 as a signed short) over a strip
+// the file does not hold, and is refused by its header, before the child.
+TEST_F(PhotoReaders, TiffSizeIsReadAsLibtiffReadsIt) {
+  struct Entry {
+    unsigned tag, type;
+    std::uint32_t value;
+  };
+  const auto tiff = [](bool little, std::vector<Entry> sides) {
+    Bytes b = little ? Bytes{'I', 'I', 42, 0, 8, 0, 0, 0} : Bytes{'M', 'M', 0, 42, 0, 0, 0, 8};
+    const auto put = [&](std::uint32_t value, int bytes) {
+      for (int i = 0; i < bytes; ++i) {
+        const int shift = 8 * (little ? i : bytes - 1 - i);
+        b.push_back(static_cast<std::uint8_t>(value >> shift));
+      }
+    };
+    for (const Entry& e : {Entry{258, 3, 8}, Entry{259, 3, 1}, Entry{262, 3, 1}, Entry{273, 4, 200},
+                           Entry{278, 4, 60000}, Entry{279, 4, 3600000000u}}) {
+      sides.push_back(e);
+    }
+    put(static_cast<std::uint32_t>(sides.size()), 2);
+    for (const Entry& e : sides) {
+      put(e.tag, 2);
+      put(e.type, 2);
+      put(1, 4);
+      // A value shorter than four bytes sits at the start of the field.
+      const int bytes = e.type == 3 || e.type == 8 ? 2 : 4;
+      put(e.value, bytes);
+      put(0, 4 - bytes);
+    }
+    b.resize(256);
+    return b;
+  };
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* said;
+  } cases[] = {
+      {"first-of-two.tif", tiff(true, {{256, 4, 60000}, {256, 4, 10}, {257, 4, 60000}, {257, 4, 10}}), "60000 x 60000"},
+      {"signed-long.tif", tiff(true, {{256, 9, 60000}, {257, 9, 60000}}), "60000 x 60000"},
+      {"signed-short.tif", tiff(true, {{256, 8, 30000}, {257, 8, 30000}}), "30000 x 30000"},
+      {"big-endian-short.tif", tiff(false, {{256, 3, 60000}, {257, 3, 60000}}), "60000 x 60000"},
+      {"mixed.tif", tiff(false, {{256, 9, 60000}, {257, 3, 60000}, {256, 3, 1}}), "60000 x 60000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run = convert(write(c.name, c.bytes));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.error_output.find(std::string(": the picture is ") + c.said + ", more pixels than"),
+              std::string::npos)
+        << run.error_output;
+  }
+}
+
 // A 56-byte damaged GIF that had SDL2_image free an address it never
 // allocated; and a format we do not read, refused with the list of those
 // we do.
