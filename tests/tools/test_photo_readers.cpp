@@ -526,4 +526,33 @@ TEST(ReaderSandbox, EachWayAChildEndsIsOneReason) {
   EXPECT_EQ(readers::run_limited("/bin/cat", {}, Bytes{'o', 'k'}, 1000, {1 << 30, 5, 5}, "cat"), (Bytes{'o', 'k'}));
 }
 
+// A reader taken over by its file can reach nothing beyond it: confined,
+// a try at a file, a socket, a process or a signal ends it at once, named
+// in one line; what decoding needs (its input, its output) still works.
+TEST(ReaderSandbox, AConfinedReaderThatReachesOutIsStoppedAndNamed) {
+  TempFolder folder;
+  const std::string made = (folder / "made").string();
+  const readers::ChildLimits limits = readers::reader_limits();
+  const auto run = [&](std::vector<std::string> arguments) {
+    return readers::run_limited(CONFINED_PROBE_EXE, arguments, Bytes{'o', 'k'}, 1000, limits, "the TIFF reader");
+  };
+  EXPECT_EQ(run({"echo"}), (Bytes{'o', 'k'}));
+  std::vector<std::vector<std::string>> reaching = {{"create", made}, {"socket"}, {"fork"}, {"exec"}, {"signal"}};
+#ifndef MODE13_SANITIZED
+  // A sanitizer build lets its runtime read files (its own maps).
+  reaching.push_back({"open", "/etc/passwd"});
+#endif
+  for (const std::vector<std::string>& arguments : reaching) {
+    SCOPED_TRACE(arguments[0]);
+    try {
+      run(arguments);
+      ADD_FAILURE() << "not stopped";
+    } catch (const readers::PhotoError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "the TIFF reader tried to reach beyond its file (a file, a socket or a process) and was stopped");
+    }
+  }
+  EXPECT_FALSE(fs::exists(made));
+}
+
 }  // namespace

@@ -265,6 +265,10 @@ std::vector<std::uint8_t> run_limited(const std::string& program, const std::vec
                        " s of processor time and was stopped");
     }
     if (WTERMSIG(status) == SIGKILL) throw PhotoError(who + " was killed (out of processor time or memory)");
+    // The kernel's answer to a call the child's confinement does not allow.
+    if (WTERMSIG(status) == SIGSYS) {
+      throw PhotoError(who + " tried to reach beyond its file (a file, a socket or a process) and was stopped");
+    }
     throw PhotoError(who + " crashed on it (signal " + signal_name(WTERMSIG(status)) + ")");
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127) throw PhotoError("cannot run " + who + ", " + program);
