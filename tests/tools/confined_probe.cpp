@@ -2,7 +2,8 @@
 // confines itself, then does ACTION, standing in for a decoder that a
 // hostile file has taken over. "echo" copies its input to its output, as
 // a decoder may; the others reach out: "create" and "open" a file at PATH
-// (for writing, for reading), "socket", "fork", "exec", "signal" its parent.
+// (for writing, for reading), "socket", "fork", "exec", "signal" its parent;
+// "overflow" reads past a block, as a broken decoder may.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -41,5 +42,12 @@ int main(int argc, char** argv) {
     return 4;
   }
   if (std::strcmp(action, "signal") == 0) return kill(getppid(), 0) == 0 ? 0 : 4;
+  if (std::strcmp(action, "overflow") == 0) {
+    // A decoder's memory error: a sanitizer build reports it.
+    volatile char* bytes = new char[8];
+    const char past = bytes[8 + argc];
+    delete[] bytes;
+    return past;
+  }
   return 2;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <seccomp.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -55,6 +56,9 @@ void confine_to_decoding() {
   // look at a path.
   allow(filter, SCMP_SYS(fstat));
   allow_when(filter, SCMP_SYS(newfstatat), SCMP_A3(SCMP_CMP_EQ, static_cast<scmp_datum_t>(AT_EMPTY_PATH)));
+  // Whether a descriptor is a terminal, as a library asks before it writes
+  // an error (colours, buffering).
+  allow_when(filter, SCMP_SYS(ioctl), SCMP_A1(SCMP_CMP_EQ, static_cast<scmp_datum_t>(TCGETS)));
   // Memory.
   for (int call : {SCMP_SYS(brk), SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect),
                    SCMP_SYS(madvise)}) {
@@ -89,12 +93,13 @@ void confine_to_decoding() {
   // only in a sanitizer build, which nobody ships, a file may be opened,
   // for reading only.
   allow_when(filter, SCMP_SYS(openat), SCMP_A2(SCMP_CMP_MASKED_EQ, O_ACCMODE | O_CREAT | O_TRUNC, O_RDONLY));
-  for (int call : {SCMP_SYS(readlink), SCMP_SYS(getdents64), SCMP_SYS(sched_getparam), SCMP_SYS(getppid),
+  allow_when(filter, SCMP_SYS(open), SCMP_A1(SCMP_CMP_MASKED_EQ, O_ACCMODE | O_CREAT | O_TRUNC, O_RDONLY));
+  for (int call : {SCMP_SYS(readlink), SCMP_SYS(getdents64), SCMP_SYS(fcntl), SCMP_SYS(newfstatat), SCMP_SYS(stat),
+                   SCMP_SYS(lstat), SCMP_SYS(access), SCMP_SYS(faccessat), SCMP_SYS(readlinkat), SCMP_SYS(sched_getparam), SCMP_SYS(getppid),
                    SCMP_SYS(getrusage), SCMP_SYS(prlimit64)}) {
     allow(filter, call);
   }
   allow_when(filter, SCMP_SYS(prctl), SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(PR_GET_DUMPABLE)));
-  allow_when(filter, SCMP_SYS(newfstatat), SCMP_A3(SCMP_CMP_EQ, 0));
 #endif
   if (const int error = seccomp_load(filter.context)) refuse("seccomp_load", -error);
 }
