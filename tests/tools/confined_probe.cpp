@@ -44,10 +44,11 @@ int main(int argc, char** argv) {
   if (std::strcmp(action, "signal") == 0) return kill(getppid(), 0) == 0 ? 0 : 4;
   if (std::strcmp(action, "overflow") == 0) {
     // A decoder's memory error: a sanitizer build reports it.
-    volatile char* bytes = new char[8];
-    const char past = bytes[8 + argc];
+    char* bytes = new char[8];
+    volatile int past = 8;
+    const char beyond = bytes[past];
     delete[] bytes;
-    return past;
+    return beyond;
   }
   return 2;
 }

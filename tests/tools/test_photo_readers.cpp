@@ -526,6 +526,38 @@ TEST(ReaderSandbox, EachWayAChildEndsIsOneReason) {
   EXPECT_EQ(readers::run_limited("/bin/cat", {}, Bytes{'o', 'k'}, 1000, {1 << 30, 5, 5}, "cat"), (Bytes{'o', 'k'}));
 }
 
+// A crash is told apart from a refusal, with what the child said before
+// it: a fuzzer counts it as a finding. A sanitizer build's report is one
+// too, even under the confinement.
+TEST(ReaderSandbox, ACrashIsToldApartWithWhatTheChildSaid) {
+  const readers::ChildLimits limits = readers::reader_limits();
+  try {
+    readers::run_limited("/bin/sh", {"-c", "echo last words >&2; kill -SEGV $$"}, Bytes(10, 'x'), 1000, limits,
+                         "the reader");
+    ADD_FAILURE() << "no crash";
+  } catch (const readers::ChildCrashed& crash) {
+    EXPECT_EQ(crash.report, "last words\n");
+  }
+  // A refusal is no crash.
+  EXPECT_THROW(readers::run_limited("/bin/sh", {"-c", "echo why >&2; exit 3"}, Bytes(10, 'x'), 1000, limits, "r"),
+               readers::PhotoError);
+  try {
+    readers::run_limited("/bin/sh", {"-c", "exit 3"}, Bytes(10, 'x'), 1000, limits, "r");
+  } catch (const readers::ChildCrashed&) {
+    ADD_FAILURE() << "a status taken for a crash";
+  } catch (const readers::PhotoError&) {
+  }
+#ifdef MODE13_SANITIZED
+  try {
+    readers::run_limited(CONFINED_PROBE_EXE, {"overflow"}, Bytes(10, 'x'), 1000, limits, "the reader");
+    ADD_FAILURE() << "no report";
+  } catch (const readers::ChildCrashed& crash) {
+    EXPECT_NE(crash.report.find("heap-buffer-overflow"), std::string::npos) << crash.report;
+    EXPECT_NE(std::string(crash.what()).find("a sanitizer's report"), std::string::npos) << crash.what();
+  }
+#endif
+}
+
 // A reader taken over by its file can reach nothing beyond it: confined,
 // a try at a file, a socket, a process or a signal ends it at once, named
 // in one line; what decoding needs (its input, its output) still works.
