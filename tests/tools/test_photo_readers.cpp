@@ -9,11 +9,14 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tools/converter/readers/decoded_photo.h"
 #include "tools/formats/file_bytes.h"
+#include "tools/formats/picture_readers.h"
+#include "tools/converter/readers/photo_limits.h"
 #include "tools/converter/readers/read_photo.h"
 #include "tools/converter/readers/sample_files.h"
 #include "tools/converter/readers/sandbox.h"
@@ -119,6 +122,69 @@ TEST_F(PhotoReaders, EveryFormatShowsItsColours) {
   ASSERT_FALSE(gif.indexed());
   EXPECT_EQ(seen_at(gif, 10, 10).a, 255);
   EXPECT_EQ(seen_at(gif, 50, 40).a, 0);
+}
+
+// The largest picture taken, stored as largely as a format holds it: an
+// uncompressed TIFF of 8192 x 8192 at four channels of 16 bits, 512 MiB of
+// pixels, is read (its top quarter opaque red, the rest see-through over the
+// black background); a byte more than it can need is refused.
+TEST_F(PhotoReaders, TheLargestPictureAtSixteenBitsIsTakenAndNoFileLarger) {
+  constexpr std::uint32_t kSide = 8192, kRowsAStrip = 64, kStrips = kSide / kRowsAStrip;
+  constexpr std::uint32_t kStripBytes = kSide * 8 * kRowsAStrip;
+  Bytes head = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  const auto put = [&head](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) head.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  };
+  const std::uint32_t entries = 11, after_directory = 8 + 2 + entries * 12 + 4;
+  const std::uint32_t bits_at = after_directory, offsets_at = bits_at + 8, counts_at = offsets_at + 4 * kStrips;
+  const std::uint32_t pixels_at = counts_at + 4 * kStrips;
+  put(entries, 2);
+  const struct {
+    std::uint32_t tag, type, count, value;
+  } directory[] = {{256, 4, 1, kSide},     {257, 4, 1, kSide},         {258, 3, 4, bits_at},
+                   {259, 3, 1, 1},         {262, 3, 1, 2},             {273, 4, kStrips, offsets_at},
+                   {277, 3, 1, 4},         {278, 4, 1, kRowsAStrip},   {279, 4, kStrips, counts_at},
+                   {284, 3, 1, 1},         {338, 3, 1, 2}};  // unassociated alpha
+  for (const auto& e : directory) {
+    put(e.tag, 2);
+    put(e.type, 2);
+    put(e.count, 4);
+    put(e.value, 4);
+  }
+  put(0, 4);
+  for (int i = 0; i < 4; ++i) put(16, 2);
+  for (std::uint32_t i = 0; i < kStrips; ++i) put(pixels_at + i * kStripBytes, 4);
+  for (std::uint32_t i = 0; i < kStrips; ++i) put(kStripBytes, 4);
+  const fs::path path = folder / "largest.tif";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    const Bytes red = {0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF};
+    Bytes row;
+    for (std::uint32_t x = 0; x < kSide; ++x) row.insert(row.end(), red.begin(), red.end());
+    for (std::uint32_t y = 0; y < kSide / 4; ++y) {
+      out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
+    }
+  }
+  // The rest, zeros, costs no disk.
+  const std::size_t whole = pixels_at + std::size_t{kStripBytes} * kStrips;
+  ASSERT_LE(whole, readers::kMostFileBytes);
+  fs::resize_file(path, whole);
+  const fs::path cel = folder / "largest.cel";
+  const ToolRun run = run_tool(MODE13_PICTURE_EXE, {path.string(), cel.string()}, scratch.path());
+  ASSERT_EQ(run.status, 0) << run.error_output;
+  const CelContents contents = read_cel(pictures::load_file(cel));
+  ASSERT_EQ(contents.problem, "");
+  const auto shown = [&](int x, int y) {
+    return contents.palette[contents.pixels[static_cast<std::size_t>(y * contents.width + x)]];
+  };
+  EXPECT_EQ(shown(contents.width / 2, 2), (Colour{63, 0, 0}));
+  EXPECT_EQ(shown(contents.width / 2, contents.height - 3), (Colour{0, 0, 0}));
+
+  fs::resize_file(path, readers::kMostFileBytes + 1);
+  const ToolRun larger = run_tool(MODE13_PICTURE_EXE, {path.string(), cel.string(), "--force"}, scratch.path());
+  EXPECT_EQ(larger.status, 1);
+  EXPECT_NE(larger.error_output.find("the file holds more than 513 MiB"), std::string::npos) << larger.error_output;
 }
 
 // Each EXIF orientation shows the stored quarters where a viewer shows

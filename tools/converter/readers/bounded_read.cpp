@@ -30,7 +30,7 @@ std::vector<std::uint8_t> read_bounded(int fd, std::size_t most) {
     if (n == 0) return bytes;
     if (bytes.size() + static_cast<std::size_t>(n) > most) {
       throw PhotoError("the file holds more than " + std::to_string(most >> 20) +
-                       " MiB, more than any picture of 8192 x 8192 needs");
+                       " MiB, more than any picture of 8192 x 8192 can");
     }
     bytes.insert(bytes.end(), chunk, chunk + n);
   }
