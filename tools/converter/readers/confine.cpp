@@ -111,6 +111,9 @@ void confine_to_decoding() {
     allow(filter, call);
   }
   allow_when(filter, SCMP_SYS(prctl), argument(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(PR_GET_DUMPABLE)));
+  // Its slow unwinder tries whether memory is readable by writing it into
+  // a pipe of its own.
+  for (int call : {SCMP_SYS(pipe2), SCMP_SYS(pipe), SCMP_SYS(write)}) allow(filter, call);
 #endif
   if (const int error = seccomp_load(filter.context)) refuse("seccomp_load", -error);
 }
