@@ -26,6 +26,7 @@
 #include "launcher/private_folder.h"
 #include "launcher/user_folders.h"
 #include "mode13_version.h"
+#include "tools/command_line/one_line.h"
 #include "tools/command_line/standard_streams.h"
 
 extern char** environ;
@@ -204,7 +205,9 @@ void convert_photo(const fs::path& own, const std::string& photo_given, const st
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
   // A converter that died saying nothing still leaves a reason.
-  if (told.empty()) pass_on("mode13: " + photo_given + ": could not be converted (mode13-picture ended without a word)\n");
+  if (told.empty()) {
+    pass_on("mode13: " + tools::one_line(photo_given) + ": could not be converted (mode13-picture ended without a word)\n");
+  }
   throw ConversionFailed{std::move(told)};
 }
 
@@ -286,13 +289,13 @@ int main(int argc, char** argv) {
     title = request.program->name;
     run(request);
   } catch (const UsageError& wrong) {
-    const std::string line = std::string("mode13: ") + wrong.what() + "\n";
+    const std::string line = "mode13: " + tools::one_line(wrong.what()) + "\n";
     std::fprintf(stderr, "%s%s", line.c_str(), kUsage);
     return failed(2, line);
   } catch (const ConversionFailed& conversion) {
     return failed(1, conversion.said);
   } catch (const std::exception& failure) {
-    const std::string line = std::string("mode13: ") + failure.what() + "\n";
+    const std::string line = "mode13: " + tools::one_line(failure.what()) + "\n";
     std::fputs(line.c_str(), stderr);
     return failed(1, line);
   }

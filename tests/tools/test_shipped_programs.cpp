@@ -143,9 +143,14 @@ TEST(ShippedPrograms, SettingsValuesAreShownEscaped) {
       {{{"VGA_FRAMES", "1\r2"}}, "1\\x0D2"},
       {{{"VGA_KEYS", "1:press:\x1b"}}, "\\x1B"},
   };
-  for (const char* program : {ROTATE_EXE, TORVEX_EXE}) {
+  // The launcher's run is the program's, and its own words the same.
+  const std::vector<std::vector<std::string>> runs = {{ROTATE_EXE}, {TORVEX_EXE}, {MODE13_EXE, "torvex"}};
+  for (const std::vector<std::string>& words : runs) {
     for (const auto& c : cases) {
-      const ProgramRun run = run_program(program, DEMO_DIR, headless(c.settings));
+      Settings settings = headless(c.settings);
+      settings["TMPDIR"] = scratch.path().string();
+      const ProgramRun run =
+          run_program(words[0], DEMO_DIR, settings, 60, {}, std::vector<std::string>(words.begin() + 1, words.end()));
       SCOPED_TRACE(run.error_output);
       EXPECT_EQ(run.exit_status, 2);
       EXPECT_NE(run.error_output.find(c.shown), std::string::npos);
@@ -154,6 +159,10 @@ TEST(ShippedPrograms, SettingsValuesAreShownEscaped) {
                                [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }));
     }
   }
+  const ProgramRun unknown = run_program(MODE13_EXE, DEMO_DIR, {}, 60, {}, {"\x1b[2Jrotate"});
+  EXPECT_EQ(unknown.exit_status, 2);
+  EXPECT_EQ(unknown.error_output.substr(0, unknown.error_output.find('\n') + 1),
+            "mode13: no program \\x1B[2Jrotate (mode13 --list names them)\n");
 }
 
 }  // namespace
