@@ -54,6 +54,9 @@ void confine_to_decoding() {
   if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) refuse("PR_SET_NO_NEW_PRIVS", errno);
   Filter filter;
   if (filter.context == nullptr) refuse("seccomp_init", ENOMEM);
+  // Every thread, even one already running (a sanitizer's own), not only
+  // the one that asks.
+  if (const int error = seccomp_attr_set(filter.context, SCMP_FLTATR_CTL_TSYNC, 1)) refuse("seccomp_attr_set", -error);
   // Reading the input (SDL2_image reads and seeks through it), writing
   // the result (1) and what the libraries or a sanitizer say (2).
   for (int call : {SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(pread64), SCMP_SYS(lseek), SCMP_SYS(close)}) {
