@@ -43,8 +43,8 @@ void allow(const Filter& filter, int call) {
 
 template <typename... Conditions>
 void allow_when(const Filter& filter, int call, Conditions... conditions) {
-  const int error =
-      seccomp_rule_add(filter.context, SCMP_ACT_ALLOW, call, static_cast<unsigned>(sizeof...(conditions)), conditions...);
+  const int error = seccomp_rule_add(filter.context, SCMP_ACT_ALLOW, call, static_cast<unsigned>(sizeof...(conditions)),
+                                     conditions...);
   if (error != 0) refuse("seccomp_rule_add", -error);
 }
 
@@ -74,8 +74,8 @@ void confine_to_decoding() {
   // an error (colours, buffering).
   allow_when(filter, SCMP_SYS(ioctl), argument(1, SCMP_CMP_EQ, static_cast<scmp_datum_t>(TCGETS)));
   // Memory.
-  for (int call : {SCMP_SYS(brk), SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect),
-                   SCMP_SYS(madvise)}) {
+  for (int call :
+       {SCMP_SYS(brk), SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect), SCMP_SYS(madvise)}) {
     allow(filter, call);
   }
   // Threads (libheif's decoders start some) and their waits, but no new
@@ -109,8 +109,8 @@ void confine_to_decoding() {
   allow_when(filter, SCMP_SYS(openat), argument(2, SCMP_CMP_MASKED_EQ, O_ACCMODE | O_CREAT | O_TRUNC, O_RDONLY));
   allow_when(filter, SCMP_SYS(open), argument(1, SCMP_CMP_MASKED_EQ, O_ACCMODE | O_CREAT | O_TRUNC, O_RDONLY));
   for (int call : {SCMP_SYS(readlink), SCMP_SYS(getdents64), SCMP_SYS(fcntl), SCMP_SYS(newfstatat), SCMP_SYS(stat),
-                   SCMP_SYS(lstat), SCMP_SYS(access), SCMP_SYS(faccessat), SCMP_SYS(readlinkat), SCMP_SYS(sched_getparam), SCMP_SYS(getppid),
-                   SCMP_SYS(getrusage), SCMP_SYS(prlimit64)}) {
+                   SCMP_SYS(lstat), SCMP_SYS(access), SCMP_SYS(faccessat), SCMP_SYS(readlinkat),
+                   SCMP_SYS(sched_getparam), SCMP_SYS(getppid), SCMP_SYS(getrusage), SCMP_SYS(prlimit64)}) {
     allow(filter, call);
   }
   allow_when(filter, SCMP_SYS(prctl), argument(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(PR_GET_DUMPABLE)));
