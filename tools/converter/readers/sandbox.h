@@ -1,7 +1,8 @@
 // Readers we cannot harden (SDL2_image's BMP, TGA and TIFF; libheif's
 // codecs) run in a child process, mode13-picture-decode, with limits on
-// its address space, processor time and wall-clock time, so that a crash,
-// a runaway allocation or an endless loop in them becomes one line.
+// its address space, processor time and wall-clock time, and confined to
+// its own file (confine.h), so that a crash, a runaway allocation, an
+// endless loop or a take-over by the file in them becomes one line.
 #pragma once
 
 #include <cstddef>
