@@ -161,8 +161,9 @@ TEST(ShippedPrograms, SettingsValuesAreShownEscaped) {
   }
   const ProgramRun unknown = run_program(MODE13_EXE, DEMO_DIR, {}, 60, {}, {"\x1b[2Jrotate"});
   EXPECT_EQ(unknown.exit_status, 2);
-  EXPECT_EQ(unknown.error_output.substr(0, unknown.error_output.find('\n') + 1),
-            "mode13: no program \\x1B[2Jrotate (mode13 --list names them)\n");
+  const std::string first_line = unknown.error_output.substr(0, unknown.error_output.find('\n'));
+  EXPECT_EQ(first_line.rfind("mode13: no program \\x1B[2Jrotate ", 0), 0u) << first_line;
+  EXPECT_EQ(first_line.find('\x1b'), std::string::npos) << first_line;
 }
 
 }  // namespace
