@@ -10,6 +10,9 @@
 // palettes are rounded to 6 bits), and ImageMagick's also at the 8 bits its
 // file holds. Ours is mode13-picture's own file, made with each dithering.
 //
+// In motion: the shimmer of each dithering in the programs' own spin (see
+// print_shimmer), from which the converter's default dithering is chosen.
+//
 // Time: one whole run from the photo file to the picture, as a user runs
 // it: mode13-picture (beside this program in build/bin/) against each
 // peer at the same size (pngquant's route is its two runs together), wall
@@ -26,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -82,7 +86,8 @@ constexpr const char* kHelp =
     "Compares mode13-picture with ImageMagick's convert and with convert then\n"
     "pngquant, on the sample photos and on each PHOTO: the colours (PSNR in dB\n"
     "against Pillow's Lanczos resize, higher is closer) and the time of one whole\n"
-    "conversion from the file (wall and CPU ms, median of N rounds, default 5).\n"
+    "conversion from the file (wall and CPU ms, median of N rounds, default 5);\n"
+    "and, for each dithering, the shimmer in rotate's and torvex's spin.\n"
     "Needs /usr/bin/convert, /usr/bin/pngquant and python3 with Pillow.\n"
     "  --keep FOLDER  keep the pictures made in FOLDER (made if missing)\n"
     "  --runs N       rounds for each time (1 to 99)\n"
@@ -225,10 +230,14 @@ class Routes {
   fs::path ours(const std::string& dither) const {
     return stem_ + "-ours-" + dither + (layout_.spin_fit ? ".cel" : ".pcx");
   }
-  std::vector<std::string> ours_run(const std::string& dither) const {
+  static fs::path ours_tool() {
     static const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path() / "mode13-picture";
-    std::vector<std::string> words = {tool.string(), photo_.file.string(), ours(dither).string(), "--force",
-                                      "--dither", dither};
+    return tool;
+  }
+  std::vector<std::string> ours_run(const std::string& dither) const {
+    // No dithering named: the converter's default.
+    std::vector<std::string> words = {ours_tool().string(), photo_.file.string(), ours(dither).string(), "--force"};
+    if (!dither.empty()) words.insert(words.end(), {"--dither", dither});
     if (!layout_.spin_fit) words.insert(words.end(), {"--size", text_of(size_)});
     return words;
   }
@@ -277,18 +286,23 @@ void make_references(const Photo& photo, const fs::path& folder) {
   run(words, folder / "log.txt");
 }
 
-void print_colours(const Photo& photo, const fs::path& folder) {
+// PSNR of ours by dithering (as kDitherings), for each layout.
+using OursPsnr = std::vector<std::vector<double>>;
+
+OursPsnr print_colours(const Photo& photo, const fs::path& folder) {
+  OursPsnr ours(std::size(kLayouts));
   const fs::path decoded = decoded_file(photo, folder);
   save_ppm(decoded, photo.image);
   make_references(photo, folder);
-  for (const Layout& layout : kLayouts) {
-    Routes routes(photo, layout, folder);
+  for (std::size_t at = 0; at < std::size(kLayouts); ++at) {
+    Routes routes(photo, kLayouts[at], folder);
     routes.measure_colours(decoded);
     const RgbImage reference = picture_in(routes.reference());
     std::printf("%-12s %-9s", photo.name.c_str(), text_of(routes.size()).c_str());
     for (const char* dither : kDitherings) {
       routes.run_logged(routes.ours_run(dither));
-      std::printf(" %9.2f", psnr(reference, picture_in(routes.ours(dither))));
+      ours[at].push_back(psnr(reference, picture_in(routes.ours(dither))));
+      std::printf(" %9.2f", ours[at].back());
     }
     routes.run_logged(routes.imagemagick_run());
     const RgbImage theirs = picture_in(routes.imagemagick());
@@ -298,6 +312,7 @@ void print_colours(const Photo& photo, const fs::path& folder) {
                 psnr(reference, at_six_bits(picture_in(routes.pngquant()))));
   }
   fs::remove(decoded);
+  return ours;
 }
 
 void print_times(const Photo& photo, const fs::path& folder, int runs) {
@@ -308,7 +323,7 @@ void print_times(const Photo& photo, const fs::path& folder, int runs) {
     for (int round = 0; round < runs; ++round) {
       for (int who = 0; who < kWho; ++who) {
         Cost cost;
-        if (who == kOurs) cost = routes.run_logged(routes.ours_run("diffusion"));
+        if (who == kOurs) cost = routes.run_logged(routes.ours_run(""));
         if (who == kImageMagickRoute) cost = routes.run_logged(routes.imagemagick_run());
         if (who == kPngquantRoute) {
           cost = routes.run_logged(routes.resize_run());
@@ -328,6 +343,73 @@ void print_times(const Photo& photo, const fs::path& folder, int runs) {
       const double wall_theirs = median(wall[who]), cpu_theirs = median(cpu[who]);
       std::printf(" %7.0f %7.0f %5.2f %5.2f", wall_theirs, cpu_theirs, wall_ours / wall_theirs,
                   cpu_ours / cpu_theirs);
+    }
+    std::printf("\n");
+  }
+}
+
+// Shimmer: a picture that turns and zooms is sampled anew each frame, and
+// a dithered picture's grain then sparkles. Each program is run headless
+// on the picture made with each dithering, over frames of its own motion;
+// the figure is how much a pixel changes from frame to frame (the mean
+// difference of its components, 0 to 255) beyond what it changes with the
+// undithered picture, whose changes are the motion's alone.
+constexpr int kShimmerFrames = 180;
+
+struct Program {
+  const char* name;
+  const char* picture;  // the name it reads its picture by
+  const char* extension;
+  std::size_t layout;   // the still's layout in the colours' table
+};
+constexpr Program kPrograms[] = {{"rotate", "Q'Varen.Cel", ".cel", 0}, {"torvex", "texture.PCX", ".pcx", 1}};
+
+// The mean change between frames of `program` run on `picture`.
+double frame_change(const Program& program, const fs::path& picture, const fs::path& folder) {
+  const fs::path demo = folder / "demo";
+  fs::remove_all(demo);
+  fs::create_directories(demo);
+  fs::copy_file(picture, demo / program.picture);
+  const fs::path frames = demo / "frames";
+  static const fs::path programs = fs::read_symlink("/proc/self/exe").parent_path();
+  const std::string tool = (programs / program.name).string();
+  // The settings go in by a shell-less env run: env NAME=VALUE... PROGRAM.
+  run({"/usr/bin/env", "-C", demo.string(), "VGA_HEADLESS=1", "VGA_FRAMES=" + std::to_string(kShimmerFrames),
+       "VGA_RECORD=" + frames.string() + "/", tool},
+      folder / "log.txt");
+  double change = 0;
+  std::optional<RgbImage> before;
+  for (int n = 1; n <= kShimmerFrames; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", n);
+    RgbImage frame = picture_in(frames / name);
+    if (before) {
+      double sum = 0;
+      for (std::size_t i = 0; i < frame.rgb.size(); ++i) sum += std::abs(frame.rgb[i] - before->rgb[i]);
+      change += sum / static_cast<double>(frame.rgb.size());
+    }
+    before = std::move(frame);
+  }
+  fs::remove_all(demo);
+  return change / (kShimmerFrames - 1);
+}
+
+// The still picture's PSNR (from the colours' table) and the shimmer of
+// each dithering, for each program on the picture it takes by default.
+void print_shimmer(const Photo& photo, const OursPsnr& still, const fs::path& folder) {
+  for (const Program& program : kPrograms) {
+    const fs::path base = folder / (photo.name + "-" + program.name);
+    std::vector<double> changes;
+    for (const char* dither : kDitherings) {
+      const fs::path made = base.string() + "-" + dither + program.extension;
+      run({Routes::ours_tool().string(), photo.file.string(), made.string(), "--force", "--dither", dither},
+          folder / "log.txt");
+      changes.push_back(frame_change(program, made, folder));
+    }
+    const double undithered = changes.back();  // kDitherings ends with "none"
+    std::printf("%-12s %-7s %6.3f", photo.name.c_str(), program.name, undithered);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      std::printf(" %7.2f %6.1f", still[program.layout][i], 100 * (changes[i] - undithered) / undithered);
     }
     std::printf("\n");
   }
@@ -357,7 +439,16 @@ void report(const Arguments& arguments, const fs::path& folder) {
               "dithering, the peers with 254 colours, shown: rounded to the display's 6 bits\n");
   std::printf("%-12s %-9s %9s %9s %9s %9s %9s %9s\n", "picture", "size", "diffusion", "ordered", "none",
               "IM 8-bit", "IM shown", "pngquant");
-  for (const Photo& photo : photos) print_colours(photo, folder);
+  std::vector<OursPsnr> still;
+  for (const Photo& photo : photos) still.push_back(print_colours(photo, folder));
+  std::printf("\nIn motion, over %d frames of each program: motion, the mean change of a pixel's components\n"
+              "from frame to frame (0 to 255) with the undithered picture; for each dithering the still's PSNR\n"
+              "(from above: the CEL for rotate, 320x200 for torvex) and its shimmer, the change beyond the\n"
+              "motion's in %% of it (lower sparkles less)\n", kShimmerFrames);
+  std::printf("%-12s %-7s %6s", "picture", "program", "motion");
+  for (const char* dither : kDitherings) std::printf(" %14s", dither);
+  std::printf("\n");
+  for (std::size_t i = 0; i < photos.size(); ++i) print_shimmer(photos[i], still[i], folder);
   std::printf("\nTime of one conversion from the file, ms, median of %d; ratio: ours / theirs\n", arguments.runs);
   std::printf("%-12s %-11s %-9s %7s %7s %7s %7s %5s %5s %7s %7s %5s %5s\n", "picture", "photo", "size", "wall",
               "CPU", "IM wall", "IM CPU", "wall", "CPU", "pq wall", "pq CPU", "wall", "CPU");
