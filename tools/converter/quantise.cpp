@@ -162,11 +162,11 @@ std::vector<std::uint8_t> ordered(const std::vector<liq_color>& rgba, int width,
 }
 
 // The quantiser's speed for choosing a picture's own palette among all
-// 8-bit colours: on a 320 x 200 photo, 3 takes 70 % of the time of 1 for
-// at most 0.05 dB less; from 5 on it loses up to 1 dB on some pictures.
-// Mapping onto colours already chosen is quick at any speed, and 1 gives
-// it the most careful dithering.
-constexpr int kChoosingSpeed = 3;
+// 8-bit colours: on a 320 x 200 photo 5 takes 45 % of the time of 1 and
+// 65 % of 3's, for at most 0.1 dB less (bench/picture_quality); from 6 on
+// it loses up to 1 dB on some pictures. Mapping onto colours already
+// chosen is quick at any speed, and 1 gives it the most careful dithering.
+constexpr int kChoosingSpeed = 5;
 
 // One run of the quantiser over the picture: a palette of at most `most`
 // colours, the fixed ones among them, chosen at `bits_dropped` fewer bits
