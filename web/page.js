@@ -534,11 +534,18 @@ document.getElementById('leave-fullscreen').addEventListener('click', toggleFull
 // converted in the page for the program on screen while it runs on, which
 // then starts again on it. The photo stays the picture of both programs,
 // converted for the other when it is chosen, until another photo or ours is
-// chosen. A file that cannot be converted is named, and changes nothing.
-function usePicture(file) {
+// chosen. A file that cannot be converted is named, and changes nothing;
+// so is one refused before it is read (picture_check.js).
+async function usePicture(file) {
   const program = Object.keys(PROGRAMS).find(p => PROGRAMS[p].pattern.test(file.name));
+  const checked = ++photos;  // a photo still converting, or a file still checked, would start over it
+  const problem = await pictureProblem(file, program ? PROGRAMS[program].picture : null);
+  if (checked !== photos) return;
+  if (problem) {
+    showProblems([`${file.name}: ${problem}`]);
+    return;
+  }
   if (program) {
-    ++photos;  // a photo still converting would start over it
     remember(pictures, program, file.arrayBuffer().then(buffer => ({name: file.name, bytes: new Uint8Array(buffer), from: 'file'})));
     start(program);
     return;

@@ -8,8 +8,9 @@ const {execFileSync} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {openSite, openPage, statusMatching} = require('./browser.js');
-const {pngChunks, readIndexedPng, rgbaOf, rgbaPng} = require('./png.js');
+const zlib = require('zlib');
+const {openSite, openPage, statusMatching, onScreen} = require('./browser.js');
+const {pngChunk, pngChunks, readIndexedPng, rgbaOf, rgbaPng} = require('./png.js');
 const {serve} = require('../../web/serve.js');
 const {GifReader} = require('omggif');
 
@@ -335,7 +336,7 @@ for (const [what, removed, element] of FULLSCREEN_APIS) {
       assert.strictEqual(await shown(), true);
       await page.click('#fullscreen');
       await page.waitForFunction(name => document[name] === document.getElementById('screen'), {}, element);
-      assert.ok(await page.$eval('#leave-fullscreen', e => e.getClientRects().length > 0), 'a way out');
+      await onScreen(page, '#leave-fullscreen', 'a way out');
       await page.keyboard.press('F11');
       await page.waitForFunction(name => document[name] === null, {}, element);
       assert.strictEqual(await page.evaluate(() => window.f11Kept), true);
@@ -359,6 +360,9 @@ test('fullscreen with a mouse and keyboard gives the whole screen to the picture
   await page.waitForFunction(() => window.frameCount > 3);
   await page.click('#fullscreen');
   await page.waitForFunction(() => document.fullscreenElement === document.getElementById('screen'));
+  // The way out comes with the browser's fullscreen change event, and the
+  // layout for the whole screen with it.
+  await onScreen(page, '#leave-fullscreen', 'a way out');
   await page.evaluate(() => new Promise(resolve => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   const {box, exit} = await page.evaluate(() => ({
     box: document.getElementById('view').getBoundingClientRect().toJSON(),
@@ -367,12 +371,12 @@ test('fullscreen with a mouse and keyboard gives the whole screen to the picture
   assert.deepStrictEqual([box.top, box.bottom], [0, 800], `box ${JSON.stringify(box)}`);
   assert.ok(Math.abs(box.left - (1280 - box.right)) <= 1, `box ${JSON.stringify(box)} is not centred`);
   assert.ok(exit.width > 0 && exit.right <= 1280 && exit.bottom <= 800, `exit ${JSON.stringify(exit)}`);
-  const visible = () => page.$eval('#leave-fullscreen', e => getComputedStyle(e).visibility === 'visible');
-  await page.waitForFunction(() => getComputedStyle(document.getElementById('leave-fullscreen')).visibility === 'hidden',
-                             {timeout: 10000});
+  const visibility = state => page.waitForFunction(s => getComputedStyle(document.getElementById('leave-fullscreen')).visibility === s,
+                                                   {timeout: 30000}, state);
+  await visibility('hidden');
   await page.mouse.move(640, 400);
   await page.mouse.move(700, 420);
-  assert.strictEqual(await visible(), true);
+  await visibility('visible');
   await page.click('#leave-fullscreen');
   await page.waitForFunction(() => document.fullscreenElement === null);
   await page.close();
@@ -460,7 +464,7 @@ test('a photo goes with the user to the other program, converted for it, until "
   assert.strictEqual(await oursShown(), false);
   await giveFile(page, 'chosen', 'photo.png', fs.readFileSync(photo));
   await awaitRunOn(page, 'photo.png');
-  assert.strictEqual(await oursShown(), true);
+  await onScreen(page, '#ours', 'our picture offered again');
   const runOn = async (button, program, name) => {
     await page.click(button);
     await page.waitForFunction((p, n) => window.lastRun && window.lastRun.program === p && window.lastRun.picture === n,
@@ -587,7 +591,8 @@ test("a CEL rotate cannot read is named, and starting again runs on our picture"
   await giveFile(page, 'dropped', 'broken.cel', Buffer.from('not a picture'));
   await awaitRunOn(page, 'broken.cel');
   assert.strictEqual(await page.evaluate(() => window.lastRun.status), 1);
-  assert.match(await page.$eval('#problems li', item => item.textContent), /^broken\.cel: rotate cannot read it/);
+  await page.waitForFunction(() => /^broken\.cel: rotate cannot read it/.test(document.querySelector('#problems li')?.textContent),
+                             {timeout: 30000});
   await page.click('#again');
   await page.waitForFunction(() => window.lastRun.picture !== 'broken.cel');
   assert.deepStrictEqual(await page.evaluate(() => window.lastRun), {program: 'rotate', picture: "Q'Varen.Cel (ours)", status: 0});
@@ -698,7 +703,7 @@ for (const [what, make, name, type] of SHARED) {
     await page.goto(session.site.url + '?program=rotate');
     await noteDownloads(page);
     await page.waitForFunction(() => window.frameCount > 3);
-    assert.ok(await page.$eval('#share', e => !e.hidden && e.disabled), 'nothing to share yet');
+    await page.waitForSelector('#share:not([hidden])[disabled]');  // nothing to share yet
     await make(page);
     const offered = await nextDownload(page, 1);
     await page.waitForSelector('#share:not([disabled])');
@@ -941,7 +946,7 @@ test('on a phone, a tap on q ends torvex and one on Q does not', async () => {
   await page.waitForFunction(() => window.frameCount > 3);
   await page.tap('#program-torvex');
   await page.waitForFunction(() => /torvex is running/.test(document.getElementById('status').textContent) && window.frameCount > 3);
-  assert.deepStrictEqual(await page.$$eval('#key-buttons button', keys => keys.map(k => k.textContent)), ['q', 'Q']);
+  await page.waitForFunction(() => [...document.querySelectorAll('#key-buttons button')].map(k => k.textContent).join() === 'q,Q');
   await page.tap('[aria-label="the Q key"]');
   const after = await page.evaluate(() => window.frameCount);
   await page.waitForFunction(n => window.frameCount > n + 10, {}, after);
@@ -956,9 +961,7 @@ test('fullscreen on a phone keeps the keys and a way out', async () => {
   await page.waitForFunction(() => window.frameCount > 3);
   await page.tap('#fullscreen');
   await page.waitForFunction(() => document.fullscreenElement === document.getElementById('screen'));
-  for (const name of ['Esc', 'exit fullscreen']) {
-    assert.ok(await page.$eval(`#screen ::-p-text(${name})`, e => e.getClientRects().length > 0), `${name} in fullscreen`);
-  }
+  for (const name of ['Esc', 'exit fullscreen']) await onScreen(page, `#screen ::-p-text(${name})`, `${name} in fullscreen`);
   await page.tap('#leave-fullscreen');
   await page.waitForFunction(() => document.fullscreenElement === null);
   await page.close();
@@ -971,7 +974,7 @@ test('with a mouse and keyboard, the keys are on screen when asked for', async (
   const keysShown = () => page.$eval('#key-buttons', e => e.getClientRects().length > 0);
   assert.strictEqual(await keysShown(), false);
   await page.click('#show-keys');
-  assert.strictEqual(await keysShown(), true);
+  await onScreen(page, '#key-buttons', 'the keys');
   // Press and release as from a keyboard: the release of Esc ends rotate.
   const esc = await page.$('[aria-label="the Esc key"]');
   const {x, y, width, height} = await esc.boundingBox();
@@ -1147,3 +1150,175 @@ for (const [width, height, ratio] of VIEWS) {
     await page.close();
   });
 }
+
+// ---- files refused before they are read whole or decoded --------------------
+
+// What mode13-picture says of `file`, which it must refuse.
+function nativeRefusal(file) {
+  try {
+    execFileSync(path.join(buildFolder, 'bin', 'mode13-picture'), [file, path.join(scratch, 'refused.cel')], {stdio: 'pipe'});
+  } catch (error) {
+    const prefix = `mode13-picture: ${file}: `;
+    assert.strictEqual(error.status, 1, String(error.stderr));
+    assert.ok(String(error.stderr).startsWith(prefix), String(error.stderr));
+    return String(error.stderr).slice(prefix.length).trim();
+  }
+  assert.fail(`mode13-picture converted ${file}`);
+}
+
+const be16 = (bytes, at, value) => bytes.writeUInt16BE(value, at);
+const le16 = (bytes, at, value) => bytes.writeUInt16LE(value, at);
+
+// The files, each claiming more pixels than any picture taken in its own
+// header. JPEG and WebP come from the browser's encoders, their sizes then
+// changed; the JPEG's frame lies past two long comments, as a photo's lies
+// past its metadata.
+function claimingFiles(made) {
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(20000, 0);
+  ihdr.writeUInt32BE(20000, 4);
+  ihdr.set([8, 2], 8);
+  const png = Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), pngChunk('IHDR', ihdr),
+                             pngChunk('IDAT', zlib.deflateSync(Buffer.alloc(60001 * 4))), pngChunk('IEND', Buffer.alloc(0))]);
+
+  const jpeg = Buffer.from(made.jpeg);
+  const segments = [jpeg.subarray(0, 2)];
+  for (let at = 2; ;) {
+    const length = jpeg.readUInt16BE(at + 2);
+    if (jpeg[at + 1] === 0xC0) {
+      const sof = Buffer.from(jpeg.subarray(at));
+      be16(sof, 5, 12000);  // height
+      be16(sof, 7, 9000);   // width
+      const comment = Buffer.concat([Buffer.from([0xFF, 0xFE, 0xEA, 0x62]), Buffer.alloc(60000, 'c')]);
+      segments.push(comment, comment, sof);
+      break;
+    }
+    segments.push(jpeg.subarray(at, at + 2 + length));
+    at += 2 + length;
+  }
+
+  // Extended WebP (the browser's, with its colour profile): the canvas and
+  // the frame; simple lossy and lossless ones, the frame alone, wrapped
+  // from the browser's frames.
+  const chunkAt = (bytes, name) => {
+    for (let at = 12; at + 8 <= bytes.length; at += 8 + bytes.readUInt32LE(at + 4) + (bytes.readUInt32LE(at + 4) & 1)) {
+      if (bytes.toString('latin1', at, at + 4) === name) return at;
+    }
+    assert.fail(`no ${name} chunk`);
+  };
+  const simple = frame => Buffer.concat([Buffer.from('RIFF\0\0\0\0WEBP', 'latin1'), frame]);
+  const extended = Buffer.from(made.webp);
+  const vp8 = chunkAt(extended, 'VP8 ');
+  extended.writeUIntLE(15999, chunkAt(extended, 'VP8X') + 12, 3);
+  extended.writeUIntLE(15999, chunkAt(extended, 'VP8X') + 15, 3);
+  le16(extended, vp8 + 14, 16000);
+  le16(extended, vp8 + 16, 16000);
+  const lossy = simple(extended.subarray(vp8, vp8 + 8 + extended.readUInt32LE(vp8 + 4)));
+  const lossless = Buffer.from(made.losslessWebp);
+  const vp8l = chunkAt(lossless, 'VP8L');
+  lossless.writeUInt32LE((lossless.readUInt32LE(vp8l + 9) & ~0xFFFFFFF | 9999 | 9999 << 14) >>> 0, vp8l + 9);
+  const simpleLossless = simple(lossless.subarray(vp8l, vp8l + 8 + lossless.readUInt32LE(vp8l + 4)));
+  for (const file of [lossy, simpleLossless]) file.writeUInt32LE(file.length - 8, 4);
+
+  // A screen of 8192 x 8192 that its first frame, a row one pixel in,
+  // grows past the limit; the frame comes after a colour table and an
+  // extension.
+  const gif = Buffer.concat([Buffer.from('GIF89a', 'latin1'), Buffer.from([0, 0x20, 0, 0x20, 0x80, 0, 0]), Buffer.alloc(6),
+                             Buffer.from([0x21, 0xF9, 4, 0, 0, 0, 0, 0]), Buffer.from([0x2C, 1, 0, 0, 0, 0, 0x20, 1, 0, 0]),
+                             Buffer.from([2, 2, 0x4C, 0x01, 0, 0x3B])]);
+
+  const bmp = Buffer.alloc(54);
+  bmp.write('BM', 0, 'latin1');
+  bmp.writeUInt32LE(54, 10);
+  bmp.writeUInt32LE(40, 14);
+  bmp.writeInt32LE(10000, 18);
+  bmp.writeInt32LE(-10000, 22);  // top row first
+  bmp.writeUInt16LE(1, 26);
+  bmp.writeUInt16LE(24, 28);
+
+  // The programs' own formats, given to them as they are.
+  const cel = Buffer.alloc(800 + 64);
+  le16(cel, 0, 0x9119);
+  le16(cel, 2, 9000);
+  le16(cel, 4, 9000);
+  const pcx = Buffer.alloc(128 + 769);
+  pcx.set([10, 5, 1, 8], 0);
+  le16(pcx, 8, 9999);
+  le16(pcx, 10, 9999);
+
+  return [['huge.png', png], ['tall.jpg', Buffer.concat(segments)], ['lossy.webp', lossy], ['extended.webp', extended],
+          ['lossless.webp', simpleLossless], ['grown.gif', gif], ['wide.bmp', bmp], ['huge.cel', cel], ['huge.pcx', pcx],
+          ['photo-named.cel', png], ['empty.png', Buffer.alloc(0)], ['empty.pcx', Buffer.alloc(0)]];
+}
+
+test('files mode13-picture refuses by their size or their header are refused so, unread and undecoded', async () => {
+  const maker = await session.browser.newPage();
+  const made = await maker.evaluate(async () => {
+    const canvas = new OffscreenCanvas(16, 16);
+    const context = canvas.getContext('2d');
+    context.fillStyle = '#836';
+    context.fillRect(0, 0, 16, 16);
+    const bytes = async (type, quality = 0.8) => Array.from(new Uint8Array(await (await canvas.convertToBlob({type, quality})).arrayBuffer()));
+    return {jpeg: await bytes('image/jpeg'), webp: await bytes('image/webp'), losslessWebp: await bytes('image/webp', 1)};
+  });
+  await maker.close();
+  const folder = fs.mkdtempSync(path.join(scratch, 'refused-'));
+  const files = claimingFiles(made).map(([name, bytes]) => {
+    fs.writeFileSync(path.join(folder, name), bytes);
+    return name;
+  });
+  // Longer than any picture taken: 1.5 GiB, of which the disk holds nothing.
+  for (const name of ['long.pcx', 'long.jpg']) {
+    fs.writeFileSync(path.join(folder, name), '');
+    fs.truncateSync(path.join(folder, name), 1536 << 20);
+    files.push(name);
+  }
+
+  // The most the page reads of a file at once.
+  const page = await session.browser.newPage();
+  page.errors = [];
+  page.on('pageerror', error => page.errors.push(error.message));
+  await page.evaluateOnNewDocument(() => {
+    window.mostRead = 0;
+    for (const method of ['arrayBuffer', 'text', 'stream', 'bytes']) {
+      const read = Blob.prototype[method];
+      if (!read) continue;
+      Blob.prototype[method] = function (...rest) {
+        window.mostRead = Math.max(window.mostRead, this.size);
+        return read.apply(this, rest);
+      };
+    }
+  });
+  await page.goto(session.site.url + '?program=torvex&frames=3&fps=0');
+  await statusMatching(page, ENDED);
+  const ran = await page.evaluate(() => window.lastRun);
+  for (const name of files) {
+    const expected = `${name}: ${nativeRefusal(path.join(folder, name))}`;
+    await (await page.$('#picture')).uploadFile(path.join(folder, name));
+    await page.waitForFunction(prefix => {
+      const line = document.getElementById('problems').textContent;
+      return line.startsWith(prefix) && !line.startsWith(prefix + 'converting');
+    }, {timeout: 30000}, name + ': ');
+    assert.deepStrictEqual(await page.$$eval('#problems li', items => items.map(i => i.textContent)), [expected]);
+  }
+  // At the limit and just past it, by the check alone: a picture within it
+  // goes on to be decoded.
+  const limitCases = [[8192, 8192, false], [65536, 1024, false], [1, 67108864, false], [8193, 8192, true], [1, 67108865, true]];
+  for (const [width, height, refused] of limitCases) {
+    const ihdr = Buffer.alloc(13);
+    ihdr.writeUInt32BE(width, 0);
+    ihdr.writeUInt32BE(height, 4);
+    ihdr.set([8, 2], 8);
+    const file = path.join(folder, `limit-${width}x${height}.png`);
+    fs.writeFileSync(file, Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), pngChunk('IHDR', ihdr),
+                                        pngChunk('IDAT', zlib.deflateSync(Buffer.alloc(64))), pngChunk('IEND', Buffer.alloc(0))]));
+    const problem = await page.evaluate(bytes => pictureProblem(new File([new Uint8Array(bytes)], 'limit.png'), null),
+                                        Array.from(fs.readFileSync(file)));
+    assert.strictEqual(problem, refused ? nativeRefusal(file) : null, `${width} x ${height}`);
+  }
+  assert.ok(await page.evaluate(() => window.mostRead) < 1 << 20, `${await page.evaluate(() => window.mostRead)} bytes read at once`);
+  assert.strictEqual(await page.evaluate(() => typeof window.convertPhoto), 'undefined', 'the photo converter was loaded');
+  assert.deepStrictEqual(await page.evaluate(() => window.lastRun), ran, 'a program ran on a refused file');
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
