@@ -26,9 +26,9 @@ struct PaletteRules {
   std::vector<Rgb> fixed_palette;
 };
 
-// An IndexedPicture with 6-bit components. Entry 0 is the background and a
-// pixel takes it only where its colour is the background's; the pixels
-// that `is_backdrop` marks (when given, one flag a pixel) take it always.
+// An IndexedPicture with 6-bit components. Entry 0 is the background: a
+// pixel takes it where the background is its nearest colour, and the
+// pixels that `is_backdrop` marks (when given, one flag a pixel) always.
 // Throws std::runtime_error when the quantiser fails.
 IndexedPicture quantise(const RgbImage& image, const PaletteRules& rules,
                         const std::vector<bool>& is_backdrop = {});
