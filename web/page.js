@@ -16,7 +16,7 @@ const PROGRAMS = {
                   Q: [SHIFT, {code: 'KeyQ', text: 81, layout: 113, modifiers: 8}]}},
 };
 // Query parameters and the machine's settings they stand for.
-const SETTINGS = {frames: 'VGA_FRAMES', keys: 'VGA_KEYS', fps: 'VGA_FPS'};
+const SETTINGS = {frames: 'VGA_FRAMES', keys: 'VGA_KEYS', fps: 'VGA_FPS', aspect: 'VGA_ASPECT'};
 
 const frame = document.getElementById('frame');
 const view = document.getElementById('view');
@@ -116,7 +116,8 @@ function readQuery() {
     } else if (Object.hasOwn(SETTINGS, name)) {
       settings[SETTINGS[name]] = value;
     } else {
-      problems.push({parameter: name, kind: 'unknown', line: `${name}: not a setting of this page (program, frames, keys, fps)`});
+      problems.push({parameter: name, kind: 'unknown',
+                     line: `${name}: not a setting of this page (${['program', ...Object.keys(SETTINGS)].join(', ')})`});
     }
   }
   return {program, problems};
@@ -163,12 +164,13 @@ function showProblems(problems) {
 
 // ---- running ---------------------------------------------------------------
 
-// The status line: what the page is doing, which a note on a screenshot or
-// capture takes the place of for a few seconds, and after it how to end the
-// program and the PC's state, as the window's title has them. It keeps its
-// height, so that the picture stays where it is whatever it says: the first
-// part (its file name, say) is cut short where its line is too short for it,
-// and the rest kept whole (page.css).
+// The status line: what the page is doing (running on what, ended how),
+// and after it how to end the program and the PC's state, as the window's
+// title has them; a note on a screenshot, capture or share stands beside
+// it for a few seconds, never in its place. Both keep their height, so
+// that the picture stays where it is whatever they say: the status's first
+// part (its file name, say) is cut short where its line is too short for
+// it, and the rest kept whole (page.css).
 let status = {what: [''], rest: ''};
 // `what` is a string or a list of strings and {name: a file's name, after:
 // the mark right after it}.
@@ -180,6 +182,7 @@ function setStatus(what, canStartAgain, rest = '') {
 
 // As long as the window's title keeps a note.
 const NOTE_MS = 5000;
+const noteLine = document.getElementById('note');
 let note = null, noteTimer = 0;
 function showNote(program, line) {
   clearTimeout(noteTimer);
@@ -197,9 +200,16 @@ function showState() {
   pauseButton.setAttribute('aria-pressed', String(state.paused));
   captureButton.setAttribute('aria-pressed', String(state.capturing));
   pauseButton.disabled = captureButton.disabled = !running;
+  // The program's keys on screen are for a program that runs.
+  keyBar.classList.toggle('idle', !running);
+  // Said again, the same note would be read out again.
+  if (noteLine.textContent !== (note || '')) {
+    noteLine.textContent = note || '';
+    noteLine.title = note || '';  // the whole of it, where it is cut short
+  }
   const pcState = [state.paused && '(paused)', state.capturing && '(capturing)'].filter(Boolean);
-  const what = note ? [note] : status.what;
-  const rest = [note ? '' : status.rest, ...pcState].filter(Boolean).join(' ');
+  const what = status.what;
+  const rest = [status.rest, ...pcState].filter(Boolean).join(' ');
   // Said again, the same status would be read out again.
   const now = JSON.stringify([what, rest]);
   if (now === shown) return;
@@ -382,8 +392,12 @@ function drawView() {
   const width = Math.max(1, inward(area.right, Math.floor) - left);
   const height = Math.max(1, inward(area.bottom, Math.floor) - top);
   // The box and the whole-number prescale, as the window lays them out.
-  const [x, y, boxWidth, boxHeight, kx, ky] =
-      [0, 1, 2, 3, 4, 5].map(figure => layoutModule._view_layout(width, height, figure));
+  const [x, y, boxWidth, boxHeight, kx, ky, across, down] =
+      [0, 1, 2, 3, 4, 5, 6, 7].map(figure => layoutModule._view_layout(width, height, figure));
+  // The picture's shape (4:3, or 16:10 with square pixels), for the layouts
+  // that size the area to it (page.css).
+  const shape = `${across} / ${down}`;
+  if (pictureArea.style.getPropertyValue('--shape') !== shape) pictureArea.style.setProperty('--shape', shape);
   if (view.width !== 320 * kx || view.height !== 200 * ky) {
     view.width = 320 * kx;
     view.height = 200 * ky;

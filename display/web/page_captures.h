@@ -17,6 +17,11 @@ class PageCaptures : public FileCaptures {
  public:
   explicit PageCaptures(const std::string& program);
   ~PageCaptures() override;
+
+  // Completes a capture still running. Its note goes to the page itself:
+  // the machine, finished with its outputs, shows none then, as a window
+  // closed has no title left, but the page stays and says how it went.
+  void finish() override;
 };
 
 }  // namespace pc

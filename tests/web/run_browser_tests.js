@@ -408,8 +408,9 @@ for (const [query, status, parameters] of MALFORMED_QUERIES) {
 
 // ---- photos, converted in the page --------------------------------------
 
-function samplePhoto(name, width, height) {
-  const file = path.join(scratch, `${name}-${width}x${height}.png`);
+// `format`: png, or heic or avif through libheif's encoders.
+function samplePhoto(name, width, height, format = 'png') {
+  const file = path.join(scratch, `${name}-${width}x${height}.${format}`);
   execFileSync(path.join(buildFolder, 'bin', 'sample_photo'), [name, String(width), String(height), file]);
   return file;
 }
@@ -607,12 +608,14 @@ test('a JPEG whose orientation tag turns it a quarter clockwise (6) comes out up
   await page.close();
 });
 
-// Neither a picture the browser decodes nor the program's own format.
+// Neither a picture the browser decodes nor the program's own format: a
+// HEIC holding no picture gets the reason of the desktop's reader, which
+// the page decodes HEIC with where the browser cannot.
 const WRONG_FILES = [
-  ['rotate', 'holiday.heic', Buffer.from('\0\0\0\x18ftypheic\0\0\0\0mif1heic', 'latin1')],
-  ['torvex', 'notes.txt', Buffer.from('not a picture\n')],
+  ['rotate', 'holiday.heic', Buffer.from('\0\0\0\x18ftypheic\0\0\0\0mif1heic', 'latin1'), desktopRefusal],
+  ['torvex', 'notes.txt', Buffer.from('not a picture\n'), () => 'not a picture this browser can read'],
 ];
-for (const [program, name, bytes] of WRONG_FILES) {
+for (const [program, name, bytes, refusal] of WRONG_FILES) {
   test(`${name} is refused by name, ${program} runs on, and starts again`, async () => {
     const page = await openPage(session, `?program=${program}&fps=35`);
     await page.waitForFunction(() => window.frameCount > 3);
@@ -620,7 +623,7 @@ for (const [program, name, bytes] of WRONG_FILES) {
     await giveFile(page, 'dropped', name, bytes);
     await page.waitForFunction(() => !/converting|^$/.test(document.getElementById('problems').textContent), {timeout: 30000});
     assert.deepStrictEqual(await page.$$eval('#problems li', items => items.map(i => i.textContent)),
-                           [`${name}: not a picture this browser can read`]);
+                           [`${name}: ${refusal(name, bytes)}`]);
     const count = await page.evaluate(() => window.frameCount);
     await page.waitForFunction(n => window.frameCount > n + 5, {}, count);
     assert.strictEqual(await page.$eval('#status', e => e.textContent), status);
@@ -759,17 +762,17 @@ for (const [what, make, name, type] of SHARED) {
     await page.waitForFunction(() => window.shared.length === 1);
     const shared = await page.evaluate(() => window.shared[0]);
     assert.deepStrictEqual({...shared, bytes: Buffer.from(shared.bytes)}, {name, type, bytes: offered.bytes});
-    // Said in the status line, as a file saved is; a share called off is not.
+    // Said beside the status, as a file saved is; a share called off is not.
     const escaped = name.replace(/\./g, '\\.');
-    await statusMatching(page, new RegExp(`^rotate: shared ${escaped}$`));
+    await noteMatching(page, new RegExp(`^rotate: shared ${escaped}$`));
     await page.evaluate(() => { window.refusal = 'NotAllowedError'; });
     await page.click('#share');
     const refused = new RegExp(`^rotate: ${escaped} not shared: refused \\(NotAllowedError\\)$`);
-    await statusMatching(page, refused);
+    await noteMatching(page, refused);
     await page.evaluate(() => { window.refusal = 'AbortError'; });
     await page.click('#share');
     await page.waitForFunction(() => window.asked === 3);
-    assert.match(await page.$eval('#status', e => e.textContent), refused);
+    assert.match(await page.$eval('#note', e => e.textContent), refused);
     await page.close();
   });
 }
@@ -831,10 +834,15 @@ const ctrlF5 = async (page, shift) => {
   await page.keyboard.up('Control');
 };
 const writable = (page, mode) => page.evaluate(m => (running || {module: shownModule}).module.FS.chmod('/', m), mode);
+// Waits for the note beside the status to match, and returns it.
+async function noteMatching(page, pattern, timeout = 30000) {
+  await page.waitForFunction(p => new RegExp(p).test(document.getElementById('note').textContent), {timeout}, pattern.source);
+  return page.$eval('#note', e => e.textContent);
+}
 const NOTED = [
-  // [what is done, the status it shows, the file offered]
+  // [what is done, the note it shows beside the status, the file offered]
   ['the screenshot button', page => page.click('#screenshot'), /^rotate: saved rotate-0001\.png$/, 'rotate-0001.png'],
-  ['Ctrl+Shift+F5', page => ctrlF5(page, true), /^rotate: capturing to rotate-0001\.gif \(capturing\)$/],
+  ['Ctrl+Shift+F5', page => ctrlF5(page, true), /^rotate: capturing to rotate-0001\.gif$/],
   ['the GIF button', page => page.click('#capture'), /^rotate: saved rotate-0001\.gif$/, 'rotate-0001.gif'],
   ['Ctrl+F5 where no file can be made', async page => {
     await writable(page, 0o555);
@@ -844,7 +852,7 @@ const NOTED = [
   ['a capture that cannot be completed', async page => {
     await writable(page, 0o755);
     await page.click('#capture');
-    await statusMatching(page, /capturing to rotate-0002\.gif \(capturing\)$/);
+    await noteMatching(page, /capturing to rotate-0002\.gif$/);
     await writable(page, 0o555);
     await page.click('#capture');
   }, /^rotate: capture not saved: Permission denied$/],
@@ -862,24 +870,27 @@ const NOTED = [
   }, /^rotate: saved rotate-0003\.png$/, 'rotate-0003.png'],
   ['another program chosen while capturing', async page => {
     await page.click('#capture');
-    await statusMatching(page, /capturing to rotate-0002\.gif/);
+    await noteMatching(page, /capturing to rotate-0002\.gif/);
     await page.click('#program-torvex');
   }, /^rotate: saved rotate-0002\.gif$/, 'rotate-0002.gif'],
 ];
-test('the status line notes each screenshot and capture saved, numbered on from run to run, or why not, for a few seconds', async () => {
+test('beside the status, a note on each screenshot and capture saved, numbered on from run to run, or why not, for a few seconds', async () => {
   const page = await openPage(session, '?program=rotate');
   await noteDownloads(page);
   await page.waitForFunction(() => window.frameCount > 3);
   let downloads = 0;
   for (const [what, act, note, file] of NOTED) {
     await act(page);
-    await statusMatching(page, note).catch(async () => {
-      assert.fail(`${what}: the status is "${await page.$eval('#status', e => e.textContent)}", not ${note}`);
+    await noteMatching(page, note).catch(async () => {
+      assert.fail(`${what}: the note is "${await page.$eval('#note', e => e.textContent)}", not ${note}`);
     });
+    // The state stands beside it.
+    assert.match(await page.$eval('#status', e => e.textContent), /^(rotate|torvex)(: loading| is running on | ended: )/, what);
     if (file) assert.strictEqual((await nextDownload(page, ++downloads)).name, file, what);
   }
   assert.strictEqual(await page.evaluate(() => window.offered.length), downloads);
   // The note goes, and the status is what it was.
+  await noteMatching(page, /^$/);
   assert.match(await statusMatching(page, /^torvex is running/), /^torvex is running on [^:]*: type q to end$/);
   assert.match(await page.evaluate(() => document.title), /^torvex is running/);
   assert.deepStrictEqual(page.errors, []);
@@ -982,8 +993,13 @@ for (const [what, width, height] of LAYOUTS) {
     }, end);
     assert.deepStrictEqual(seen, {end, whole: true, onScreen: true, overflows: false});
     await page.click('#capture');
-    await statusMatching(page, /^rotate: capturing to rotate-0001\.gif \(paused\) \(capturing\)$/);
+    await noteMatching(page, /^rotate: capturing to rotate-0001\.gif$/);
+    assert.match(await statusMatching(page, /\(paused\) \(capturing\)$/), /^rotate is running on .*: release Esc to end \(paused\) \(capturing\)$/);
     assert.deepStrictEqual(await viewBox(page), box, 'with a note');
+    // The note is on screen beside the status, clear of the picture.
+    const note = await page.$eval('#note', e => e.getBoundingClientRect().toJSON());
+    assert.ok(note.width > 0 && note.left >= 0 && note.right <= width && note.bottom <= height, JSON.stringify(note));
+    assert.ok(note.top >= box.bottom || note.left >= box.right, `${JSON.stringify(note)} over ${JSON.stringify(box)}`);
     assert.deepStrictEqual(page.errors, []);
     await page.close();
   });
@@ -1198,6 +1214,184 @@ for (const [width, height, ratio] of VIEWS) {
     await page.close();
   });
 }
+
+// ---- HEIC and AVIF, where the browser reads neither ---------------------------
+
+// Why mode13-picture refuses these bytes under this name.
+function desktopRefusal(name, bytes) {
+  const file = path.join(fs.mkdtempSync(path.join(scratch, 'refused-')), name);
+  fs.writeFileSync(file, bytes);
+  return nativeRefusal(file);
+}
+
+// This browser reads AVIF itself and HEIC not: a HEIC goes to the page's
+// own decoder, mode13-picture's reader over libheif, fetched only then.
+test("a HEIC photo goes to the page's own decoder, fetched only then, and becomes mode13-picture's CEL; a damaged one is named with its reason", async () => {
+  const photo = samplePhoto('landscape', 640, 480, 'heic');
+  const folder = nativeConverted('rotate', photo);
+  const page = await openPage(session, '?program=rotate&frames=5&fps=0');
+  const fetched = [];
+  page.on('request', request => fetched.push(path.basename(new URL(request.url()).pathname)));
+  await statusMatching(page, ENDED);
+  await giveFile(page, 'dropped', 'first.png', fs.readFileSync(samplePhoto('edges', 90, 60)));
+  await awaitRunOn(page, 'first.png');
+  assert.deepStrictEqual(fetched.filter(name => name.startsWith('heif')), [], 'no decoder for a photo the browser reads');
+
+  await giveFile(page, 'dropped', 'photo.heic', fs.readFileSync(photo));
+  await awaitRunOn(page, 'photo.heic');
+  assert.strictEqual(await page.evaluate(() => window.lastRun.status), 0);
+  assert.ok((await pagePicture(page, 'rotate')).equals(fs.readFileSync(path.join(folder, PICTURE.rotate))),
+            "the page's picture differs from mode13-picture's");
+  assert.deepStrictEqual(fetched.filter(name => name.startsWith('heif')).sort(), ['heif_decoder.js', 'heif_decoder.wasm']);
+
+  // Cut short: refused by its name with the desktop's reason, and rotate
+  // runs on the photo before.
+  const cut = fs.readFileSync(photo).subarray(0, 2000);
+  const nativeReason = desktopRefusal('cut.heic', cut);
+  assert.match(nativeReason, /^not a readable HEIF file/);
+  await giveFile(page, 'chosen', 'cut.heic', cut);
+  await page.waitForFunction(() => /^cut\.heic: (?!converting)/.test(document.getElementById('problems').textContent), {timeout: 30000});
+  assert.deepStrictEqual(await page.$$eval('#problems li', items => items.map(i => i.textContent)), [`cut.heic: ${nativeReason}`]);
+  assert.strictEqual(await page.evaluate(() => window.lastRun.picture), 'photo.heic');
+  assert.strictEqual(fetched.filter(name => name === 'heif_decoder.wasm').length, 1, 'the decoder is fetched once');
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+// A copy of the site served apart, its decoder's WebAssembly missing until
+// put back.
+test('a HEIC decoder that could not be fetched is said by the photo\'s name, and fetched afresh with the next HEIC', async () => {
+  const copy = path.join(scratch, 'site-without-decoder');
+  fs.cpSync(siteFolder, copy, {recursive: true});
+  const wasm = path.join(copy, 'heif_decoder.wasm');
+  fs.renameSync(wasm, wasm + '.away');
+  const site = await serve(copy, 0);
+  try {
+    const page = await session.browser.newPage();
+    await page.goto(site.url + '?program=torvex&frames=3&fps=0');
+    await statusMatching(page, ENDED);
+    const photo = fs.readFileSync(samplePhoto('skin', 120, 90, 'heic'));
+    await giveFile(page, 'dropped', 'first.heic', photo);
+    await page.waitForFunction(() => /could not be loaded/.test(document.getElementById('problems').textContent), {timeout: 30000});
+    assert.deepStrictEqual(await page.$$eval('#problems li', items => items.map(i => i.textContent)),
+                           ['first.heic: the HEIC decoder could not be loaded']);
+    fs.renameSync(wasm + '.away', wasm);
+    await giveFile(page, 'dropped', 'second.heic', photo);
+    await awaitRunOn(page, 'second.heic');
+    assert.strictEqual(await page.evaluate(() => window.lastRun.status), 0);
+    await page.close();
+  } finally {
+    site.server.close();
+  }
+});
+
+// The decoder weighs more than the rest of the site: the service worker
+// keeps it when first asked for, not at install, and then has it offline.
+test('the service worker keeps the HEIC decoder once a HEIC has asked for it, and a HEIC then converts offline', async () => {
+  const own = await ownSite(siteFolder);
+  try {
+    const page = await own.context.newPage();
+    await page.goto(own.site.url + '?program=rotate&frames=5&fps=0');
+    await statusMatching(page, ENDED);
+    await workerActive(page);
+    const kept = () => page.evaluate(async () => {
+      const names = [];
+      for (const name of await caches.keys()) {
+        for (const request of await (await caches.open(name)).keys()) names.push(new URL(request.url).pathname.split('/').pop());
+      }
+      return names.filter(name => name.startsWith('heif')).sort();
+    });
+    assert.deepStrictEqual(await kept(), []);
+    const photo = fs.readFileSync(samplePhoto('landscape', 160, 120, 'heic'));
+    await giveFile(page, 'dropped', 'online.heic', photo);
+    await awaitRunOn(page, 'online.heic');
+    assert.deepStrictEqual(await kept(), ['heif_decoder.js', 'heif_decoder.wasm']);
+    own.shut();
+    await page.setOfflineMode(true);
+    await page.reload();
+    await statusMatching(page, ENDED);
+    await giveFile(page, 'dropped', 'offline.heic', photo);
+    await awaitRunOn(page, 'offline.heic');
+    assert.strictEqual(await page.evaluate(() => window.lastRun.status), 0);
+  } finally {
+    await own.close();
+  }
+});
+
+// ---- the screen's shape ---------------------------------------------------------
+
+// aspect as VGA_ASPECT: the box is 4:3 (the PC's monitor) unless square
+// pixels are asked for, 16:10, on a desktop and a phone both ways, as large
+// as fits.
+const ASPECTS = [['', 4, 3], ['&aspect=4:3', 4, 3], ['&aspect=square', 16, 10]];
+for (const [what, width, height] of LAYOUTS) {
+  test(`on ${what}, the picture is 4:3, or 16:10 with aspect=square`, async () => {
+    for (const [query, across, down] of ASPECTS) {
+      const address = `?program=rotate&frames=5&fps=0${query}`;
+      const page = what.includes('phone') ? await openPhone(width, height, address) : await session.browser.newPage();
+      if (!what.includes('phone')) {
+        await page.setViewport({width, height});
+        await page.goto(session.site.url + address);
+      }
+      await statusMatching(page, ENDED);
+      const box = await viewBox(page);
+      const area = await page.$eval('#picture-area', e => e.getBoundingClientRect().toJSON());
+      // Each side is rounded to a whole device pixel.
+      assert.ok(Math.abs(box.width * down - box.height * across) <= across + down, `${query}: ${box.width} x ${box.height}`);
+      assert.ok(box.width >= area.width - 1 || box.height >= area.height - 1, `${query}: ${JSON.stringify(box)} in ${JSON.stringify(area)}`);
+      await page.close();
+    }
+  });
+}
+
+test('a malformed aspect is named by the machine\'s reader, and nothing starts', async () => {
+  const page = await openPage(session, '?program=torvex&aspect=wide');
+  assert.strictEqual(await statusMatching(page, /not started/), 'torvex was not started: its setting aspect is malformed');
+  const problems = await page.$$eval('#problems li', items => items.map(i => i.textContent));
+  assert.strictEqual(problems.length, 1);
+  assert.match(problems[0], /^aspect.*wide.*square or 4:3/);
+  await page.close();
+});
+
+// ---- the state stands, the notes beside it -----------------------------------------
+
+const keysVisible = page => page.$$eval('#key-buttons button', keys => keys.map(k => k.checkVisibility({visibilityProperty: true})));
+
+test('after q the status says how torvex ended, the note on its capture beside it; its keys go with it, keeping their place', async () => {
+  const page = await openPhone(390, 844, '?program=torvex');
+  await page.waitForFunction(() => window.frameCount > 3);
+  assert.deepStrictEqual(await keysVisible(page), [true, true]);
+  const box = await viewBox(page);
+  await page.tap('#capture');
+  await noteMatching(page, /^torvex: capturing to torvex-0001\.gif$/);
+  await page.tap('[aria-label="the q key"]');
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'torvex ended: exit status 0' &&
+                                   document.getElementById('note').textContent === 'torvex: saved torvex-0001.gif', {timeout: 30000});
+  assert.deepStrictEqual(await keysVisible(page), [false, false]);
+  assert.deepStrictEqual(await viewBox(page), box, 'the keys keep their place');
+  await page.tap('#again');
+  await page.waitForFunction(() => /^torvex is running/.test(document.getElementById('status').textContent));
+  assert.deepStrictEqual(await keysVisible(page), [true, true]);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+test('a note still shown when a photo starts the program again leaves the status saying what it runs on', async () => {
+  const page = await openPage(session, '?program=rotate');
+  const photo = fs.readFileSync(samplePhoto('skin', 120, 160));
+  // The converter fetched first, so that the next photo runs well within the note's seconds.
+  await giveFile(page, 'dropped', 'first.png', photo);
+  await page.waitForFunction(() => /^rotate is running on first\.png/.test(document.getElementById('status').textContent) &&
+                                   window.frameCount > 3, {timeout: 30000});
+  await page.click('#screenshot');
+  await noteMatching(page, /^rotate: saved rotate-0001\.png$/);
+  await giveFile(page, 'dropped', 'phone_portrait.png', photo);
+  await page.waitForFunction(() => /^rotate is running on phone_portrait\.png: release Esc to end$/.test(document.getElementById('status').textContent) &&
+                                   document.getElementById('note').textContent === 'rotate: saved rotate-0001.png', {timeout: 30000});
+  assert.match(await page.evaluate(() => document.title), /^rotate is running on phone_portrait\.png/);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
 
 // ---- files refused before they are read whole or decoded --------------------
 
