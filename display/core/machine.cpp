@@ -71,6 +71,7 @@ Machine::Machine(std::string program, Settings settings, Devices devices, Host& 
                    [](const ScriptItem& a, const ScriptItem& b) { return a.look < b.look; });
   // A look or a speed set from the start is the outputs' from the start.
   tell_state();
+  host_.paced(pacer_.period());
 }
 
 Machine::~Machine() { finish(0); }
@@ -252,6 +253,7 @@ void Machine::set_speed(int step) {
   if (step == speed_step_) return;
   speed_step_ = step;
   pacer_ = FramePacer(paced_rate(settings_, speed_step_));
+  host_.paced(pacer_.period());
   tell_state();
 }
 

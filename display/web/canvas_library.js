@@ -6,7 +6,7 @@
 // bytes and the file's name) and for notes on them (Module.onNote), and
 // stops the program for good by setting Module.stopped.
 mergeInto(LibraryManager.library, {
-  $canvasState: {image: null, context: null, lastTurn: 0},
+  $canvasState: {image: null, context: null, lastTurn: 0, lastFrame: 0, frameMs: 1000 / 60, tasks: null},
 
   canvas_draw__deps: ['$canvasState'],
   canvas_draw: function(rgba, number) {
@@ -75,23 +75,44 @@ mergeInto(LibraryManager.library, {
 
   // Waits for the first animation frame stamped at or after `due`: the
   // page's clock paces the program, and a hidden page, which gets no
-  // animation frames, holds it.
+  // animation frames, holds it. Presents paced `period` apart, more than
+  // two an animation frame (the PC sped up), wait instead through the
+  // page's tasks, each a turn of the page, while the page is seen: waits
+  // by the frames would make those at most two a frame.
   canvas_wait_until__deps: ['$canvasState', '$callUserCallback'],
-  canvas_wait_until__sig: 'vd',
-  canvas_wait_until: function(due) {
+  canvas_wait_until__sig: 'vdd',
+  canvas_wait_until: function(due, period) {
+    var s = canvasState;
+    var byTasks = period > 0 && period < s.frameMs / 2 && document.visibilityState === 'visible';
     Asyncify.handleSleep(function(wakeUp) {
       runtimeKeepalivePush();
+      function wake() {
+        s.lastTurn = performance.now();
+        runtimeKeepalivePop();
+        callUserCallback(wakeUp);
+      }
       function tick(time) {
         if (Module['stopped']) return;  // the page dropped this program
+        // The display's frame time, from two frames in a row.
+        if (time > s.lastFrame && time - s.lastFrame < 1000 / 25) s.frameMs = time - s.lastFrame;
+        s.lastFrame = time;
         if (time < due) {
           requestAnimationFrame(tick);
           return;
         }
-        canvasState.lastTurn = performance.now();
-        runtimeKeepalivePop();
-        callUserCallback(wakeUp);
+        wake();
       }
-      requestAnimationFrame(tick);
+      if (!byTasks) {
+        requestAnimationFrame(tick);
+        return;
+      }
+      if (!s.tasks) s.tasks = new MessageChannel();
+      s.tasks.port1.onmessage = function() {
+        if (Module['stopped']) return;
+        if (performance.now() < due) s.tasks.port2.postMessage(0);
+        else wake();
+      };
+      s.tasks.port2.postMessage(0);
     });
   },
 });

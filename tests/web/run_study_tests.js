@@ -130,6 +130,26 @@ test('the speed from the query, by Ctrl+F11 and Ctrl+F12 and by the buttons, is 
   await page.close();
 });
 
+// Sped up past two frames an animation frame, the page keeps the pace by
+// its tasks: at 8 times (560 a second), far more than the two a frame
+// (120 a second here) that waiting for animation frames allowed.
+test('at 8 times the speed the page makes more frames than two an animation frame', async () => {
+  const page = await openPage(session, '?program=rotate&speed=8');
+  await page.waitForFunction(() => window.frameCount > 10);
+  const [from, at] = await page.evaluate(() => [window.frameCount, performance.now()]);
+  await page.waitForFunction(n => window.frameCount >= n + 400, {}, from);
+  const rate = await page.evaluate(([n, t]) => (window.frameCount - n) * 1000 / (performance.now() - t), [from, at]);
+  const frames = await page.evaluate(() => new Promise(resolve => {
+    let count = 0;
+    const start = performance.now();
+    const tick = () => (++count < 30 ? requestAnimationFrame(tick) : resolve(count * 1000 / (performance.now() - start)));
+    requestAnimationFrame(tick);
+  }));
+  assert.ok(rate > 3 * frames, `${rate.toFixed(0)} presents a second at ${frames.toFixed(0)} animation frames a second`);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
 // The layout of the view and the overlay over it, in device pixels.
 const layout = page => page.evaluate(() => {
   const ratio = window.devicePixelRatio || 1;
