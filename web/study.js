@@ -141,7 +141,7 @@ function drawScanLines(canvas) {
       const near = Math.floor(at);
       light += (beam(at - near) + beam(near + 1 - at)) / 4;
     }
-    image.data[y * 4 + 3] = Math.round(255 * 0.62 * (1 - Math.min(1, light)));
+    image.data[y * 4 + 3] = Math.round(255 * 0.55 * (1 - Math.min(1, light)));
   }
   context.clearRect(0, 0, canvas.width, rows);
   // One column, then spread across.
@@ -154,7 +154,7 @@ function drawScanLines(canvas) {
   const shade = context.createRadialGradient(canvas.width / 2, rows / 2, rows * 0.35, canvas.width / 2, rows / 2,
                                              Math.hypot(canvas.width, rows) / 2);
   shade.addColorStop(0, 'rgba(0, 0, 0, 0)');
-  shade.addColorStop(1, 'rgba(0, 0, 0, 0.35)');
+  shade.addColorStop(1, 'rgba(0, 0, 0, 0.25)');
   context.fillStyle = shade;
   context.fillRect(0, 0, canvas.width, rows);
 }
