@@ -1,8 +1,10 @@
 #include "display/desktop/help.h"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
+#include "display/core/text.h"
 #include "mode13_version.h"
 
 namespace pc {
@@ -54,6 +56,9 @@ std::string help_text(const Program& program) {
          "Keys of the PC itself (the program never sees them):\n"
          "  Alt+Enter, F11       fullscreen on / off\n"
          "  Pause, Alt+Pause     freeze the PC / go on\n"
+         "  . , (while paused)   the next frame / the frame before\n"
+         "  Ctrl+F11, Ctrl+F12   half / twice the speed, from 1/8 to 8 times the PC's own\n"
+         "  Ctrl+F8              the next look: sharp, pixel, crt\n"
          "  Ctrl+F5              screenshot to " + name + "-0001.png, -0002, ... in the captures folder\n"
          "  Ctrl+Shift+F5        start / stop a GIF capture to " + name + "-0001.gif, ... (Ctrl+Alt+F5 too,\n"
          "                       where the desktop does not take it)\n"
@@ -74,6 +79,8 @@ std::string help_text(const Program& program) {
          "  VGA_CONVERTER=PATH   a photo dropped on the window converted by PATH into the\n"
          "                       picture, and the program started again on it (mode13 sets it)\n"
          "  VGA_ASPECT=square    square pixels in the window (16:10) instead of the 4:3 screen\n"
+         "  VGA_SPEED=R          start at a speed: 1/8, 1/4, 1/2, 1, 2, 4 or 8 times the PC's own\n"
+         "  VGA_LOOK=LOOK        the window's look: sharp (the default), pixel or crt\n"
          "\n"
          "Exit status:\n"
          "  0    the program ended: its own key, VGA_FRAMES, or the window closed\n"
@@ -91,7 +98,7 @@ std::optional<int> answer_arguments(const Program& program, int argc, char** arg
   }
   // The first argument that is no option, or the one too many after it.
   const char* unknown = option_named(argv[1]) ? argv[2] : argv[1];
-  std::fprintf(stderr, "%s: unknown argument \"%s\"; %s\n", program.name, unknown, usage_line(program).c_str());
+  say(program.name, "unknown argument \"" + std::string(unknown) + "\"; " + usage_line(program));
   return 2;
 }
 
