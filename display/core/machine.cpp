@@ -41,6 +41,15 @@ double paced_rate(const Settings& settings, int speed_step) {
   return rate * speed_factor(speed_step);
 }
 
+// A refusal as a title bar's note: the file by the name the user sees in
+// their folder, not the path it was dropped by, and why in a few words,
+// the first clause of the reason ("photo.txt: not a picture format we read").
+std::string brief_refusal(const std::string& refused, const std::string& file, const std::string& name) {
+  std::string line = refused;
+  if (line.rfind(file + ": ", 0) == 0) line.replace(0, file.size(), name);
+  return line.substr(0, line.find("; "));
+}
+
 }  // namespace
 
 Host& sleeping_host() {
@@ -324,7 +333,7 @@ void Machine::take_dropped(const std::string& file) {
     restart_on_ = file;
     switch_off(0);
   }
-  show_note(refused);
+  show_note(brief_refusal(refused, file, name));
   // The time spent converting is not owed to the frame rate.
   pacer_.restart();
 }

@@ -32,14 +32,15 @@ void WindowOutput::state_changed(const MachineState& state) {
 std::string WindowOutput::title() const {
   std::string title = program_;
   if (!state_.note.empty()) {
-    // For its few seconds a note takes the place of the rest, so that a
-    // narrow title bar still shows it; the PC's state stays.
+    // For its few seconds a note takes the place of the picture's name and
+    // the report, so that a narrow title bar still shows it; how to end the
+    // program and the PC's state stay.
     title += " - " + state_.note;
   } else {
     if (!picture_name_.empty()) title += " - " + picture_name_;
     if (!state_.report.empty()) title += " - " + state_.report;
-    if (!end_key_.empty()) title += " - " + end_key_ + " to end";
   }
+  if (!end_key_.empty()) title += " - " + end_key_ + " to end";
   if (state_.paused) title += state_.paused_at > 0 ? " (paused at frame " + std::to_string(state_.paused_at) + ")" : " (paused)";
   if (state_.speed_step != 0) {
     title += " (at " + speed_name(state_.speed_step) + (state_.speed_step > 0 ? "x" : "") + " speed)";

@@ -3,8 +3,9 @@
 // program, the photo its picture was made from, what it reported, how to
 // end it and the PC's state: "rotate - cmyk.jpg - release Esc to end",
 // "torvex - texture.PCX: could not be opened: ... - type q to end (paused)";
-// while the PC shows a note, the program, the note and the state:
-// "rotate - saved rotate-0001.png in ~/Pictures (capturing)"; paused, the
+// while the PC shows a note, the note in place of the photo and the report:
+// "rotate - saved rotate-0001.png in ~/Pictures - release Esc to end
+// (capturing)"; paused, the
 // frame shown ("(paused at frame 120)"), and a speed other than the PC's own
 // ("(at 1/4 speed)").
 #pragma once

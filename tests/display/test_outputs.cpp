@@ -148,16 +148,27 @@ TEST(Outputs, ClosedWindowAndBreakKeySwitchOff) {
 }
 
 // A file dropped on the window: one the picture cannot be made from is
-// noted and the run goes on; one it can switches the machine off as a
-// closed window does, naming the file the program is to start again on.
-// Without a way to take drops they change nothing.
+// noted by its name and why in a few words, and the run goes on; one it
+// can switches the machine off as a closed window does, naming the file
+// the program is to start again on. Without a way to take drops they
+// change nothing.
 TEST(Outputs, ADroppedFileIsNotedOrSwitchesOffToStartAgainOnIt) {
   struct Case {
     bool takes_drops;
     std::string refused;
     int status;  // -1: the run goes on
+    std::string note;
   };
-  for (const Case& c : {Case{true, "", 0}, Case{true, "text.png: not a picture", -1}, Case{false, "", -1}}) {
+  const Case cases[] = {
+      {true, "", 0, ""},
+      {true, "text.png: not a picture", -1, "text.png: not a picture"},
+      {true, "/photos/last one.jpg: not a picture format we read; we read PNG, JPEG, GIF", -1,
+       "last one.jpg: not a picture format we read"},
+      {true, "cannot run /usr/games/mode13-picture: No such file or directory", -1,
+       "cannot run /usr/games/mode13-picture: No such file or directory"},
+      {false, "", -1, ""},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.refused);
     Log log;
     Outputs outputs;
@@ -178,7 +189,7 @@ TEST(Outputs, ADroppedFileIsNotedOrSwitchesOffToStartAgainOnIt) {
     EXPECT_EQ(m.restart_on(), c.status == 0 ? "/photos/last one.jpg" : "");
     if (!c.refused.empty()) {
       ASSERT_FALSE(log.states.empty());
-      EXPECT_EQ(log.states.back().note, c.refused);
+      EXPECT_EQ(log.states.back().note, c.note);
     }
   }
 }

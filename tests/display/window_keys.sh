@@ -139,7 +139,7 @@ case $case_name in
     if [ "$case_name" = screenshot ]; then
       press ctrl+F5
       eventually test -s "$work/$name-0001.png" || fail "no screenshot: $(cat "$work/out")"
-      eventually title_like "$name - saved $name-0001.png in ~ (paused at frame ?*)" || fail "title: $(title)"
+      eventually title_like "$name - saved $name-0001.png in ~ - release Esc to end (paused at frame ?*)" || fail "title: $(title)"
       grep -qx "$name: screenshot saved as $name-0001.png" "$work/out" || fail "not said on standard error"
       last=$(ls "$work/frames" | sort | tail -n1)
       "$same_frame" "$work/$name-0001.png" "$work/frames/$last" || fail "the screenshot is not $last"
@@ -151,13 +151,13 @@ case $case_name in
   capture)
     eventually frames_over 4 || fail "no frames presented"
     press ctrl+shift+F5
-    eventually title_is "$name - capturing to $name-0001.gif in ~ (capturing)" || fail "title: $(title)"
+    eventually title_is "$name - capturing to $name-0001.gif in ~ - release Esc to end (capturing)" || fail "title: $(title)"
     started=$(frames)
     # The note goes, the state stays.
     eventually title_is "$name - release Esc to end (capturing)" || fail "title: $(title)"
     eventually frames_over $((started + 20)) || fail "presents stopped while capturing"
     press ctrl+shift+F5
-    eventually title_is "$name - saved $name-0001.gif in ~" || fail "title: $(title)"
+    eventually title_is "$name - saved $name-0001.gif in ~ - release Esc to end" || fail "title: $(title)"
     eventually test -s "$work/$name-0001.gif" || fail "no GIF: $(cat "$work/out")"
     eventually title_is "$name - release Esc to end" || fail "title: $(title)"
     "$gif_of_frames" "$work/$name-0001.gif" "$work/frames" || fail "the GIF does not hold the frames shown"
@@ -165,10 +165,10 @@ case $case_name in
   unwritable)
     eventually frames_over 4 || fail "no frames presented"
     press ctrl+F5
-    eventually title_like "$name - screenshot not saved in $captures: ?*" || fail "title: $(title)"
+    eventually title_like "$name - screenshot not saved in $captures: ?* - release Esc to end" || fail "title: $(title)"
     grep -q "^$name: screenshot: $captures/$name-0001.png: " "$work/out" || fail "not said on standard error"
     press ctrl+shift+F5
-    eventually title_like "$name - capture not started in $captures: ?*" || fail "title: $(title)"
+    eventually title_like "$name - capture not started in $captures: ?* - release Esc to end" || fail "title: $(title)"
     title_like "*(capturing)" && fail "a capture that did not start is said to run: $(title)"
     grep -q "^$name: capture: $captures/$name-0001.gif: " "$work/out" || fail "not said on standard error"
     eventually title_is "$name - release Esc to end" || fail "title: $(title)"
@@ -328,7 +328,7 @@ case $case_name in
     }
     eventually pixel_drawn || fail "VGA_LOOK=pixel: not whole pixels in bars"
     press ctrl+F8
-    eventually title_like "$name - crt look (paused at frame ?*)" || fail "title: $(title)"
+    eventually title_like "$name - crt look - release Esc to end (paused at frame ?*)" || fail "title: $(title)"
     eventually crt_drawn || fail "crt: no scan lines"
     # Whatever the look, a screenshot is the frame.
     press ctrl+F5
@@ -336,10 +336,10 @@ case $case_name in
     last=$(ls "$work/frames" | sort | tail -n1)
     "$same_frame" "$work/$name-0001.png" "$work/frames/$last" || fail "the screenshot in the crt look is not $last"
     press ctrl+F8
-    eventually title_like "$name - sharp look (paused at frame ?*)" || fail "title: $(title)"
+    eventually title_like "$name - sharp look - release Esc to end (paused at frame ?*)" || fail "title: $(title)"
     eventually sharp_drawn || fail "sharp: the picture does not fill the window"
     press ctrl+F8
-    eventually title_like "$name - pixel look (paused at frame ?*)" || fail "title: $(title)"
+    eventually title_like "$name - pixel look - release Esc to end (paused at frame ?*)" || fail "title: $(title)"
     eventually pixel_drawn || fail "pixel by its key: not whole pixels in bars"
     press Pause
     ;;

@@ -36,7 +36,8 @@ case $case_name in
     }
     window=$(eventually titled "rotate - my photo.png - release Esc to end") || fail "no window named for the photo"
     "$drop_file" "$window" "$work/text.png" || fail "the window took no drop"
-    noted() { xdotool getwindowname "$window" | grep -q "^rotate - $work/text.png: "; }
+    # By its name, why in a few words, and how to end the program still.
+    noted() { [ "$(xdotool getwindowname "$window")" = "rotate - text.png: not a picture format we read - release Esc to end" ]; }
     eventually noted || fail "the refused file is not noted: $(xdotool getwindowname "$window")"
     kill -0 "$program_pid" || fail "the run ended on a file that is no photo"
     "$drop_file" "$window" "$work/dropped é.png" || fail "the window took no drop"
