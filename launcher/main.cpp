@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/desktop/help.h"
 #include "launcher/failure_box.h"
 #include "launcher/private_folder.h"
 #include "launcher/programs.h"
@@ -219,6 +220,13 @@ void settings_for_the_program(const fs::path& own, const std::optional<fs::path>
 // it always did, and takes its own arguments; anywhere else it runs as
 // `mode13 rotate` does, on ours.
 [[noreturn]] void run_as_command(const Program& program, const std::vector<std::string_view>& words) {
+  // Its help says where this command finds the picture; the program's
+  // own would send the user to the folder that holds it.
+  if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
+    const pc::Program about{.name = program.name, .picture = program.picture, .end_key = program.end_key};
+    std::fputs(pc::installed_command_help(about).c_str(), stdout);
+    std::exit(0);
+  }
   std::error_code error;
   const bool picture_here =
       fs::symlink_status(program.picture, error).type() != fs::file_type::not_found;

@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr Program kPrograms[] = {
-    {"rotate", "Q'Varen.Cel", "a picture spinning as it grows and shrinks; releasing Esc ends it"},
-    {"torvex", "texture.PCX", "a texture tile spinning as it grows and shrinks; typing q ends it"},
+    {"rotate", "Q'Varen.Cel", "release Esc", "a picture spinning as it grows and shrinks; releasing Esc ends it"},
+    {"torvex", "texture.PCX", "type q", "a texture tile spinning as it grows and shrinks; typing q ends it"},
 };
 
 // A file that can be run and is not the launcher itself (an installed

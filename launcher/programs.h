@@ -11,6 +11,7 @@ namespace launcher {
 struct Program {
   const char* name;
   const char* picture;  // the file it reads from the current folder
+  const char* end_key;  // what ends it, as its own --help says: "release Esc"
   const char* summary;
 };
 

@@ -44,14 +44,15 @@ std::string usage_line(const Program& program) {
   return line;
 }
 
-std::string help_text(const Program& program) {
+namespace {
+
+// The help, given its usage line and where the picture comes from.
+std::string help_with(const Program& program, const std::string& usage, const std::string& picture_from) {
   const std::string name = program.name;
   std::string about = name + " runs on an emulated PC with a 320 x 200, 256-colour VGA screen, in a window.\n";
-  if (program.picture) {
-    about += "It reads the picture \"" + std::string(program.picture) + "\" from the current folder.\n";
-  }
+  about += picture_from;
   if (program.end_key) about += "To end it: " + std::string(program.end_key) + " (in the window).\n";
-  return usage_line(program) + "\n" + about +
+  return usage + "\n" + about +
          "\n"
          "Keys of the PC itself (the program never sees them):\n"
          "  Alt+Enter, F11       fullscreen on / off\n"
@@ -87,6 +88,25 @@ std::string help_text(const Program& program) {
          "  1    a failure, named in one line (no display, a recording that cannot be written, ...)\n"
          "  2    a malformed setting, a recording refused at the start, or an unknown argument\n"
          "  130  Ctrl+C or Ctrl+Break; 129: SIGHUP, 131: SIGQUIT, 143: SIGTERM\n";
+}
+
+}  // namespace
+
+std::string help_text(const Program& program) {
+  std::string picture_from;
+  if (program.picture) picture_from = "It reads the picture \"" + std::string(program.picture) + "\" from the current folder.\n";
+  return help_with(program, usage_line(program), picture_from);
+}
+
+std::string installed_command_help(const Program& program) {
+  const std::string name = program.name;
+  std::string picture_from;
+  if (program.picture) {
+    picture_from = "Installed, it runs from any folder: on the picture \"" + std::string(program.picture) +
+                   "\" in the current\nfolder where there is one, else on mode13's own (mode13 " + name +
+                   " PHOTO spins a photo).\n";
+  }
+  return help_with(program, "usage: " + name + " [-h | --help | --version]", picture_from);
 }
 
 std::optional<int> answer_arguments(const Program& program, int argc, char** argv) {

@@ -14,6 +14,9 @@ namespace pc {
 std::string usage_line(const Program& program);
 // The whole help text, ending with a newline.
 std::string help_text(const Program& program);
+// The same for the installed command of its name (the launcher), which
+// runs from any folder, on the picture there if there is one, else on ours.
+std::string installed_command_help(const Program& program);
 
 // Answers the arguments: the help on standard output (status 0), or an
 // argument the program does not take, named in the usage line on standard

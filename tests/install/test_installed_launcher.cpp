@@ -189,8 +189,22 @@ TEST_F(InstalledLauncher, CommandsRunOnThePictureHereElseOnOursSayingSo) {
     fs::remove_all(start / "frames");
     fs::remove(start / demo.picture);
 
-    // Its own arguments, wherever it is typed.
-    EXPECT_EQ(standard_output(command, {"--help"}, start.path()).rfind(std::string("usage: ") + demo.name, 0), 0u);
+    // Its help says that it runs from any folder, not only from the one
+    // holding the picture, as the program's own does; from how to end it
+    // on, the program's own help.
+    const std::string own = standard_output(demo.build_exe, {"--help"}, start.path());
+    EXPECT_NE(own.find(std::string("(run it in the folder that holds \"") + demo.picture + "\")"), std::string::npos);
+    for (const char* asked : {"--help", "-h"}) {
+      SCOPED_TRACE(asked);
+      const std::string help = standard_output(command, {asked}, start.path());
+      EXPECT_EQ(help.rfind(std::string("usage: ") + demo.name + " [-h | --help | --version]\n", 0), 0u) << help;
+      EXPECT_NE(help.find(std::string("Installed, it runs from any folder: on the picture \"") + demo.picture), std::string::npos)
+          << help;
+      EXPECT_EQ(help.find("run it in the folder"), std::string::npos) << help;
+      EXPECT_EQ(help.find("It reads the picture"), std::string::npos) << help;
+      ASSERT_NE(own.find("\nTo end it: "), std::string::npos) << own;
+      EXPECT_EQ(help.substr(std::min(help.find("\nTo end it: "), help.size())), own.substr(own.find("\nTo end it: ")));
+    }
   }
 }
 
