@@ -2,23 +2,43 @@
 // loaded by page.js with the first photo, it starts the converter's worker
 // (photo_converter.js and its WebAssembly, fetched then), hands it each
 // file and gives back the converted picture file's bytes. It also puts the
-// converter's options beside "your picture": as one changes, page.js
-// converts the photo again (window.photoOptionsChanged).
+// converter's options beside the status: as one changes, page.js converts
+// the photo again (window.photoOptionsChanged).
 'use strict';
 
-// The panel: each control and the mode13-picture option it stands for.
+// The panel: each control, its label and the mode13-picture option it
+// stands for.
 const OPTION_CHOICES = {
   shape: [['keep shape', 'its shape kept'], ['fill', '--fill: the middle, the sides cut off'],
           ['stretch', '--stretch: filling the box, shape lost']],
   scaling: [['auto', 'smoothed, a small icon\'s pixels repeated'], ['smooth', '--smooth'], ['nearest', '--nearest: pixels repeated']],
-  dither: [['no dithering', '--dither none'], ['diffusion', '--dither diffusion'], ['ordered', '--dither ordered: a pattern that turns with it']],
+  dither: [['none', '--dither none'], ['diffusion', '--dither diffusion'], ['ordered', '--dither ordered: a pattern that turns with it']],
 };
+const OPTION_LABELS = {shape: 'shape', scaling: 'scaling', dither: 'dithering', amount: 'amount', colours: 'colours'};
 const photoOptions = {shape: 0, scaling: 0, dither: 1, amount: 1, colours: 0};
 
+// Each control with its name beside it, which is also its accessible name.
+function labelled(name, control) {
+  const label = document.createElement('label');
+  label.className = 'option';
+  label.append(Object.assign(document.createElement('span'), {textContent: OPTION_LABELS[name]}), control);
+  return label;
+}
+
+// In the status line, below the picture, where it moves nothing: with a
+// keyboard and a fine pointer open in a row of its own beside the status;
+// on a touch screen behind its summary, opened where it has room (in the
+// column beside the picture on a phone on its side, over the rest of it).
 function optionsPanel() {
-  const panel = document.createElement('span');
+  const panel = document.createElement('details');
   panel.id = 'photo-options';
+  panel.open = !document.body.classList.contains('touch');
   panel.title = "how your photo is converted, as mode13-picture's options";
+  const summary = document.createElement('summary');
+  summary.textContent = 'photo options';
+  const options = document.createElement('div');
+  options.className = 'options';
+  panel.append(summary, options);
   // The program gets the keys again once a choice is made.
   const changed = event => {
     event.target.blur();
@@ -34,7 +54,7 @@ function optionsPanel() {
       amount.disabled = photoOptions.dither === 0;
       changed(event);
     });
-    panel.append(select);
+    options.append(labelled(name, select));
   }
   const amount = Object.assign(document.createElement('input'),
                                {type: 'range', id: 'photo-amount', min: '0', max: '1', step: '0.05', value: '1',
@@ -52,13 +72,11 @@ function optionsPanel() {
     colours.value = photoOptions.colours ? String(photoOptions.colours) : '';
     changed(event);
   });
-  const colourLabel = document.createElement('label');
-  colourLabel.append('colours ', colours);
-  panel.append(amount, colourLabel);
+  options.append(labelled('amount', amount), labelled('colours', colours));
   return panel;
 }
 
-document.querySelector('header label.picture').after(optionsPanel());
+document.getElementById('note').after(optionsPanel());
 
 let converterWorker = null;
 const awaited = new Map();  // request number -> {resolve, reject, name}

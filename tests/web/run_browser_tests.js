@@ -945,6 +945,16 @@ for (const [position, width, height] of PHONES) {
   });
 }
 
+// A desktop's browser window of that size, with a mouse and keyboard.
+async function openDesktop(width, height, query) {
+  const page = await session.browser.newPage();
+  page.errors = [];
+  page.on('pageerror', error => page.errors.push(error.message));
+  await page.setViewport({width, height});
+  await page.goto(session.site.url + query);
+  return page;
+}
+
 // Whatever the status says, the picture keeps its box: a file name too
 // long for the line, the PC's state after it, a note in its place; at a
 // desktop's size and a phone's both ways. How to end the program and the
@@ -954,16 +964,7 @@ const LONG_NAME = `${'our_summer_holiday_by_the_sea_'.repeat(4)}at_sunset.cel`;
 for (const [what, width, height] of LAYOUTS) {
   test(`on ${what}, a long status leaves the picture where it is, and its end whole on screen`, async () => {
     const phone = what.includes('phone');
-    let page;
-    if (phone) {
-      page = await openPhone(width, height, '?program=rotate');
-    } else {
-      page = await session.browser.newPage();
-      page.errors = [];
-      page.on('pageerror', error => page.errors.push(error.message));
-      await page.setViewport({width, height});
-      await page.goto(session.site.url + '?program=rotate');
-    }
+    const page = await (phone ? openPhone : openDesktop)(width, height, '?program=rotate');
     await page.waitForFunction(() => window.frameCount > 3);
     const box = await viewBox(page);
     await giveFile(page, 'dropped', LONG_NAME, fs.readFileSync(path.join(demoFolder, PICTURE.rotate)));
@@ -1000,6 +1001,58 @@ for (const [what, width, height] of LAYOUTS) {
     const note = await page.$eval('#note', e => e.getBoundingClientRect().toJSON());
     assert.ok(note.width > 0 && note.left >= 0 && note.right <= width && note.bottom <= height, JSON.stringify(note));
     assert.ok(note.top >= box.bottom || note.left >= box.right, `${JSON.stringify(note)} over ${JSON.stringify(box)}`);
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+}
+
+// The photo's options come with a photo and leave the picture its box: at
+// a desktop's size open beside the status, on a phone behind a button of
+// their own and opened where there is room. Each control has its name
+// beside it, which is its accessible name too, all on screen and clear of
+// the picture; on a phone each is a thumb's size.
+for (const [what, width, height] of LAYOUTS) {
+  test(`on ${what}, the photo's options leave the picture its box, each named on screen and clear of it`, async () => {
+    const phone = what.includes('phone');
+    const page = await (phone ? openPhone : openDesktop)(width, height, '?program=rotate');
+    await page.waitForFunction(() => window.frameCount > 3);
+    const box = await viewBox(page);
+    await giveFile(page, 'chosen', 'photo.png', fs.readFileSync(samplePhoto('landscape', 200, 150)));
+    await statusMatching(page, /^rotate is running on photo\.png/, 60000);
+    await page.waitForFunction(() => window.frameCount > 3);
+    assert.deepStrictEqual(await viewBox(page), box, 'with the options');
+    const clear = (r, name) => {
+      assert.ok(r.width > 0 && r.height > 0 && r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height,
+                `${name} is not on screen: ${JSON.stringify(r)}`);
+      assert.ok(r.left >= box.right || r.right <= box.left || r.top >= box.bottom || r.bottom <= box.top,
+                `${name} covers the picture: ${JSON.stringify(r)}`);
+    };
+    const rect = handle => handle.evaluate(e => e.getBoundingClientRect().toJSON());
+    if (phone) {
+      const opener = await page.$('#photo-options > summary');
+      const at = await rect(opener);
+      clear(at, 'the options\' button');
+      assert.ok(at.width >= 44 && at.height >= 44, `the options' button is too small for a thumb: ${JSON.stringify(at)}`);
+      await page.tap('#photo-options > summary');
+      await page.waitForFunction(() => document.getElementById('photo-options').open);
+      assert.deepStrictEqual(await viewBox(page), box, 'with the options open');
+    }
+    const controls = await page.$$('#photo-options select, #photo-options input');
+    assert.strictEqual(controls.length, 5);
+    for (const control of controls) {
+      const {id, label, labelBox, shown} = await control.evaluate(e => {
+        const text = e.closest('label').querySelector('span');
+        return {id: e.id, label: text.innerText.trim(), labelBox: text.getBoundingClientRect().toJSON(),
+                shown: e.checkVisibility({visibilityProperty: true}) && text.checkVisibility({visibilityProperty: true})};
+      });
+      assert.ok(label && shown, `${id}: no label on screen`);
+      clear(labelBox, `${id}'s label`);
+      const at = await rect(control);
+      clear(at, id);
+      if (phone) assert.ok(at.width >= 44 && at.height >= 44, `${id} is too small for a thumb: ${JSON.stringify(at)}`);
+      const {name} = await page.accessibility.snapshot({root: control});
+      assert.ok(name && name.startsWith(label), `${id} is named "${name}", not by its label "${label}"`);
+    }
     assert.deepStrictEqual(page.errors, []);
     await page.close();
   });
