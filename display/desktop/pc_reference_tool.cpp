@@ -119,7 +119,15 @@ int run(int argc, char** argv) {
                  argv[3]);
     return 1;
   }
-  std::fputs("usage: pc_reference man PROGRAM TEMPLATE PAGE | readme [--check] README\n", stderr);
+  constexpr const char* kUsage = "usage: pc_reference man PROGRAM TEMPLATE PAGE | readme [--check] README\n";
+  if (mode == "--help" && argc == 2) {
+    std::printf("%s%s", kUsage,
+                "Writes the PC's keys and settings from their one table: into a manual page, its lines\n"
+                "@PC_KEYS@ and @PC_SETTINGS@ replaced; or the README's two tables, between their marker\n"
+                "lines (--check: status 1 when the README's are not the table's).\n");
+    return 0;
+  }
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
