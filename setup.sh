@@ -27,6 +27,7 @@ step() {
 
 packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libpng-dev libgif-dev libimagequant-dev
           libjpeg-dev libwebp-dev libheif-dev libexif-dev
+          libavformat-dev libavcodec-dev libswscale-dev
           libgtest-dev libbenchmark-dev libsdl2-gfx-dev ${EXTRA_PACKAGES:-})
 [ "${DEBIAN_BUILDFLAGS:-0}" != 1 ] || packages+=(dpkg-dev)
 # One query for them all (a package dpkg has never heard of is not listed).

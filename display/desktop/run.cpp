@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "display/files/file_captures.h"
-#include "display/files/gif_recorder.h"
+#include "display/files/recorders.h"
 #include "display/desktop/help.h"
 #include "display/core/machine.h"
 #include "display/pc.h"
@@ -58,10 +58,17 @@ Devices devices_for(const Program& program, const Settings& settings) {
                                                  settings.aspect);
     devices.key_sources.push_back(window.get());
     devices.outputs.push_back(std::move(window));
-    devices.captures = std::make_unique<FileCaptures>(program.name, captures);
+    devices.captures = std::make_unique<FileCaptures>(
+        program.name, captures, FileCaptures::Recorder{},
+        CaptureForm{settings.capture.format, settings.capture.key_scale()});
   }
-  if (!settings.record_dir.empty()) devices.outputs.push_back(std::make_unique<PngFolderRecorder>(settings.record_dir));
-  if (!settings.record_gif.empty()) devices.outputs.push_back(std::make_unique<GifRecorder>(settings.record_gif));
+  const RecordTarget& record = settings.capture.record;
+  if (record.path.empty()) return devices;
+  if (record.format) {
+    devices.outputs.push_back(make_recorder(*record.format, record.path, settings.capture.record_scale()));
+  } else {
+    devices.outputs.push_back(std::make_unique<PngFolderRecorder>(record.path, settings.capture.record_scale()));
+  }
   return devices;
 }
 

@@ -4,7 +4,8 @@
 #include <filesystem>
 
 #include "display/core/text.h"
-#include "display/files/gif_recorder.h"
+#include "display/files/blow_up.h"
+#include "display/files/recorders.h"
 #include "display/files/numbered_file.h"
 #include "display/files/png_file.h"
 
@@ -35,16 +36,18 @@ void FolderDelivery::complete(CaptureKind kind, const std::string& path) {
   pc::say(program_, (kind == CaptureKind::screenshot ? "screenshot saved as " : "capture saved as ") + path);
 }
 
-FileCaptures::FileCaptures(std::string program, const std::string& folder, Recorder recorder)
-    : FileCaptures(program, std::make_unique<FolderDelivery>(program, folder), std::move(recorder)) {}
+FileCaptures::FileCaptures(std::string program, const std::string& folder, Recorder recorder, CaptureForm form)
+    : FileCaptures(program, std::make_unique<FolderDelivery>(program, folder), std::move(recorder), form) {}
 
-FileCaptures::FileCaptures(std::string program, std::unique_ptr<CaptureDelivery> delivery, Recorder recorder)
-    : program_(std::move(program)), delivery_(std::move(delivery)), recorder_(std::move(recorder)) {
+FileCaptures::FileCaptures(std::string program, std::unique_ptr<CaptureDelivery> delivery, Recorder recorder,
+                           CaptureForm form)
+    : program_(std::move(program)), delivery_(std::move(delivery)), recorder_(std::move(recorder)), form_(form) {
   // A name taken while the capture ran (another run's capture, say) moves
   // it on to the next number free, so it is not lost.
   if (!recorder_) {
     recorder_ = [this](const std::string& path) {
-      return std::make_unique<GifRecorder>(path, [this] { return capture_path_ = next_free(".gif"); });
+      return make_recorder(form_.format, path, form_.scale,
+                           [this] { return capture_path_ = next_free(extension_of(form_.format)); });
     };
   }
 }
@@ -76,7 +79,13 @@ void FileCaptures::shoot(const Frame& frame) {
   std::string path;
   try {
     path = next_free(".png");
-    write_indexed_png(path, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, true);
+    if (form_.scale == Scale{}) {
+      write_indexed_png(path, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, true);
+    } else {
+      const auto big = blown_up(frame.pixels.data(), kScreenWidth, kScreenHeight, kScreenWidth, form_.scale);
+      write_indexed_png(path, big.data(), kScreenWidth * form_.scale.across, kScreenHeight * form_.scale.down,
+                        frame.colours, false);
+    }
   } catch (const Failure& failure) {
     fail("screenshot", "screenshot not saved", path, failure.what());  // the run goes on without it
     return;
@@ -97,7 +106,7 @@ void FileCaptures::toggle() {
 void FileCaptures::start() {
   std::string path;
   try {
-    path = next_free(".gif");
+    path = next_free(extension_of(form_.format));
     capture_ = recorder_(path);
   } catch (const Failure& failure) {
     fail("capture", "capture not started", path, failure.what());

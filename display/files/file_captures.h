@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "display/core/capture_settings.h"
 #include "display/core/captures.h"
 
 namespace pc {
@@ -53,19 +54,29 @@ class FolderDelivery : public CaptureDelivery {
   std::string folder_;
 };
 
+// What the keys' files are made as: the capture key's format, and the
+// blow-up of screenshots and captures alike.
+struct CaptureForm {
+  CaptureFormat format = CaptureFormat::gif;
+  Scale scale{};
+};
+
 class FileCaptures : public Captures {
  public:
   // Makes the recorder of a capture into the file at `path`, a name free
   // when the capture starts (see numbered_file.h).
   using Recorder = std::function<std::unique_ptr<Output>(const std::string& path)>;
-  // By default a capture is a GifRecorder.
-  FileCaptures(std::string program, std::unique_ptr<CaptureDelivery> delivery, Recorder recorder = {});
+  // By default a capture is the recorder of `form` (recorders.h).
+  FileCaptures(std::string program, std::unique_ptr<CaptureDelivery> delivery, Recorder recorder = {},
+               CaptureForm form = {});
   // The desktop's captures, into `folder` (empty, or ending with '/').
-  explicit FileCaptures(std::string program, const std::string& folder = "", Recorder recorder = {});
+  explicit FileCaptures(std::string program, const std::string& folder = "", Recorder recorder = {},
+                        CaptureForm form = {});
   FileCaptures(const FileCaptures&) = delete;  // the recorder made here holds `this`
   FileCaptures& operator=(const FileCaptures&) = delete;
 
-  // A 320 x 200 indexed PNG of the frame, marked with the 5:6 pixel aspect.
+  // An indexed PNG of the frame in its own colours, blown up as the form
+  // says; at 320 x 200, marked with the 5:6 pixel aspect.
   void shoot(const Frame& frame) override;
   void toggle() override;
   bool capturing() const override { return capture_ != nullptr; }
@@ -90,6 +101,7 @@ class FileCaptures : public Captures {
   std::string program_;
   std::unique_ptr<CaptureDelivery> delivery_;
   Recorder recorder_;
+  CaptureForm form_;
   std::unique_ptr<Output> capture_;  // while a capture runs
   std::string capture_path_;
 };

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "display/files/blow_up.h"
 #include "display/files/new_file.h"
 #include "display/files/png_file.h"
 
@@ -34,7 +35,7 @@ bool holds_frames(const fs::path& folder) {
 
 }  // namespace
 
-PngFolderRecorder::PngFolderRecorder(std::string folder) : folder_(std::move(folder)) {
+PngFolderRecorder::PngFolderRecorder(std::string folder, Scale scale) : folder_(std::move(folder)), scale_(scale) {
   if (folder_.back() != '/') folder_ += '/';
   std::error_code ec;
   // The levels this run makes, deepest first: taken away again if the run
@@ -100,8 +101,14 @@ void PngFolderRecorder::show(const Frame& frame) {
   // Each frame's bytes are synced before it has its name, so no frame comes
   // back from a crash short; the names, which a sync of the folder would
   // cost each frame again, are made to last once, at the end.
-  write_indexed_png(folder_ + name, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, false,
-                    NewFile::Sync::file_only);
+  if (scale_ == Scale{}) {
+    write_indexed_png(folder_ + name, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, false,
+                      NewFile::Sync::file_only);
+  } else {
+    const auto big = blown_up(frame.pixels.data(), kScreenWidth, kScreenHeight, kScreenWidth, scale_);
+    write_indexed_png(folder_ + name, big.data(), kScreenWidth * scale_.across, kScreenHeight * scale_.down,
+                      frame.colours, false, NewFile::Sync::file_only);
+  }
   shown_a_frame_ = true;
 }
 

@@ -1,13 +1,14 @@
 // VGA_RECORD=DIR/: every present also goes to DIR/frame-000001.png, ...,
 // each an 8-bit indexed PNG with the colour table of that moment, each a new
 // file that appears whole (new_file.h), its bytes on the disk before its
-// name.
+// name; blown up as VGA_CAPTURE_SIZE asks (blow_up.h), 320 x 200 unless.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "display/core/capture_settings.h"
 #include "display/core/output.h"
 
 namespace pc {
@@ -19,7 +20,7 @@ class PngFolderRecorder : public Output {
   // Failure when it cannot be made or written, when another run
   // records into it, or when it already holds frames of an earlier run:
   // two runs' frames must not mix.
-  explicit PngFolderRecorder(std::string folder);
+  explicit PngFolderRecorder(std::string folder, Scale scale = {});
   ~PngFolderRecorder() override;
   PngFolderRecorder(const PngFolderRecorder&) = delete;
   PngFolderRecorder& operator=(const PngFolderRecorder&) = delete;
@@ -33,6 +34,7 @@ class PngFolderRecorder : public Output {
   void remove_made_folders();
 
   std::string folder_;  // ends with '/'
+  Scale scale_;
   int folder_lock_ = -1;  // the folder, open and locked while recording
   std::vector<std::filesystem::path> made_folders_;  // made by this run, deepest first
   bool shown_a_frame_ = false;

@@ -18,7 +18,7 @@ int run(const Program& program, const std::function<int()>& main_function) {
   Settings settings;
   try {
     settings = environment_settings();
-    if (!settings.record_dir.empty() || !settings.record_gif.empty()) {
+    if (!settings.capture.record.path.empty()) {
       throw Failure("VGA_RECORD: a web page has no files to record into");
     }
   } catch (const Failure& refused) {
