@@ -53,7 +53,7 @@ bool parse_count(const std::string& text, long& value) {
 
 // The longest span loop:N looks through: its frames are held until the end
 // is chosen, compressed, but a bound keeps the memory a run can take sane.
-constexpr long kLongestLoopSearch = 100000;
+constexpr long kLongestLoopSearch = 2100;  // 30 seconds
 constexpr long kLongestReplay = 600;  // seconds
 
 }  // namespace
@@ -143,7 +143,7 @@ CaptureSettings read_capture_settings(const SettingValue& get, bool& frames_is_l
       const std::string count = v->substr(4);
       if (count.empty() || count[0] != ':' || !parse_count(count.substr(1), loop.within) || loop.within < 2 ||
           loop.within > kLongestLoopSearch) {
-        refuse("VGA_FRAMES", *v, "N, loop, or loop:N with N from 2 to 100000");
+        refuse("VGA_FRAMES", *v, "N, loop, or loop:N with N from 2 to 2100");
       }
     }
     settings.loop = loop;

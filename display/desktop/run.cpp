@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/files/file_captures.h"
+#include "display/files/loop_cut.h"
 #include "display/files/recorders.h"
 #include "display/desktop/help.h"
 #include "display/core/machine.h"
@@ -62,19 +63,26 @@ Devices devices_for(const Program& program, const Settings& settings) {
         program.name, captures, FileCaptures::Recorder{},
         CaptureForm{settings.capture.format, settings.capture.key_scale()});
   }
+  std::vector<std::unique_ptr<Output>> recorders;
   const RecordTarget& record = settings.capture.record;
-  if (record.path.empty()) return devices;
   if (record.format) {
-    devices.outputs.push_back(make_recorder(*record.format, record.path, settings.capture.record_scale()));
+    recorders.push_back(make_recorder(*record.format, record.path, settings.capture.record_scale()));
+  } else if (!record.path.empty()) {
+    recorders.push_back(std::make_unique<PngFolderRecorder>(record.path, settings.capture.record_scale()));
+  }
+  // A loop is cut in front of the recorders; the window shows the run as
+  // it goes.
+  if (settings.capture.loop) {
+    devices.outputs.push_back(std::make_unique<LoopCut>(*settings.capture.loop, std::move(recorders)));
   } else {
-    devices.outputs.push_back(std::make_unique<PngFolderRecorder>(record.path, settings.capture.record_scale()));
+    for (auto& recorder : recorders) devices.outputs.push_back(std::move(recorder));
   }
   return devices;
 }
 
 // Headless, a program that ends on a key ends only on a scripted one.
 bool runs_until_stopped(const Program& program, const Settings& settings) {
-  if (!settings.headless || settings.frames || !program.end_key) return false;
+  if (!settings.headless || settings.frames || settings.capture.loop || !program.end_key) return false;
   const auto ends = [&](const ScriptItem& item) {
     for (const int code : item.scan_codes) {
       if (code == program.end_scan_code) return true;

@@ -105,6 +105,18 @@ TEST_F(SwitchedOn, FrameLimitEndsWithStatusZeroAndTheRecordingComplete) {
   EXPECT_EQ(last->at(0, 0), 7);
 }
 
+// The probe's frames are one value all over, 1, 2, ..., 255, 0, 1, ...: a
+// loop of 256, recorded whole.
+TEST_F(SwitchedOn, ALoopEndsWhereThePictureWouldStartAgain) {
+  const ProgramRun run =
+      run_program(PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", record()}, {"VGA_FRAMES", "loop"}});
+  EXPECT_EQ(run.exit_status, 0) << run.error_output;
+  EXPECT_EQ(recorded(), 256);
+  auto last = read_indexed_png(frame(256));
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->at(0, 0), 0);
+}
+
 // Ctrl-C, SIGTERM, closing the terminal (SIGHUP) and Ctrl-\ (SIGQUIT) all
 // end the run as a break; a second break, sent before the first is done,
 // still leaves only whole frames.
@@ -380,6 +392,7 @@ TEST_F(SwitchedOn, HeadlessRunThatNothingEndsSaysSoAndRunsOn) {
       {"", "2:press:esc,3:type:q", false},  // the probe ends on the release of Esc only
       {"", "2:press:esc,3:release:esc", true},
       {"5", "", true},
+      {"loop", "", true},  // the probe's picture repeats after 256 frames
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.frames) + " " + c.keys);
