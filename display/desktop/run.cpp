@@ -73,7 +73,8 @@ Devices devices_for(const Program& program, const Settings& settings) {
   // A loop is cut in front of the recorders; the window shows the run as
   // it goes.
   if (settings.capture.loop) {
-    devices.outputs.push_back(std::make_unique<LoopCut>(*settings.capture.loop, std::move(recorders)));
+    const int step = record.format == CaptureFormat::gif ? 2 : 1;  // a GIF takes every other frame
+    devices.outputs.push_back(std::make_unique<LoopCut>(*settings.capture.loop, std::move(recorders), step));
   } else {
     for (auto& recorder : recorders) devices.outputs.push_back(std::move(recorder));
   }

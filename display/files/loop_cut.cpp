@@ -17,8 +17,8 @@ constexpr int kBlock = 8;  // a signature averages 8 x 8 pixels: 40 x 25 of them
 
 }  // namespace
 
-LoopCut::LoopCut(LoopEnd loop, std::vector<std::unique_ptr<Output>> recorders)
-    : loop_(loop), recorders_(std::move(recorders)) {}
+LoopCut::LoopCut(LoopEnd loop, std::vector<std::unique_ptr<Output>> recorders, int step)
+    : loop_(loop), step_(step < 1 ? 1 : step), recorders_(std::move(recorders)) {}
 
 void LoopCut::send(const Frame& frame) {
   for (auto& recorder : recorders_) recorder->show(frame);
@@ -104,18 +104,28 @@ std::vector<std::uint16_t> LoopCut::signature(const Frame& frame) {
   return sums;
 }
 
-LoopCut::Span LoopCut::best_span(const std::vector<std::vector<std::uint16_t>>& signatures) {
+LoopCut::Span LoopCut::best_span(const std::vector<std::vector<std::uint16_t>>& signatures, int step) {
   const std::size_t n = signatures.size();
   const std::size_t shortest = std::max<std::size_t>(1, n / 2);
+  const auto stride = static_cast<std::size_t>(step);
   Span best{0, n >= 2 ? n - 2 : 0};
   long least = std::numeric_limits<long>::max();
-  // The span first..last is followed by last + 1, which should be first.
-  for (std::size_t first = 0; first + shortest < n; ++first) {
-    for (std::size_t next = first + shortest; next < n; ++next) {
-      long difference = 0;
-      const auto& a = signatures[first];
-      const auto& b = signatures[next];
-      for (std::size_t i = 0; i < a.size() && difference <= least; ++i) difference += std::abs(int{a[i]} - int{b[i]});
+  // The span first..last is followed by next = last + 1, which should be
+  // first: and the step after it the step after first, or a motion that
+  // turns back (a size growing, then shrinking) would meet itself for one
+  // frame only.
+  const auto distance = [&](std::size_t a, std::size_t b, long bound) {
+    long sum = 0;
+    for (std::size_t i = 0; i < signatures[a].size() && sum <= bound; ++i) {
+      sum += std::abs(int{signatures[a][i]} - int{signatures[b][i]});
+    }
+    return sum;
+  };
+  for (std::size_t first = 0; first + shortest + stride < n; ++first) {
+    const std::size_t from = first + (shortest + stride - 1) / stride * stride;
+    for (std::size_t next = from; next + stride < n; next += stride) {
+      long difference = distance(first, next, least);
+      if (difference <= least) difference += distance(first + stride, next + stride, least - difference);
       // Ties go to the longer span: more of the run in the loop.
       const bool longer = next - 1 - first > best.last - best.first;
       if (difference < least || (difference == least && longer)) {
@@ -131,7 +141,7 @@ void LoopCut::show_within(const Frame& frame) {
   held_.push(frame);
   signatures_.push_back(signature(frame));
   if (static_cast<long>(signatures_.size()) < loop_.within) return;
-  const Span span = best_span(signatures_);
+  const Span span = best_span(signatures_, step_);
   HeldFrame out;
   for (std::size_t i = span.first; i <= span.last; ++i) {
     held_.get(i, out);
@@ -151,7 +161,7 @@ void LoopCut::finish() {
       send(out.frame());
     }
   } else if (!ended_ && held_.size() >= 2) {
-    const Span span = best_span(signatures_);
+    const Span span = best_span(signatures_, step_);
     HeldFrame out;
     for (std::size_t i = span.first; i <= span.last; ++i) {
       held_.get(i, out);

@@ -29,7 +29,10 @@ namespace pc {
 
 class LoopCut : public Output {
  public:
-  LoopCut(LoopEnd loop, std::vector<std::unique_ptr<Output>> recorders);
+  // `step`: the recordings take every step-th frame (a GIF, every other):
+  // loop:N's span is then a whole number of steps long, so that the jump
+  // back to its start is a step as long as the others.
+  LoopCut(LoopEnd loop, std::vector<std::unique_ptr<Output>> recorders, int step = 1);
 
   void show(const Frame& frame) override;
   void finish() override;
@@ -42,7 +45,7 @@ class LoopCut : public Output {
   struct Span {
     std::size_t first = 0, last = 0;
   };
-  static Span best_span(const std::vector<std::vector<std::uint16_t>>& signatures);
+  static Span best_span(const std::vector<std::vector<std::uint16_t>>& signatures, int step = 1);
   // The small averaged copy of a frame loop:N compares.
   static std::vector<std::uint16_t> signature(const Frame& frame);
 
@@ -53,6 +56,7 @@ class LoopCut : public Output {
   [[noreturn]] void end();
 
   LoopEnd loop_;
+  int step_;
   std::vector<std::unique_ptr<Output>> recorders_;
   std::vector<HeldFrame> first_;     // the first kConfirm frames (loop)
   CompressedFrames held_;             // shown late or not at all

@@ -33,11 +33,11 @@ struct CutRun {
 };
 
 // Shows frames 1..`count`, frame n all of value `value(n)`, to a cut.
-CutRun run(pc::LoopEnd loop, long count, const std::function<int(long)>& value) {
+CutRun run(pc::LoopEnd loop, long count, const std::function<int(long)>& value, int step = 1) {
   CutRun r;
   std::vector<std::unique_ptr<pc::Output>> recorders;
   recorders.push_back(std::make_unique<Seen>(r.seen, r.finished));
-  pc::LoopCut cut(loop, std::move(recorders));
+  pc::LoopCut cut(loop, std::move(recorders), step);
   std::array<pc::Rgb8, 256> colours{};  // a grey ramp: each value its own colour
   for (int i = 0; i < 256; ++i) colours[i] = pc::Rgb8{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), 0};
   Pixels pixels{};
@@ -96,6 +96,14 @@ TEST(LoopCut, WithinNFramesTakesTheSpanWhoseNextFrameIsItsFirstNumberedFromOne) 
     EXPECT_EQ((r.seen[i].first + 4) % 148, next) << i;
   }
   EXPECT_EQ(r.switched_off_at, 37);
+}
+
+TEST(LoopCut, WithinNFramesForEveryOtherFrameTakesAnEvenSpan) {
+  // A cycle of 37 has no even span that meets itself: 74 does, as a GIF
+  // that takes frames 1, 3, ..., 73 then 1 again steps evenly.
+  const auto value = [](long n) { return static_cast<int>((n - 1) % 37) * 4; };
+  const CutRun r = run({100}, 100, value, 2);
+  EXPECT_EQ(r.seen.size(), 74u);
 }
 
 }  // namespace
