@@ -436,7 +436,7 @@ if (FULLSCREEN) {
   screenBox.addEventListener('pointermove', pointerMoved);
 }
 
-const PC_KEYS = ['fullscreen', 'pause', 'screenshot', 'capture'];  // display/core/pc_keys.h's order
+const PC_KEYS = ['fullscreen', 'pause', 'screenshot', 'capture', 'replay'];  // display/core/pc_keys.h's order
 const modifiersOf = event => (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
                              (event.getModifierState('NumLock') ? 4 : 0) | (event.shiftKey ? 8 : 0);
 

@@ -19,6 +19,7 @@ KeyPress KeyEvents::press(int usage, bool repeat, char32_t layout_char, KeyModif
         case PcKey::pause: input.commands.push_back(Command::toggle_pause); break;
         case PcKey::screenshot: input.commands.push_back(Command::screenshot); break;
         case PcKey::capture: input.commands.push_back(Command::toggle_capture); break;
+        case PcKey::replay: input.commands.push_back(Command::save_replay); break;
       }
       return {own, false};
     }

@@ -9,7 +9,7 @@
 namespace pc {
 
 // Requests to the PC itself, from keys the program never sees.
-enum class Command { toggle_pause, screenshot, toggle_capture };
+enum class Command { toggle_pause, screenshot, toggle_capture, save_replay };
 
 // What one poll gathered, appended in arrival order.
 struct Input {

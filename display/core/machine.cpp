@@ -199,6 +199,9 @@ void Machine::take(const Input& input) {
           tell_state();
         }
         break;
+      case Command::save_replay:
+        if (captures_) captures_->save_replay();
+        break;
     }
   }
   // A frozen PC takes no keys: those pressed while paused are gone.

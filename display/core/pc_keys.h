@@ -14,6 +14,7 @@ enum class PcKey {
   pause,       // Pause, Alt+Pause: freeze the PC, again to go on
   screenshot,  // Ctrl+F5: the frame as a PNG
   capture,     // Ctrl+Shift+F5 (or Ctrl+Alt+F5): GIF capture on or off
+  replay,      // Ctrl+F9: the last seconds as a capture
 };
 
 // The PC's own key a press at a key position (a USB HID usage, as SDL's

@@ -61,7 +61,7 @@ Devices devices_for(const Program& program, const Settings& settings) {
     devices.outputs.push_back(std::move(window));
     devices.captures = std::make_unique<FileCaptures>(
         program.name, captures, FileCaptures::Recorder{},
-        CaptureForm{settings.capture.format, settings.capture.key_scale()});
+        CaptureForm{settings.capture.format, settings.capture.key_scale(), settings.capture.replay_seconds});
   }
   std::vector<std::unique_ptr<Output>> recorders;
   const RecordTarget& record = settings.capture.record;

@@ -1,7 +1,13 @@
 #include "display/files/file_captures.h"
 
+#include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#ifndef __EMSCRIPTEN__
+#include <thread>
+#endif
 
 #include "display/core/text.h"
 #include "display/files/blow_up.h"
@@ -39,9 +45,41 @@ void FolderDelivery::complete(CaptureKind kind, const std::string& path) {
 FileCaptures::FileCaptures(std::string program, const std::string& folder, Recorder recorder, CaptureForm form)
     : FileCaptures(program, std::make_unique<FolderDelivery>(program, folder), std::move(recorder), form) {}
 
+// One replay on its way to its file: the frames kept, written by a
+// recorder of the capture format on a thread of its own (in a web page,
+// which has none to spare, at once).
+struct FileCaptures::ReplaySave {
+  std::string path;  // the name it takes: another, should this one be taken meanwhile
+  std::optional<std::string> failure;
+  std::atomic<bool> done{false};
+#ifndef __EMSCRIPTEN__
+  std::thread worker;
+#endif
+
+  void write(const CompressedFrames& frames, const CaptureForm& form, const std::function<std::string()>& another) {
+    try {
+      const auto recorder = make_recorder(form.format, path, form.scale, another);
+      HeldFrame frame;
+      for (std::size_t i = 0; i < frames.size(); ++i) {
+        frames.get(i, frame);
+        frame.number = static_cast<long>(i) + 1;
+        recorder->show(frame.frame());
+      }
+      recorder->finish();
+    } catch (const Failure& error) {
+      failure = error.what();
+    }
+    done = true;
+  }
+};
+
 FileCaptures::FileCaptures(std::string program, std::unique_ptr<CaptureDelivery> delivery, Recorder recorder,
                            CaptureForm form)
-    : program_(std::move(program)), delivery_(std::move(delivery)), recorder_(std::move(recorder)), form_(form) {
+    : program_(std::move(program)),
+      delivery_(std::move(delivery)),
+      recorder_(std::move(recorder)),
+      form_(form),
+      replay_frames_(static_cast<std::size_t>(std::lround(form.replay_seconds * 70.086))) {
   // A name taken while the capture ran (another run's capture, say) moves
   // it on to the next number free, so it is not lost.
   if (!recorder_) {
@@ -147,10 +185,82 @@ void FileCaptures::feed(void (Output::*call)(const Frame&), const Frame& frame) 
 
 void FileCaptures::enter_graphics(const Frame& cleared) { feed(&Output::enter_graphics, cleared); }
 
-void FileCaptures::show(const Frame& frame) { feed(&Output::show, frame); }
+void FileCaptures::show(const Frame& frame) {
+  feed(&Output::show, frame);
+  keep(frame);
+  if (!saves_.empty()) collect_saves(false);
+}
+
+void FileCaptures::keep(const Frame& frame) {
+  if (replay_frames_ == 0) return;
+  try {
+    recent_.push(frame);
+  } catch (const Failure&) {
+    recent_.clear();  // no memory for them: the replay starts again from the next frame
+    return;
+  }
+  while (recent_.size() > replay_frames_ || recent_.bytes() > kReplayBytes) recent_.pop_front();
+}
+
+void FileCaptures::save_replay() {
+  if (recent_.empty()) {
+    note(replay_frames_ == 0 ? "no replay: VGA_REPLAY_SECONDS is 0" : "no replay: no frames kept yet");
+    return;
+  }
+  auto save = std::make_unique<ReplaySave>();
+  const std::string extension = extension_of(form_.format);
+  try {
+    save->path = next_free(extension);
+  } catch (const Failure& failure) {
+    fail("replay", "replay not saved", "", failure.what());
+    return;
+  }
+  // The frames go with it; the next replay keeps them again from now.
+  auto frames = std::make_shared<CompressedFrames>(std::move(recent_));
+  recent_.clear();
+  delivery_->started(save->path);
+  note_file("saving the last seconds to", save->path);
+  ReplaySave* const saving = save.get();
+  const auto another = [this, saving, extension] { return saving->path = next_free(extension); };
+#ifndef __EMSCRIPTEN__
+  saving->worker = std::thread([saving, frames, form = form_, another] { saving->write(*frames, form, another); });
+#else
+  saving->write(*frames, form_, another);
+#endif
+  saves_.push_back(std::move(save));
+}
+
+void FileCaptures::collect_saves(bool wait) {
+  for (auto it = saves_.begin(); it != saves_.end();) {
+    ReplaySave& save = **it;
+    if (!wait && !save.done) {
+      ++it;
+      continue;
+    }
+#ifndef __EMSCRIPTEN__
+    if (save.worker.joinable()) save.worker.join();
+#endif
+    if (save.failure) {
+      fail("replay", "replay not saved", save.path, *save.failure);
+    } else {
+      note_file("saved", save.path);
+      delivery_->complete(CaptureKind::capture, save.path);
+    }
+    it = saves_.erase(it);
+  }
+}
 
 void FileCaptures::finish() {
   if (capture_) stop(nullptr);
+  collect_saves(true);
+}
+
+FileCaptures::~FileCaptures() {
+#ifndef __EMSCRIPTEN__
+  for (auto& save : saves_) {
+    if (save->worker.joinable()) save->worker.join();
+  }
+#endif
 }
 
 }  // namespace pc

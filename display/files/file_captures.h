@@ -16,9 +16,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "display/core/capture_settings.h"
 #include "display/core/captures.h"
+#include "display/files/compressed_frames.h"
 
 namespace pc {
 
@@ -55,11 +57,17 @@ class FolderDelivery : public CaptureDelivery {
 };
 
 // What the keys' files are made as: the capture key's format, and the
-// blow-up of screenshots and captures alike.
+// blow-up of screenshots and captures alike; and how many seconds of the
+// last frames are kept for the replay key (0: none).
 struct CaptureForm {
   CaptureFormat format = CaptureFormat::gif;
   Scale scale{};
+  int replay_seconds = 0;
 };
+
+// The most the frames kept for a replay may take: at 70 a second, 10
+// seconds of a frame that compresses badly still fit.
+inline constexpr std::size_t kReplayBytes = 64u << 20;
 
 class FileCaptures : public Captures {
  public:
@@ -80,11 +88,20 @@ class FileCaptures : public Captures {
   void shoot(const Frame& frame) override;
   void toggle() override;
   bool capturing() const override { return capture_ != nullptr; }
+  // The frames kept are handed to a capture made on a thread of its own
+  // (in a web page, at once), so the run goes on at its pace; kept again
+  // from the next frame on. Said as a capture is: notes when it starts
+  // and when its file is saved, or why not.
+  void save_replay() override;
+  // The frames kept now, oldest first.
+  const CompressedFrames& kept() const { return recent_; }
 
   void enter_graphics(const Frame& cleared) override;
   void show(const Frame& frame) override;
-  // Stops a capture still running, as its key would.
+  // Stops a capture still running, as its key would, and waits for the
+  // replays being saved.
   void finish() override;
+  ~FileCaptures() override;
 
  private:
   void start();
@@ -97,6 +114,11 @@ class FileCaptures : public Captures {
   // the line on standard error as "TOPIC: MESSAGE", and the note.
   void fail(const char* topic, const std::string& what, const std::string& path, const std::string& message) const;
   std::string next_free(const std::string& extension) const;
+  void keep(const Frame& frame);
+  // Says how each replay saved since the last look went.
+  void collect_saves(bool wait);
+
+  struct ReplaySave;
 
   std::string program_;
   std::unique_ptr<CaptureDelivery> delivery_;
@@ -104,6 +126,9 @@ class FileCaptures : public Captures {
   CaptureForm form_;
   std::unique_ptr<Output> capture_;  // while a capture runs
   std::string capture_path_;
+  CompressedFrames recent_;
+  std::size_t replay_frames_ = 0;
+  std::vector<std::unique_ptr<ReplaySave>> saves_;
 };
 
 }  // namespace pc

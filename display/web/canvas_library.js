@@ -47,13 +47,13 @@ mergeInto(LibraryManager.library, {
   // KeyboardEvent.code into `code`, and into the five ints at `event` down
   // (1/0), the character it types and the same unshifted (0 for none), the
   // modifiers (Ctrl 1, Alt 2, Num Lock 4, Shift 8) and a repeat (1/0). One of
-  // the PC's commands (2): its number (pause 0, screenshot 1, capture 2).
+  // the PC's commands (2): its number (pause 0, screenshot 1, capture 2, replay 3).
   canvas_next_key: function(code, capacity, event) {
     var queue = Module['keyQueue'];
     if (!queue || !queue.length) return 0;
     var e = queue.shift();
     if ('command' in e) {
-      HEAP32[event >> 2] = ['pause', 'screenshot', 'capture'].indexOf(e.command);
+      HEAP32[event >> 2] = ['pause', 'screenshot', 'capture', 'replay'].indexOf(e.command);
       return 2;
     }
     stringToUTF8(e.code, code, capacity);
