@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "display/files/file_captures.h"
 #include "display/files/gif_recorder.h"
+#include "display/files/recorders.h"
 #include "display/core/machine.h"
 #include "display/files/png_folder_recorder.h"
 #include "display/sdl/sharp_scale.h"
@@ -64,6 +66,54 @@ static void GifRecordedPresent(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(GifRecordedPresent)->Unit(benchmark::kMillisecond);
+
+// A present recorded in each format and size, each frame different all over:
+// what a sustained recording costs a frame, encoder and all (one that
+// works on a thread of its own holds the drawing thread only while its
+// queue is full). Arguments: the format, the blow-up (0 raw, 1 4:3).
+static void FormatRecordedPresent(benchmark::State& state) {
+  const auto format = static_cast<pc::CaptureFormat>(state.range(0));
+  const pc::Scale scale = state.range(1) ? pc::Scale{5, 6} : pc::Scale{};
+  const auto path = std::filesystem::temp_directory_path() /
+                    (std::string("bench-display-record") + pc::extension_of(format));
+  std::filesystem::remove(path);
+  {
+    pc::Devices devices;
+    devices.outputs.push_back(pc::make_recorder(format, path.string(), scale));
+    pc::Machine machine("bench", headless(), std::move(devices));
+    machine.video_bios(0x0013);
+    auto frame = busy_frame();
+    for (auto _ : state) {
+      for (auto& byte : frame) ++byte;
+      machine.block_copy(machine.frame_memory(), frame.data(), frame.size());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(std::string(pc::name_of(format)) + (state.range(1) ? " 1600x1200" : " 320x200"));
+  }
+  std::filesystem::remove(path);
+}
+BENCHMARK(FormatRecordedPresent)
+    ->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Args({2, 1})->Args({3, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The last seconds kept for the replay key: what each present costs the
+// drawing thread for it (the frame compressed), beside captures that keep
+// none.
+static void ReplayKeptPresent(benchmark::State& state) {
+  pc::Devices devices;
+  devices.captures = std::make_unique<pc::FileCaptures>(
+      "bench", std::filesystem::temp_directory_path().string() + "/", pc::FileCaptures::Recorder{},
+      pc::CaptureForm{pc::CaptureFormat::gif, {}, static_cast<int>(state.range(0))});
+  pc::Machine machine("bench", headless(), std::move(devices));
+  machine.video_bios(0x0013);
+  auto frame = busy_frame();
+  for (auto _ : state) {
+    for (auto& byte : frame) ++byte;
+    machine.block_copy(machine.frame_memory(), frame.data(), frame.size());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ReplayKeptPresent)->Arg(0)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 // The window's sharp scale on the CPU, at the window's first size and at a
 // 1920 x 1080 screen's letterbox.

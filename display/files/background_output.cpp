@@ -2,8 +2,8 @@
 
 namespace pc {
 
-BackgroundOutput::BackgroundOutput(std::unique_ptr<Output> inner, std::size_t queued)
-    : inner_(std::move(inner)), queued_(queued < 1 ? 1 : queued), worker_([this] { work(); }) {}
+BackgroundOutput::BackgroundOutput(std::unique_ptr<Output> inner, std::size_t queue_bytes)
+    : inner_(std::move(inner)), queue_bytes_(queue_bytes), worker_([this] { work(); }) {}
 
 BackgroundOutput::~BackgroundOutput() { stop(); }
 
@@ -21,28 +21,21 @@ void BackgroundOutput::rethrow() {
 }
 
 void BackgroundOutput::show(const Frame& frame) {
+  // Compressed outside the lock, so the worker is not held up by it.
+  CompressedFrames one;
+  one.push(frame);
   std::unique_lock lock(mutex_);
   rethrow();
-  changed_.wait(lock, [&] { return queue_.size() < queued_ || failure_; });
+  // One frame always fits, however large.
+  changed_.wait(lock, [&] { return queue_.empty() || queue_.bytes() + one.bytes() <= queue_bytes_ || failure_; });
   rethrow();
-  std::unique_ptr<Held> held;
-  if (!spare_.empty()) {
-    held = std::move(spare_.back());
-    spare_.pop_back();
-  } else {
-    held = std::make_unique<Held>();
-  }
-  lock.unlock();
-  held->pixels = frame.pixels;
-  held->colours = frame.colours;
-  held->number = frame.number;
-  lock.lock();
-  queue_.push_back(std::move(held));
+  queue_.take_from(one);
   lock.unlock();
   changed_.notify_all();
 }
 
 void BackgroundOutput::work() {
+  HeldFrame held;
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [&] { return !queue_.empty() || stopping_; });
@@ -51,20 +44,19 @@ void BackgroundOutput::work() {
       queue_.clear();
       continue;
     }
-    std::unique_ptr<Held> held = std::move(queue_.front());
-    queue_.pop_front();
-    busy_ = true;
-    lock.unlock();
     std::optional<std::string> failed;
     try {
-      inner_->show(Frame{held->pixels, held->colours, held->number});
+      queue_.get(0, held);
+      queue_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      inner_->show(held.frame());
     } catch (const Failure& failure) {
       failed = failure.what();
     }
-    lock.lock();
+    if (!lock.owns_lock()) lock.lock();
     busy_ = false;
     if (failed && !failure_) failure_ = std::move(failed);
-    spare_.push_back(std::move(held));
     changed_.notify_all();
   }
 }

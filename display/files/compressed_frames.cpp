@@ -23,6 +23,12 @@ void CompressedFrames::pop_front() {
   frames_.pop_front();
 }
 
+void CompressedFrames::take_from(CompressedFrames& other) {
+  for (Packed& packed : other.frames_) frames_.push_back(std::move(packed));
+  bytes_ += other.bytes_;
+  other.clear();
+}
+
 void CompressedFrames::clear() {
   frames_.clear();
   bytes_ = 0;

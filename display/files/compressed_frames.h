@@ -24,6 +24,8 @@ class CompressedFrames {
  public:
   void push(const Frame& frame);
   void pop_front();
+  // Moves every frame of `other` to the end of these.
+  void take_from(CompressedFrames& other);
   void clear();
   std::size_t size() const { return frames_.size(); }
   bool empty() const { return frames_.empty(); }

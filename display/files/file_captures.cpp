@@ -45,33 +45,34 @@ void FolderDelivery::complete(CaptureKind kind, const std::string& path) {
 FileCaptures::FileCaptures(std::string program, const std::string& folder, Recorder recorder, CaptureForm form)
     : FileCaptures(program, std::make_unique<FolderDelivery>(program, folder), std::move(recorder), form) {}
 
-// One replay on its way to its file: the frames kept, written by a
-// recorder of the capture format on a thread of its own (in a web page,
-// which has none to spare, at once).
-struct FileCaptures::ReplaySave {
-  std::string path;  // the name it takes: another, should this one be taken meanwhile
+// A file on its way to its name on a thread of its own (in a web page,
+// which has none to spare, at once); said once done, at a frame.
+struct FileCaptures::Pending {
+  // The name it takes: another, should this one be taken meanwhile.
+  std::shared_ptr<std::string> name = std::make_shared<std::string>();
   std::optional<std::string> failure;
   std::atomic<bool> done{false};
 #ifndef __EMSCRIPTEN__
   std::thread worker;
 #endif
-
-  void write(const CompressedFrames& frames, const CaptureForm& form, const std::function<std::string()>& another) {
-    try {
-      const auto recorder = make_recorder(form.format, path, form.scale, another);
-      HeldFrame frame;
-      for (std::size_t i = 0; i < frames.size(); ++i) {
-        frames.get(i, frame);
-        frame.number = static_cast<long>(i) + 1;
-        recorder->show(frame.frame());
-      }
-      recorder->finish();
-    } catch (const Failure& error) {
-      failure = error.what();
-    }
-    done = true;
-  }
 };
+
+namespace {
+
+// The frames kept, written by a recorder of the capture format.
+void write_replay(const CompressedFrames& frames, const CaptureForm& form, const std::string& path,
+                  const std::function<std::string()>& another) {
+  const auto recorder = make_recorder(form.format, path, form.scale, another);
+  HeldFrame frame;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    frames.get(i, frame);
+    frame.number = static_cast<long>(i) + 1;
+    recorder->show(frame.frame());
+  }
+  recorder->finish();
+}
+
+}  // namespace
 
 FileCaptures::FileCaptures(std::string program, std::unique_ptr<CaptureDelivery> delivery, Recorder recorder,
                            CaptureForm form)
@@ -85,7 +86,7 @@ FileCaptures::FileCaptures(std::string program, std::unique_ptr<CaptureDelivery>
   if (!recorder_) {
     recorder_ = [this](const std::string& path) {
       return make_recorder(form_.format, path, form_.scale,
-                           [this] { return capture_path_ = next_free(extension_of(form_.format)); });
+                           [this, name = capture_name_] { return *name = next_free(extension_of(form_.format)); });
     };
   }
 }
@@ -145,6 +146,7 @@ void FileCaptures::start() {
   std::string path;
   try {
     path = next_free(extension_of(form_.format));
+    capture_name_ = std::make_shared<std::string>(path);
     capture_ = recorder_(path);
   } catch (const Failure& failure) {
     fail("capture", "capture not started", path, failure.what());
@@ -156,9 +158,17 @@ void FileCaptures::start() {
 }
 
 void FileCaptures::stop(const std::string* failure) {
-  const std::unique_ptr<Output> capture = std::move(capture_);
+  std::shared_ptr<Output> capture = std::move(capture_);
   if (failure) {
     fail("capture", "capture not saved", capture_path_, *failure);
+    return;
+  }
+  if (capture->finishes_slowly()) {
+    // The run goes on meanwhile, at its pace; the capture is said saved
+    // once it is.
+    auto pending = std::make_unique<Pending>();
+    pending->name = capture_name_;
+    complete_on_the_side(std::move(pending), [capture](Pending&) { capture->finish(); });
     return;
   }
   try {
@@ -167,8 +177,27 @@ void FileCaptures::stop(const std::string* failure) {
     fail("capture", "capture not saved", capture_path_, error.what());
     return;
   }
+  if (capture_name_ && capture_name_->size()) capture_path_ = *capture_name_;
   note_file("saved", capture_path_);
   delivery_->complete(CaptureKind::capture, capture_path_);
+}
+
+void FileCaptures::complete_on_the_side(std::unique_ptr<Pending> pending, std::function<void(Pending&)> work) {
+  Pending* const on = pending.get();
+  const auto run = [on, work = std::move(work)] {
+    try {
+      work(*on);
+    } catch (const Failure& error) {
+      on->failure = error.what();
+    }
+    on->done = true;
+  };
+#ifndef __EMSCRIPTEN__
+  on->worker = std::thread(run);
+#else
+  run();
+#endif
+  saves_.push_back(std::move(pending));
 }
 
 void FileCaptures::feed(void (Output::*call)(const Frame&), const Frame& frame) {
@@ -207,10 +236,10 @@ void FileCaptures::save_replay() {
     note(replay_frames_ == 0 ? "no replay: VGA_REPLAY_SECONDS is 0" : "no replay: no frames kept yet");
     return;
   }
-  auto save = std::make_unique<ReplaySave>();
+  auto save = std::make_unique<Pending>();
   const std::string extension = extension_of(form_.format);
   try {
-    save->path = next_free(extension);
+    *save->name = next_free(extension);
   } catch (const Failure& failure) {
     fail("replay", "replay not saved", "", failure.what());
     return;
@@ -218,21 +247,17 @@ void FileCaptures::save_replay() {
   // The frames go with it; the next replay keeps them again from now.
   auto frames = std::make_shared<CompressedFrames>(std::move(recent_));
   recent_.clear();
-  delivery_->started(save->path);
-  note_file("saving the last seconds to", save->path);
-  ReplaySave* const saving = save.get();
-  const auto another = [this, saving, extension] { return saving->path = next_free(extension); };
-#ifndef __EMSCRIPTEN__
-  saving->worker = std::thread([saving, frames, form = form_, another] { saving->write(*frames, form, another); });
-#else
-  saving->write(*frames, form_, another);
-#endif
-  saves_.push_back(std::move(save));
+  delivery_->started(*save->name);
+  note_file("saving the last seconds to", *save->name);
+  const std::string path = *save->name;
+  complete_on_the_side(std::move(save), [this, frames, form = form_, path, extension](Pending& on) {
+    write_replay(*frames, form, path, [this, name = on.name, extension] { return *name = next_free(extension); });
+  });
 }
 
 void FileCaptures::collect_saves(bool wait) {
   for (auto it = saves_.begin(); it != saves_.end();) {
-    ReplaySave& save = **it;
+    Pending& save = **it;
     if (!wait && !save.done) {
       ++it;
       continue;
@@ -241,10 +266,10 @@ void FileCaptures::collect_saves(bool wait) {
     if (save.worker.joinable()) save.worker.join();
 #endif
     if (save.failure) {
-      fail("replay", "replay not saved", save.path, *save.failure);
+      fail("capture", "capture not saved", *save.name, *save.failure);
     } else {
-      note_file("saved", save.path);
-      delivery_->complete(CaptureKind::capture, save.path);
+      note_file("saved", *save.name);
+      delivery_->complete(CaptureKind::capture, *save.name);
     }
     it = saves_.erase(it);
   }

@@ -118,7 +118,10 @@ class FileCaptures : public Captures {
   // Says how each replay saved since the last look went.
   void collect_saves(bool wait);
 
-  struct ReplaySave;
+  // A file completed on a thread of its own: a replay, or a capture whose
+  // encoder has frames still to work through.
+  struct Pending;
+  void complete_on_the_side(std::unique_ptr<Pending> pending, std::function<void(Pending&)> work);
 
   std::string program_;
   std::unique_ptr<CaptureDelivery> delivery_;
@@ -126,9 +129,12 @@ class FileCaptures : public Captures {
   CaptureForm form_;
   std::unique_ptr<Output> capture_;  // while a capture runs
   std::string capture_path_;
+  // The name the capture takes at its end, which its recorder may change
+  // (made during the capture), on whichever thread completes it.
+  std::shared_ptr<std::string> capture_name_;
   CompressedFrames recent_;
   std::size_t replay_frames_ = 0;
-  std::vector<std::unique_ptr<ReplaySave>> saves_;
+  std::vector<std::unique_ptr<Pending>> saves_;
 };
 
 }  // namespace pc

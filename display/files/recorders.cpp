@@ -16,11 +16,9 @@ std::unique_ptr<Output> make_recorder(CaptureFormat format, const std::string& p
     if (scale == Scale{}) return gif;
     return std::make_unique<BackgroundOutput>(std::move(gif));
   }
-  // An encoder that falls behind for a while (an APNG at 4:3 takes longer
-  // than a frame's time) has two seconds of frames to catch up in.
-  constexpr std::size_t kEncoderQueue = 140;
-  return std::make_unique<BackgroundOutput>(std::make_unique<AvRecorder>(path, format, scale, std::move(another_name)),
-                                            kEncoderQueue);
+  // An encoder that falls behind (an APNG at 4:3 takes longer than a
+  // frame's time) catches up from the queue.
+  return std::make_unique<BackgroundOutput>(std::make_unique<AvRecorder>(path, format, scale, std::move(another_name)));
 #else
   // A web page has no threads to spare nor FFmpeg: it makes its GIFs here,
   // and its other formats in the browser.

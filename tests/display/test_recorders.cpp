@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <vector>
 
 #include "av_read.h"
 #include "display/files/av_recorder.h"
+#include "display/files/background_output.h"
 #include "display/files/gif_writer.h"
 #include "display/files/recorders.h"
 #include "gif_read.h"
@@ -264,6 +266,50 @@ TEST(Recorders, AVideoDroppedUnfinishedLeavesNothing) {
     for (int n = 1; n <= 5; ++n) recorder->show(pc::Frame{pixels, colours, n});
   }
   EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+// An output behind the queue: every frame it is shown, in order, and a
+// failure at the `fails_at`-th.
+class Behind : public pc::Output {
+ public:
+  Behind(std::vector<long>& seen, long fails_at) : seen_(seen), fails_at_(fails_at) {}
+  void show(const pc::Frame& frame) override {
+    if (frame.number == fails_at_) throw pc::Failure("behind: frame " + std::to_string(frame.number));
+    seen_.push_back(frame.number);
+  }
+  void finish() override { seen_.push_back(-1); }
+
+ private:
+  std::vector<long>& seen_;
+  long fails_at_;
+};
+
+TEST(BackgroundOutput, HandsOnEveryFrameInOrderThroughASmallQueueAndSaysTheFailureBehindIt) {
+  std::vector<long> seen;
+  {
+    pc::BackgroundOutput queued(std::make_unique<Behind>(seen, 0), 1);  // room for one frame at a time
+    const Pixels pixels = frame(3);
+    const pc::Palette colours = vivid();
+    for (long n = 1; n <= 50; ++n) queued.show(pc::Frame{pixels, colours, n});
+    queued.finish();
+  }
+  std::vector<long> all(50);
+  std::iota(all.begin(), all.end(), 1L);
+  all.push_back(-1);  // finished after them
+  EXPECT_EQ(seen, all);
+
+  std::vector<long> failing;
+  pc::BackgroundOutput queued(std::make_unique<Behind>(failing, 5));
+  const Pixels pixels = frame(0);
+  const pc::Palette colours = vivid();
+  try {
+    for (long n = 1; n <= 100000; ++n) queued.show(pc::Frame{pixels, colours, n});
+    queued.finish();
+    FAIL() << "the failure behind the queue was not said";
+  } catch (const pc::Failure& failure) {
+    EXPECT_STREQ(failure.what(), "behind: frame 5");
+  }
+  EXPECT_EQ(failing, (std::vector<long>{1, 2, 3, 4}));
 }
 
 }  // namespace
