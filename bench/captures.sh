@@ -6,13 +6,13 @@
 # (ffmpeg -framerate 70.086 -i frame-%06d.png; palettegen / paletteuse
 # for a GIF, at the GIF's 35 frames a second; libx264 for MP4, libvpx-vp9
 # for WebM; blown up with nearest-neighbour scaling). A report, not a test.
-# Usage: bench/captures.sh   (after a build into build/)
+# Usage: bench/captures.sh   (after a build into build/, or BUILD_DIR)
 set -euo pipefail
 case "${1:-}" in -h|--help) sed -n '2,/^set /s/^# \{0,1\}//p' "$0" | grep -v '^set '; exit 0 ;; esac
 [ $# -eq 0 ] || { echo "usage: bench/captures.sh" >&2; exit 2; }
 cd "$(dirname "$0")/.."
-root=$PWD
-[ -x build/bin/rotate ] || { echo "captures.sh: build first (build/bin/rotate is missing)" >&2; exit 1; }
+build=$(realpath "${BUILD_DIR:-build}")
+[ -x "$build/bin/rotate" ] || { echo "captures.sh: build first ($build/bin/rotate is missing)" >&2; exit 1; }
 command -v ffmpeg >/dev/null || { echo "captures.sh: ffmpeg is needed (apt-get install ffmpeg)" >&2; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/mode13-captures-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -20,15 +20,14 @@ frames=701
 
 # CPU seconds (user + system) of a command, its output dropped.
 cpu() {
-  local t
-  t=$( { /usr/bin/time -f '%U %S' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
-  awk -v t="$t" 'BEGIN { split(t, a, " "); printf "%.2f", a[1] + a[2] }'
+  /usr/bin/time -o "$work/time" -f '%U %S' "$@" >/dev/null 2>&1
+  awk '{ printf "%.2f", $1 + $2 }' "$work/time"
 }
 size() { stat -c %s "$1"; }
 
 printf '%-7s %-5s %-10s %12s %12s   %12s %12s\n' demo form size "ms a frame" bytes "ffmpeg ms/f" "ffmpeg bytes"
 for demo in rotate torvex; do
-  cd "$root/build/demo"
+  cd "$build/demo"
   run=(env VGA_HEADLESS=1 VGA_FRAMES=$frames "../bin/$demo")
   bare=$(cpu "${run[@]}")
   env VGA_RECORD="$work/$demo-frames/" "${run[@]}" >/dev/null

@@ -8,6 +8,9 @@
 #               title notes it a while, the pause still said
 #   capture     Ctrl+Shift+F5 starts a GIF capture and stops it: the GIF holds
 #               the frames shown meanwhile; the title notes each end a while
+#   replay      Ctrl+F9 writes the last seconds as a capture while the run goes
+#               on: the GIF holds frames shown, up to the key; the title
+#               notes the start and the file saved
 #   unwritable  a captures folder that cannot be written: the title notes
 #               that the screenshot was not saved, and the capture not started
 #   unseen      none of the PC's keys reaches the program, only the Alt, Ctrl
@@ -147,6 +150,16 @@ case $case_name in
     eventually test -s "$work/$name-0001.gif" || fail "no GIF: $(cat "$work/out")"
     eventually title_is "$name - release Esc to end" || fail "title: $(title)"
     "$gif_of_frames" "$work/$name-0001.gif" "$work/frames" || fail "the GIF does not hold the frames shown"
+    ;;
+  replay)
+    eventually frames_over 100 || fail "no frames presented"
+    press ctrl+F9
+    eventually title_is "$name - saving the last seconds to $name-0001.gif in ~" || fail "title: $(title)"
+    pressed=$(frames)
+    eventually title_is "$name - saved $name-0001.gif in ~" || fail "title: $(title)"
+    eventually test -s "$work/$name-0001.gif" || fail "no GIF: $(cat "$work/out")"
+    eventually frames_over $((pressed + 20)) || fail "presents stopped after the replay"
+    "$gif_of_frames" "$work/$name-0001.gif" "$work/frames" || fail "the GIF does not hold frames shown"
     ;;
   unwritable)
     eventually frames_over 4 || fail "no frames presented"
