@@ -16,7 +16,8 @@ const PROGRAMS = {
                   Q: [SHIFT, {code: 'KeyQ', text: 81, layout: 113, modifiers: 8}]}},
 };
 // Query parameters and the machine's settings they stand for.
-const SETTINGS = {frames: 'VGA_FRAMES', keys: 'VGA_KEYS', fps: 'VGA_FPS'};
+const SETTINGS = {frames: 'VGA_FRAMES', keys: 'VGA_KEYS', fps: 'VGA_FPS', capture_size: 'VGA_CAPTURE_SIZE',
+                  replay_seconds: 'VGA_REPLAY_SECONDS'};
 
 const frame = document.getElementById('frame');
 const view = document.getElementById('view');
@@ -28,6 +29,7 @@ const oursButton = document.getElementById('ours');
 const problemList = document.getElementById('problems');
 const pauseButton = document.getElementById('pause');
 const captureButton = document.getElementById('capture');
+const replayButton = document.getElementById('replay');
 const shareButton = document.getElementById('share');
 const keyBar = document.getElementById('keys');
 const showKeysButton = document.getElementById('show-keys');
@@ -116,7 +118,7 @@ function readQuery() {
     } else if (Object.hasOwn(SETTINGS, name)) {
       settings[SETTINGS[name]] = value;
     } else {
-      problems.push({parameter: name, kind: 'unknown', line: `${name}: not a setting of this page (program, frames, keys, fps)`});
+      problems.push({parameter: name, kind: 'unknown', line: `${name}: not a setting of this page (program, frames, keys, fps, capture_size, replay_seconds)`});
     }
   }
   return {program, problems};
@@ -196,7 +198,7 @@ function showState() {
   const state = running ? machineState : {paused: false, capturing: false};
   pauseButton.setAttribute('aria-pressed', String(state.paused));
   captureButton.setAttribute('aria-pressed', String(state.capturing));
-  pauseButton.disabled = captureButton.disabled = !running;
+  pauseButton.disabled = captureButton.disabled = replayButton.disabled = !running;
   const pcState = [state.paused && '(paused)', state.capturing && '(capturing)'].filter(Boolean);
   const what = note ? [note] : status.what;
   const rest = [note ? '' : status.rest, ...pcState].filter(Boolean).join(' ');
@@ -635,6 +637,7 @@ function deliver(program, parts, name, type) {
 
 pauseButton.addEventListener('click', () => command('pause'));
 captureButton.addEventListener('click', () => command('capture'));
+replayButton.addEventListener('click', () => command('replay'));
 // The PC shoots the frame it holds; after the run, the program shoots the
 // last frame it showed, which the page still shows.
 function screenshot() {

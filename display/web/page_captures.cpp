@@ -45,7 +45,8 @@ std::string g_program;
 
 }  // namespace
 
-PageCaptures::PageCaptures(const std::string& program) : FileCaptures(program, std::make_unique<PageDelivery>()) {
+PageCaptures::PageCaptures(const std::string& program, CaptureForm form)
+    : FileCaptures(program, std::make_unique<PageDelivery>(), Recorder{}, form) {
   g_running = this;
   g_program = program;
 }
