@@ -2,6 +2,7 @@
 // present that is also recorded as a PNG, or into an animated GIF.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -95,6 +96,40 @@ static void FormatRecordedPresent(benchmark::State& state) {
 BENCHMARK(FormatRecordedPresent)
     ->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Args({2, 1})->Args({3, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Ten seconds of presents at the PC's own 70.086 a second, each recorded in
+// each format at 4:3: the rate the presents kept (what a window would
+// show while recording), and how long the file then took to complete.
+// Arguments: the format. Frames of rotate's kind: a picture turned, every
+// pixel changed, over a still border.
+static void PacedRecordedPresents(benchmark::State& state) {
+  const auto format = static_cast<pc::CaptureFormat>(state.range(0));
+  const auto path = std::filesystem::temp_directory_path() / (std::string("bench-paced") + pc::extension_of(format));
+  for (auto _ : state) {
+    std::filesystem::remove(path);
+    pc::Settings settings = headless();
+    settings.fps = 70.086;
+    pc::Devices devices;
+    devices.outputs.push_back(pc::make_recorder(format, path.string(), pc::Scale{5, 6}));
+    pc::Machine machine("bench", settings, std::move(devices));
+    machine.video_bios(0x0013);
+    auto frame = busy_frame();
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; n < 701; ++n) {
+      for (std::size_t i = 0; i < 40000; ++i) frame[i + 12000] = static_cast<std::uint8_t>(frame[i + 12000] + 1);
+      machine.block_copy(machine.frame_memory(), frame.data(), frame.size());
+    }
+    const auto presented = std::chrono::steady_clock::now();
+    machine.finish(0);
+    const auto done = std::chrono::steady_clock::now();
+    state.counters["presents_per_s"] = 700 / std::chrono::duration<double>(presented - start).count();
+    state.counters["finish_s"] = std::chrono::duration<double>(done - presented).count();
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+  }
+  state.SetLabel(pc::name_of(format));
+  std::filesystem::remove(path);
+}
+BENCHMARK(PacedRecordedPresents)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The last seconds kept for the replay key: what each present costs the
 // drawing thread for it (the frame compressed), beside captures that keep
