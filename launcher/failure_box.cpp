@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "display/core/switch_words.h"
+#include "launcher/box_text.h"
+
 namespace launcher {
 
 namespace {
@@ -23,13 +26,13 @@ bool failure_box_wanted(bool from_menu) {
   // be headless wants no window of any kind.
   if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return false;
   const char* headless = std::getenv("VGA_HEADLESS");
-  return headless == nullptr || std::string_view(headless) != "1";
+  return headless == nullptr || pc::switch_value(headless) != true;
 }
 
 void show_failure_box(const std::string& title, const std::string& text) {
   // Before SDL_Init, as SDL allows: the box needs no video subsystem of
   // the launcher's, and a box that cannot open returns at once.
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), box_text(text).c_str(), nullptr);
 }
 
 }  // namespace launcher

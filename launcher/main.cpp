@@ -24,6 +24,8 @@
 
 #include "launcher/failure_box.h"
 #include "launcher/private_folder.h"
+#include "launcher/programs.h"
+#include "launcher/request.h"
 #include "launcher/user_folders.h"
 #include "mode13_version.h"
 
@@ -33,108 +35,42 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Program {
-  const char* name;
-  const char* picture;  // the file it reads from the current folder
-  const char* summary;
-};
-
-constexpr Program kPrograms[] = {
-    {"rotate", "Q'Varen.Cel", "a picture spinning as it grows and shrinks; releasing Esc ends it"},
-    {"torvex", "texture.PCX", "a texture tile spinning as it grows and shrinks; typing q ends it"},
-};
-
 constexpr const char* kUsage =
-    "usage: mode13 [--captures-to-pictures] [--from-menu] [rotate|torvex] [PHOTO]\n"
-    "       mode13 --list | --help | --version\n";
+    "usage: mode13 [--captures-to-pictures] [--from-menu] [rotate|torvex] [--] [PHOTO]\n"
+    "       mode13 [rotate|torvex] --help\n"
+    "       mode13 --list | --version\n";
 
 constexpr const char* kHelp =
     "Runs a demo (rotate unless named) in a fresh private folder holding its\n"
     "picture, ours or PHOTO converted by mode13-picture (PNG, JPEG, GIF, WebP,\n"
     "HEIC, AVIF, BMP, TGA, TIFF, CEL or PCX), and removes the folder when the\n"
-    "program ends.\n"
+    "program ends. A photo dropped on the window is converted and spun in turn.\n"
     "Screenshots (Ctrl+F5) and GIF captures (Ctrl+Shift+F5) go to the current\n"
     "folder when it is writable, else to the pictures folder (xdg-user-dir\n"
     "PICTURES, else $HOME); VGA_CAPTURES=DIR names another. A relative\n"
     "VGA_RECORD is taken from the current folder. The keys and the other\n"
-    "settings are the programs' own (rotate --help).\n"
+    "settings are the programs' own (mode13 rotate --help).\n"
     "  --captures-to-pictures  captures to the pictures folder in any case\n"
     "  --from-menu             as the menu entries start it: a failure is shown\n"
     "                          in a message box too, when standard error is not\n"
     "                          a terminal\n"
     "  --list                  the programs, one a line\n"
-    "  --help                  this text\n"
+    "  --help, -h              this text; after a program, the program's own\n"
     "  --version               the version\n"
+    "  --                      ends the options: a photo after it may begin with -\n"
     "Exit status: the program's own (0 ended, 1 a failure, 2 a malformed setting,\n"
     "130 Ctrl+C, 129 SIGHUP, 131 SIGQUIT, 143 SIGTERM); 1 when its picture cannot\n"
     "be made, 2 for wrong arguments.\n";
 
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using launcher::Asked;
+using launcher::Program;
+using launcher::Request;
+using launcher::UsageError;
 
 // mode13-picture failed and has said why itself, in these lines.
 struct ConversionFailed {
   std::string said;
 };
-
-struct Request {
-  const Program* program = &kPrograms[0];
-  std::optional<std::string> photo;
-  bool captures_to_pictures = false;
-};
-
-const Program* find_program(std::string_view name) {
-  for (const Program& program : kPrograms) {
-    if (name == program.name) return &program;
-  }
-  return nullptr;
-}
-
-Request parse(const std::vector<std::string_view>& words) {
-  Request request;
-  std::vector<std::string_view> names;
-  for (std::string_view word : words) {
-    if (word == "--captures-to-pictures") {
-      request.captures_to_pictures = true;
-    } else if (word == "--from-menu") {
-      // Read by main before the words are judged, so a wrong one is shown too.
-    } else if (word.size() > 1 && word[0] == '-') {
-      throw UsageError("unknown option " + std::string(word));
-    } else {
-      names.push_back(word);
-    }
-  }
-  if (names.size() > 2) throw UsageError("give at most a program and a photo");
-  if (!names.empty()) {
-    request.program = find_program(names[0]);
-    if (request.program == nullptr) {
-      throw UsageError("no program " + std::string(names[0]) + " (mode13 --list names them)");
-    }
-  }
-  if (names.size() == 2) request.photo = std::string(names[1]);
-  return request;
-}
-
-// The programs and pictures are found from where the launcher itself is, so
-// that an install under any prefix, or in a DESTDIR, works as it stands.
-fs::path own_folder() {
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (error) throw std::runtime_error("cannot find where mode13 is installed: " + error.message());
-  return self.parent_path();
-}
-
-// The picture as installed, else as a build tree lays it out.
-fs::path find_picture(const fs::path& own, const Program& program) {
-  for (const char* relative : {MODE13_DATA_FROM_GAMES, MODE13_BUILD_DATA_FROM_BIN}) {
-    const fs::path candidate = (own / relative / program.picture).lexically_normal();
-    std::error_code error;
-    if (fs::is_regular_file(candidate, error)) return candidate;
-  }
-  throw std::runtime_error(std::string("cannot find ") + program.picture + " in " +
-                           (own / MODE13_DATA_FROM_GAMES).lexically_normal().string());
-}
 
 // A line of the converter's, said as the launcher's: the user ran mode13
 // and gave the photo's name as they typed it, not as the converter got it.
@@ -211,68 +147,95 @@ void set(const char* name, const std::string& value) {
   if (setenv(name, value.c_str(), 1) != 0) throw std::runtime_error(std::string("cannot set ") + name);
 }
 
-// Only the folders change: everything else in the environment is the
-// user's, passed on as it is.
-void settings_for_the_program(const fs::path& start, const Request& request) {
+// Only the folders and the picture's name change: everything else in the
+// environment is the user's, passed on as it is.
+void settings_for_the_program(const fs::path& own, const std::optional<fs::path>& start, const Request& request) {
   const auto env = [](const char* name) { return std::getenv(name); };
   const char* captures = std::getenv("VGA_CAPTURES");
   if (captures != nullptr && captures[0] != '\0') {
-    set("VGA_CAPTURES", launcher::from_start(start, captures));
+    set("VGA_CAPTURES", launcher::from_start(start, captures, "VGA_CAPTURES"));
   } else {
     set("VGA_CAPTURES", launcher::captures_folder(start, request.captures_to_pictures, env).string());
   }
-  if (const char* record = std::getenv("VGA_RECORD")) set("VGA_RECORD", launcher::from_start(start, record));
+  if (const char* record = std::getenv("VGA_RECORD")) {
+    set("VGA_RECORD", launcher::from_start(start, record, "VGA_RECORD"));
+  }
+  // The window's title names a photo by the name it had; our own picture
+  // needs no name.
+  if (request.photo) {
+    set("VGA_PICTURE_NAME", fs::path(*request.photo).filename().string());
+  } else {
+    unsetenv("VGA_PICTURE_NAME");
+  }
+  // A photo dropped on the window goes through the converter, as one given here.
+  set("VGA_CONVERTER", (own / "mode13-picture").string());
+}
+
+[[noreturn]] void exec_program(const fs::path& executable, const Program& program,
+                               const std::vector<std::string_view>& arguments) {
+  std::vector<std::string> words = {program.name};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  execv(executable.c_str(), argv.data());
+  throw std::runtime_error("cannot run " + executable.string() + ": " + std::strerror(errno));
 }
 
 [[noreturn]] void run(const Request& request) {
-  const Program& program = *request.program;
-  const fs::path own = own_folder();
-  const fs::path executable = own / program.name;
-  if (access(executable.c_str(), X_OK) != 0) {
-    throw std::runtime_error("cannot run " + executable.string() + ": " + std::strerror(errno));
-  }
+  const Program& program = request.program ? *request.program : launcher::programs().front();
+  const fs::path own = launcher::own_folder();
+  const fs::path executable = launcher::program_executable(own, program);
+  if (request.asked == Asked::help) exec_program(executable, program, {"--help"});
+  // A start folder that was deleted matters only to what is named from it.
   std::error_code error;
-  const fs::path start = fs::current_path(error);
-  if (error) throw std::runtime_error("cannot tell the current folder: " + error.message());
-  const std::optional<fs::path> ours = request.photo ? std::nullopt : std::optional(find_picture(own, program));
+  std::optional<fs::path> start = fs::current_path(error);
+  if (error) start.reset();
+  const std::optional<fs::path> ours =
+      request.photo ? std::nullopt : std::optional(launcher::our_picture(own, program));
 
   launcher::PrivateFolder folder(program.name);
   const fs::path picture = folder.path() / program.picture;
   if (request.photo) {
-    convert_photo(own, *request.photo, launcher::from_start(start, *request.photo), picture);
+    convert_photo(own, *request.photo, launcher::from_start(start, *request.photo, *request.photo), picture);
   } else {
     fs::copy_file(*ours, picture, error);
     if (error) throw std::runtime_error("cannot copy " + ours->string() + ": " + error.message());
   }
-  settings_for_the_program(start, request);
+  settings_for_the_program(own, start, request);
   if (chdir(folder.path().c_str()) != 0) {
     throw std::runtime_error("cannot enter " + folder.path().string() + ": " + std::strerror(errno));
   }
   folder.hand_over_to_program();
-  char* const argv[] = {const_cast<char*>(program.name), nullptr};
-  execv(executable.c_str(), argv);
-  throw std::runtime_error("cannot run " + executable.string() + ": " + std::strerror(errno));
+  exec_program(executable, program, {});
+}
+
+// Typed as `rotate` or `torvex`, the command installed on the PATH: in a
+// folder holding the program's picture the program runs on it there, as
+// it always did, and takes its own arguments; anywhere else it runs as
+// `mode13 rotate` does, on ours.
+[[noreturn]] void run_as_command(const Program& program, const std::vector<std::string_view>& words) {
+  std::error_code error;
+  const bool picture_here =
+      fs::symlink_status(program.picture, error).type() != fs::file_type::not_found;
+  if (picture_here || !words.empty()) {
+    exec_program(launcher::program_executable(launcher::own_folder(), program), program, words);
+  }
+  std::fprintf(stderr, "%s: no \"%s\" in the current folder: spinning mode13's own, as mode13 %s does\n",
+               program.name, program.picture, program.name);
+  Request request;
+  request.program = &program;
+  run(request);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> words(argv + 1, argv + argc);
-  if (words.size() == 1 && words[0] == "--help") {
-    std::fputs(kUsage, stdout);
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-  if (words.size() == 1 && words[0] == "--version") {
-    std::printf("mode13 %s\n", MODE13_VERSION);
-    return 0;
-  }
-  if (words.size() == 1 && words[0] == "--list") {
-    for (const Program& program : kPrograms) std::printf("%s  %s\n", program.name, program.summary);
-    return 0;
-  }
-  const bool from_menu = std::find(words.begin(), words.end(), "--from-menu") != words.end();
-  std::string title = "mode13";
+  const Program* command = argc > 0 ? launcher::find_program(fs::path(argv[0]).filename().string()) : nullptr;
+  const bool from_menu = command == nullptr && std::find(words.begin(), words.end(), "--from-menu") != words.end();
+  const std::string speaker = command ? command->name : "mode13";
+  std::string title = speaker;
   // What standard error was told, shown again where a desktop user sees it.
   const auto failed = [&](int status, std::string said) {
     if (!said.empty() && said.back() == '\n') said.pop_back();
@@ -280,17 +243,31 @@ int main(int argc, char** argv) {
     return status;
   };
   try {
-    const Request request = parse(words);
-    title = request.program->name;
+    if (command) run_as_command(*command, words);
+    const Request request = launcher::parse(words);
+    if (request.asked == Asked::version) {
+      std::printf("mode13 (mode13) %s\n", MODE13_VERSION);
+      return 0;
+    }
+    if (request.asked == Asked::list) {
+      for (const Program& program : launcher::programs()) std::printf("%s  %s\n", program.name, program.summary);
+      return 0;
+    }
+    if (request.asked == Asked::help && request.program == nullptr) {
+      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    title = request.program ? request.program->name : launcher::programs().front().name;
     run(request);
   } catch (const UsageError& wrong) {
-    const std::string line = std::string("mode13: ") + wrong.what() + "\n";
+    const std::string line = "mode13: " + std::string(wrong.what()) + "\n";
     std::fprintf(stderr, "%s%s", line.c_str(), kUsage);
     return failed(2, line);
   } catch (const ConversionFailed& conversion) {
     return failed(1, conversion.said);
   } catch (const std::exception& failure) {
-    const std::string line = std::string("mode13: ") + failure.what() + "\n";
+    const std::string line = speaker + ": " + failure.what() + "\n";
     std::fputs(line.c_str(), stderr);
     return failed(1, line);
   }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 #include <system_error>
 
 namespace launcher {
@@ -70,15 +71,21 @@ std::filesystem::path pictures_folder(const Environment& env) {
   return pictures;
 }
 
-std::filesystem::path captures_folder(const std::filesystem::path& start, bool prefer_pictures,
+std::filesystem::path captures_folder(const std::optional<std::filesystem::path>& start, bool prefer_pictures,
                                       const Environment& env) {
-  if (!prefer_pictures && can_make_files_in(start)) return start;
-  return pictures_folder(env);
+  if (!prefer_pictures && start && can_make_files_in(*start)) return *start;
+  const std::filesystem::path pictures = pictures_folder(env);
+  std::error_code error;
+  if (std::filesystem::is_directory(pictures, error)) return pictures;
+  if (start) return *start;
+  return "/";
 }
 
-std::string from_start(const std::filesystem::path& start, const std::string& path) {
+std::string from_start(const std::optional<std::filesystem::path>& start, const std::string& path,
+                       const std::string& what) {
   if (path.empty() || path[0] == '/') return path;
-  return (start / path).string();
+  if (!start) throw std::runtime_error(what + " is relative, and the current folder is gone");
+  return (*start / path).string();
 }
 
 }  // namespace launcher

@@ -1,8 +1,10 @@
 # The C libraries web/deps.sh builds with Emscripten from Debian's sources,
 # as imported targets under the names the native build gets them by, so a
-# floor links the same targets in both builds.
-set(MODE13_WEB_DEPS "" CACHE PATH "Prefix web/deps.sh built libimagequant, giflib, zlib and libpng into")
-foreach(library IN ITEMS "PkgConfig::IMAGEQUANT;imagequant" "GIF::GIF;gif" "ZLIB::ZLIB;z" "PNG::PNG;png")
+# floor links the same targets in both builds (libde265 and dav1d beneath
+# libheif).
+set(MODE13_WEB_DEPS "" CACHE PATH "Prefix web/deps.sh built libimagequant, giflib, zlib, libpng and libheif into")
+foreach(library IN ITEMS "PkgConfig::IMAGEQUANT;imagequant" "GIF::GIF;gif" "ZLIB::ZLIB;z" "PNG::PNG;png"
+                         "PkgConfig::HEIF;heif" "web_deps_de265;de265" "web_deps_dav1d;dav1d")
   list(GET library 0 target)
   list(GET library 1 name)
   if(NOT EXISTS "${MODE13_WEB_DEPS}/lib/lib${name}.a")
@@ -14,6 +16,8 @@ foreach(library IN ITEMS "PkgConfig::IMAGEQUANT;imagequant" "GIF::GIF;gif" "ZLIB
     INTERFACE_INCLUDE_DIRECTORIES "${MODE13_WEB_DEPS}/include")
 endforeach()
 set_target_properties(PNG::PNG PROPERTIES INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+# Built into libheif as its HEVC and AV1 decoders.
+set_target_properties(PkgConfig::HEIF PROPERTIES INTERFACE_LINK_LIBRARIES "web_deps_de265;web_deps_dav1d")
 
 # Proof that they link and work in WebAssembly: a small program that
 # quantises a picture, writes and reads a GIF and writes a PNG through the

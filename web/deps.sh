@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the C libraries the page links, libimagequant, giflib, zlib and
-# libpng, with Emscripten from Debian's source packages (Emscripten's own
+# libpng, and those of its HEIC and AVIF decoder, libheif with libde265 and
+# dav1d, with Emscripten from Debian's source packages (Emscripten's own
 # ports would be downloaded from elsewhere). Called by web.sh:
 #   web/deps.sh DEPS_FOLDER
 # leaves DEPS_FOLDER/prefix/{include,lib}. The sources are fetched once with
@@ -20,8 +21,9 @@ if [ "$(cat "$stamp" 2>/dev/null)" = "$want" ]; then
 fi
 mkdir -p "$deps"
 
-# Debian 12's packages; libimagequant 2.17 is the last C one, as native.
-packages=(libimagequant giflib zlib libpng1.6)
+# Debian 12's packages, with its security updates, as native; libimagequant
+# 2.17 is the last C one.
+packages=(libimagequant giflib zlib libpng1.6 libheif libde265 dav1d)
 apt_dir=$deps/apt
 apt_options=(
   -o Dir::Etc::SourceList="$apt_dir/sources.list"
@@ -35,8 +37,9 @@ sources=$deps/src
 # Fetched again when the list of packages changes.
 if [ "$(cat "$sources/fetched" 2>/dev/null)" != "${packages[*]}" ]; then
   mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
-    > "$apt_dir/sources.list"
+  for suite in "debian bookworm" "debian bookworm-updates" "debian-security bookworm-security"; do
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/${suite% *} ${suite#* } main"
+  done > "$apt_dir/sources.list"
   apt-get "${apt_options[@]}" -q update >/dev/null
   # Unpacked beside, then moved into place: a broken fetch leaves no half tree.
   rm -rf "$sources" "$sources.partial"
@@ -54,6 +57,9 @@ imagequant=$(source_dir libimagequant)
 giflib=$(source_dir giflib)
 zlib=$(source_dir zlib)
 libpng=$(source_dir libpng1.6)
+heif=$(source_dir libheif)
+de265=$(source_dir libde265)
+dav1d=$(source_dir dav1d)
 
 # -O3 as upstream's own build, with no SSE and no OpenMP: WebAssembly has
 # neither. The libraries' own code, so their warnings are theirs: -w.
@@ -104,6 +110,51 @@ for library in imagequant gif z png; do
 done
 cp "$imagequant/libimagequant.h" "$giflib/gif_lib.h" "$zlib"/{zlib,zconf}.h \
   "$build/png-src"/{png,pngconf,pnglibconf}.h "$build/prefix/include/"
+
+# The HEIC and AVIF decoder's libraries, each by its own build (CMake, or
+# meson for dav1d), quietly: the log is shown on a failure. Decoding only,
+# in one thread (the page's worker has no others), no assembly, static;
+# exceptions on in the C++ ones, so that a failed allocation is a message.
+quietly() {  # LOG COMMAND...
+  local log=$1; shift
+  if ! "$@" > "$log" 2>&1; then
+    cat "$log" >&2
+    echo "web/deps.sh: failed: $*" >&2
+    exit 1
+  fi
+}
+threads=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+in_prefix=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$build/prefix"
+           -DCMAKE_PREFIX_PATH="$build/prefix" -DCMAKE_FIND_ROOT_PATH="$build/prefix")
+quietly "$build/de265.log" emcmake cmake -S "$de265" -B "$build/de265" "${in_prefix[@]}" -DCMAKE_CXX_FLAGS="-fexceptions -w" \
+  -DENABLE_SDL=OFF -DDISABLE_SSE=ON -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF
+quietly "$build/de265.log" cmake --build "$build/de265" -j "$threads" --target install
+cat > "$build/emscripten.cross" <<CROSS
+[binaries]
+c = 'emcc'
+ar = 'emar'
+[built-in options]
+c_args = ['-w']
+[host_machine]
+system = 'emscripten'
+cpu_family = 'wasm32'
+cpu = 'wasm32'
+endian = 'little'
+CROSS
+quietly "$build/dav1d.log" meson setup "$build/dav1d" "$dav1d" --cross-file "$build/emscripten.cross" \
+  --prefix="$build/prefix" --libdir=lib --buildtype=release --default-library=static \
+  -Denable_asm=false -Denable_tools=false -Denable_tests=false -Denable_examples=false -Dlogging=false
+quietly "$build/dav1d.log" ninja -C "$build/dav1d" -j "$threads" install
+cp -r "$heif" "$build/heif-src"
+patch -s -p1 -d "$build/heif-src" < "$here/deps/heif_for_the_page.patch"
+# pkg-config looks in the prefix alone, never at the machine's own libraries.
+quietly "$build/heif.log" env PKG_CONFIG_LIBDIR="$build/prefix/lib/pkgconfig" \
+  emcmake cmake -S "$build/heif-src" -B "$build/heif" "${in_prefix[@]}" -DCMAKE_CXX_FLAGS="-fexceptions -w" \
+  -DENABLE_PLUGIN_LOADING=OFF -DWITH_EXAMPLES=OFF -DWITH_GDK_PIXBUF=OFF \
+  -DENABLE_MULTITHREADING_SUPPORT=OFF -DENABLE_PARALLEL_TILE_DECODING=OFF \
+  -DWITH_LIBDE265=ON -DWITH_DAV1D=ON -DWITH_X265=OFF -DWITH_AOM_ENCODER=OFF -DWITH_AOM_DECODER=OFF \
+  -DWITH_SvtEnc=OFF -DWITH_RAV1E=OFF
+quietly "$build/heif.log" cmake --build "$build/heif" -j "$threads" --target install
 echo "$want" > "$build/prefix/built-by"
 mv "$build/prefix" "$prefix"
 rm -rf "$build"

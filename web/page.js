@@ -16,8 +16,8 @@ const PROGRAMS = {
                   Q: [SHIFT, {code: 'KeyQ', text: 81, layout: 113, modifiers: 8}]}},
 };
 // Query parameters and the machine's settings they stand for.
-const SETTINGS = {frames: 'VGA_FRAMES', keys: 'VGA_KEYS', fps: 'VGA_FPS', capture_size: 'VGA_CAPTURE_SIZE',
-                  replay_seconds: 'VGA_REPLAY_SECONDS'};
+const SETTINGS = {frames: 'VGA_FRAMES', keys: 'VGA_KEYS', fps: 'VGA_FPS', aspect: 'VGA_ASPECT',
+                  capture_size: 'VGA_CAPTURE_SIZE', replay_seconds: 'VGA_REPLAY_SECONDS'};
 
 const frame = document.getElementById('frame');
 const view = document.getElementById('view');
@@ -118,7 +118,8 @@ function readQuery() {
     } else if (Object.hasOwn(SETTINGS, name)) {
       settings[SETTINGS[name]] = value;
     } else {
-      problems.push({parameter: name, kind: 'unknown', line: `${name}: not a setting of this page (program, frames, keys, fps, capture_size, replay_seconds)`});
+      problems.push({parameter: name, kind: 'unknown',
+                     line: `${name}: not a setting of this page (${['program', ...Object.keys(SETTINGS)].join(', ')})`});
     }
   }
   return {program, problems};
@@ -165,12 +166,13 @@ function showProblems(problems) {
 
 // ---- running ---------------------------------------------------------------
 
-// The status line: what the page is doing, which a note on a screenshot or
-// capture takes the place of for a few seconds, and after it how to end the
-// program and the PC's state, as the window's title has them. It keeps its
-// height, so that the picture stays where it is whatever it says: the first
-// part (its file name, say) is cut short where its line is too short for it,
-// and the rest kept whole (page.css).
+// The status line: what the page is doing (running on what, ended how),
+// and after it how to end the program and the PC's state, as the window's
+// title has them; a note on a screenshot, capture or share stands beside
+// it for a few seconds, never in its place. Both keep their height, so
+// that the picture stays where it is whatever they say: the status's first
+// part (its file name, say) is cut short where its line is too short for
+// it, and the rest kept whole (page.css).
 let status = {what: [''], rest: ''};
 // `what` is a string or a list of strings and {name: a file's name, after:
 // the mark right after it}.
@@ -182,6 +184,7 @@ function setStatus(what, canStartAgain, rest = '') {
 
 // As long as the window's title keeps a note.
 const NOTE_MS = 5000;
+const noteLine = document.getElementById('note');
 let note = null, noteTimer = 0;
 function showNote(program, line) {
   clearTimeout(noteTimer);
@@ -199,9 +202,16 @@ function showState() {
   pauseButton.setAttribute('aria-pressed', String(state.paused));
   captureButton.setAttribute('aria-pressed', String(state.capturing));
   pauseButton.disabled = captureButton.disabled = replayButton.disabled = !running;
+  // The program's keys on screen are for a program that runs.
+  keyBar.classList.toggle('idle', !running);
+  // Said again, the same note would be read out again.
+  if (noteLine.textContent !== (note || '')) {
+    noteLine.textContent = note || '';
+    noteLine.title = note || '';  // the whole of it, where it is cut short
+  }
   const pcState = [state.paused && '(paused)', state.capturing && '(capturing)'].filter(Boolean);
-  const what = note ? [note] : status.what;
-  const rest = [note ? '' : status.rest, ...pcState].filter(Boolean).join(' ');
+  const what = status.what;
+  const rest = [status.rest, ...pcState].filter(Boolean).join(' ');
   // Said again, the same status would be read out again.
   const now = JSON.stringify([what, rest]);
   if (now === shown) return;
@@ -384,8 +394,12 @@ function drawView() {
   const width = Math.max(1, inward(area.right, Math.floor) - left);
   const height = Math.max(1, inward(area.bottom, Math.floor) - top);
   // The box and the whole-number prescale, as the window lays them out.
-  const [x, y, boxWidth, boxHeight, kx, ky] =
-      [0, 1, 2, 3, 4, 5].map(figure => layoutModule._view_layout(width, height, figure));
+  const [x, y, boxWidth, boxHeight, kx, ky, across, down] =
+      [0, 1, 2, 3, 4, 5, 6, 7].map(figure => layoutModule._view_layout(width, height, figure));
+  // The picture's shape (4:3, or 16:10 with square pixels), for the layouts
+  // that size the area to it (page.css).
+  const shape = `${across} / ${down}`;
+  if (pictureArea.style.getPropertyValue('--shape') !== shape) pictureArea.style.setProperty('--shape', shape);
   if (view.width !== 320 * kx || view.height !== 200 * ky) {
     view.width = 320 * kx;
     view.height = 200 * ky;
@@ -536,11 +550,18 @@ document.getElementById('leave-fullscreen').addEventListener('click', toggleFull
 // converted in the page for the program on screen while it runs on, which
 // then starts again on it. The photo stays the picture of both programs,
 // converted for the other when it is chosen, until another photo or ours is
-// chosen. A file that cannot be converted is named, and changes nothing.
-function usePicture(file) {
+// chosen. A file that cannot be converted is named, and changes nothing;
+// so is one refused before it is read (picture_check.js).
+async function usePicture(file) {
   const program = Object.keys(PROGRAMS).find(p => PROGRAMS[p].pattern.test(file.name));
+  const checked = ++photos;  // a photo still converting, or a file still checked, would start over it
+  const problem = await pictureProblem(file, program ? PROGRAMS[program].picture : null);
+  if (checked !== photos) return;
+  if (problem) {
+    showProblems([`${file.name}: ${problem}`]);
+    return;
+  }
   if (program) {
-    ++photos;  // a photo still converting would start over it
     remember(pictures, program, file.arrayBuffer().then(buffer => ({name: file.name, bytes: new Uint8Array(buffer), from: 'file'})));
     start(program);
     return;

@@ -3,8 +3,9 @@
 // send answers for the files (Range, conditional GET, index.html, folder
 // redirects, errors as statuses) and compression sends gzip to clients that
 // take it. Ours is only the policy around them: GET and HEAD alone, nothing
-// whose real path is outside the folder, slow clients timed out and idle
-// ones dropped before the process runs out of descriptors.
+// whose real path is outside the folder and only regular files opened,
+// error pages that name no file, slow clients timed out and idle ones
+// dropped before the process runs out of descriptors.
 'use strict';
 const http = require('http');
 const fs = require('fs');
@@ -107,22 +108,31 @@ function serve(folder, port) {
   const realRoot = fs.realpathSync(root);
   let sent = 0;
   const inside = real => real === realRoot || real.startsWith(realRoot + path.sep);
-  // What was opened is checked again by its descriptor: a link swapped in
-  // after the first check is caught there, before a byte is read.
-  const checkOpened = stream => stream.once('open', fd => {
-    let real;
-    try {
-      real = fs.readlinkSync(`/proc/self/fd/${fd}`);
-    } catch {
-      return;  // no /proc: the first check stands alone
-    }
-    if (!inside(real.replace(/ \(deleted\)$/, ''))) {
-      stream.destroy(Object.assign(new Error(`${real} is outside the folder`), {code: 'ENOENT'}));
-    }
-  });
+  // send opens what it sends through this: without waiting, so that a FIFO
+  // or a device swapped in after the checks above cannot hold one of
+  // libuv's few file threads (with all of them held, no request is ever
+  // answered again), and what was opened is checked again by its
+  // descriptor before a byte is read: a regular file, inside the folder
+  // (a link swapped in after the first check is caught there). Anything
+  // else is not found, as it would have been at the first check.
+  const notFound = () => Object.assign(new Error('not found'), {code: 'ENOENT'});
+  const openChecked = (file, flags, mode, callback) =>
+    fs.open(file, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK, (error, fd) => {
+      if (error) return callback(error);
+      const refuse = reason => fs.close(fd, () => callback(reason));
+      fs.fstat(fd, (error, stat) => {
+        if (error) return refuse(error);
+        if (!stat.isFile()) return refuse(notFound());
+        fs.readlink(`/proc/self/fd/${fd}`, (error, real) => {
+          // Without /proc the first check stands alone.
+          if (!error && !inside(real.replace(/ \(deleted\)$/, ''))) return refuse(notFound());
+          callback(null, fd);
+        });
+      });
+    });
+  const fileSystem = {open: openChecked, read: fs.read, close: fs.close};
   const files = (request, response, done) =>
-    send(request, parseurl(request).pathname, {root, index: ['index.html']})
-      .on('stream', checkOpened)
+    send(request, parseurl(request).pathname, {root, index: ['index.html'], fs: fileSystem})
       .on('error', done)
       .pipe(response);
   // A part of a file goes as it lies on disk, so that Content-Range counts
@@ -135,7 +145,11 @@ function serve(folder, port) {
   });
   const handle = async (request, response) => {
     countBodies(response, n => { sent += n; });
+    // An error page says its status alone: in its default (development)
+    // mode finalhandler would show the error's message and stack, which
+    // name the folder, this file and its lines.
     const done = finalhandler(request, response, {
+      env: 'production',
       onerror(error) {
         if (!(error.status < 500)) console.error(`serve.js: ${request.method} ${request.url}: ${error.message}`);
       },

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace pc {
@@ -24,6 +25,8 @@ struct Input {
   bool quit = false;
   // Ctrl-C or Ctrl-Break: a break, as from the terminal.
   bool interrupt = false;
+  // Files dropped on the window, by their paths.
+  std::vector<std::string> dropped_files;
 };
 
 class KeySource {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "display/core/text.h"
@@ -40,6 +41,7 @@ Machine::Machine(std::string program, Settings settings, Devices devices, Host& 
       key_sources_(std::move(devices.key_sources)),
       captures_(devices.captures.get()),
       under_way_notice_(std::move(devices.under_way_notice)),
+      take_dropped_(std::move(devices.take_dropped)),
       host_(host),
       break_signal_(break_signal),
       pacer_(settings_.presents_per_second()) {
@@ -184,6 +186,8 @@ void Machine::gather_input() {
 void Machine::take(const Input& input) {
   if (input.interrupt) switch_off(128 + SIGINT);
   if (input.quit) switch_off(0);
+  // Of several files dropped at once, the one let go of last.
+  if (!input.dropped_files.empty()) take_dropped(input.dropped_files.back());
   for (const Command command : input.commands) {
     switch (command) {
       case Command::toggle_pause:
@@ -208,6 +212,24 @@ void Machine::take(const Input& input) {
   if (paused_) return;
   if (!input.scan_codes.empty()) latest_scan_code_ = input.scan_codes.back();
   console_.insert(console_.end(), input.console_codes.begin(), input.console_codes.end());
+}
+
+// A photo dropped on the window is made the program's picture and the
+// program starts again on it, its recordings finished: the machine
+// switches off as for a closed window. One that cannot be made is noted,
+// and the program goes on as it was.
+void Machine::take_dropped(const std::string& file) {
+  if (!take_dropped_) return;
+  const std::string name = std::filesystem::path(file).filename().string();
+  show_note("converting " + name + " ...");
+  const std::string refused = take_dropped_(file);
+  if (refused.empty()) {
+    restart_on_ = file;
+    switch_off(0);
+  }
+  show_note(refused);
+  // The time spent converting is not owed to the frame rate.
+  pacer_.restart();
 }
 
 // The program stays inside its present or its look at the keyboard until the

@@ -39,6 +39,9 @@ struct Devices {
   // Said, as the PC's own line, once the first frame has been shown: a word
   // about a run under way, which a program failing before it never shows.
   std::string under_way_notice;
+  // Makes the program's picture anew from a file dropped on the window:
+  // empty when it did, else why not, in one line. Unset, a drop is ignored.
+  std::function<std::string(const std::string& file)> take_dropped;
 };
 
 class Machine {
@@ -83,6 +86,9 @@ class Machine {
   long looks() const { return looks_; }
   bool output_open() const { return graphics_mode_; }
   bool paused() const { return paused_; }
+  // The file dropped whose picture the program is to start again on, when
+  // the machine switched off for it; empty otherwise.
+  const std::string& restart_on() const { return restart_on_; }
 
  private:
   void present();
@@ -94,6 +100,7 @@ class Machine {
   // The polls and the taking alone, for the hold to repeat.
   void gather_input();
   void take(const Input& input);
+  void take_dropped(const std::string& file);
   void hold_while_paused();
   void tell_state();
   // The captures' note, shown for kNoteShown; and its end, looked for at
@@ -112,6 +119,8 @@ class Machine {
   std::vector<KeySource*> key_sources_;
   Captures* captures_;  // among outputs_, or null
   std::string under_way_notice_;
+  std::function<std::string(const std::string&)> take_dropped_;
+  std::string restart_on_;
   Host& host_;
   const volatile std::sig_atomic_t* break_signal_;
   MachineState told_;  // the state the outputs were last told

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "display/core/failure.h"
+#include "display/core/switch_words.h"
 #include "display/core/text.h"
 
 namespace pc {
@@ -42,10 +43,14 @@ Settings read_settings(const Environment& env) {
     return std::string(value);
   };
 
-  if (auto v = get("VGA_HEADLESS")) {
-    if (*v != "0" && *v != "1") refuse("VGA_HEADLESS", *v, "0 or 1");
-    settings.headless = (*v == "1");
-  }
+  const auto read_switch = [&](const char* name, bool& value) {
+    const auto v = get(name);
+    if (!v) return;
+    const std::optional<bool> on = switch_value(*v);
+    if (!on) refuse(name, *v, kSwitchWords);
+    value = *on;
+  };
+  read_switch("VGA_HEADLESS", settings.headless);
   bool frames_is_loop = false;
   settings.capture = read_capture_settings(get, frames_is_loop);
   if (auto v = get("VGA_FRAMES"); v && !frames_is_loop) {
@@ -55,10 +60,15 @@ Settings read_settings(const Environment& env) {
   }
   if (auto v = get("VGA_KEYS")) settings.keys = parse_key_script(*v);
   if (auto v = get("VGA_CAPTURES")) settings.captures_dir = *v;
-  if (auto v = get("VGA_VSYNC")) {
-    if (*v != "0" && *v != "1") refuse("VGA_VSYNC", *v, "0 or 1");
-    settings.vsync = (*v == "1");
+  if (auto v = get("VGA_PICTURE_NAME")) {
+    // Said in a one-line title: no control character breaks it.
+    for (char& c : *v) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    settings.picture_name = *v;
   }
+  read_switch("VGA_VSYNC", settings.vsync);
+  if (auto v = get("VGA_CONVERTER")) settings.converter = *v;
   if (auto v = get("VGA_ASPECT")) {
     if (*v != "square" && *v != "4:3") refuse("VGA_ASPECT", *v, "square or 4:3");
     settings.aspect = *v == "square" ? Aspect::square_pixels : Aspect::screen_4_3;

@@ -22,6 +22,8 @@ struct Settings {
   Aspect aspect = Aspect::screen_4_3;   // VGA_ASPECT=square: the window shows square pixels
   std::string captures_dir;             // VGA_CAPTURES=DIR: screenshots and GIF captures; empty: here
   CaptureSettings capture;              // VGA_RECORD, VGA_CAPTURE_*, VGA_FRAMES=loop, VGA_REPLAY_SECONDS
+  std::string picture_name;             // VGA_PICTURE_NAME=NAME: the photo the picture was made from
+  std::string converter;                // VGA_CONVERTER=PATH: makes the picture from a dropped photo
 
   // 70.086 presents a second with a window (the refresh rate of mode 13h),
   // unlimited headless or when the host display sets the pace; 0 means

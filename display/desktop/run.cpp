@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "display/files/file_captures.h"
 #include "display/files/loop_cut.h"
 #include "display/files/recorders.h"
+#include "display/desktop/dropped_photo.h"
 #include "display/desktop/help.h"
 #include "display/core/machine.h"
 #include "display/pc.h"
@@ -55,13 +58,17 @@ Devices devices_for(const Program& program, const Settings& settings) {
   Devices devices;
   const std::string captures = captures_folder(settings);
   if (!settings.headless) {
-    auto window = std::make_unique<WindowOutput>(program.name, program.end_key ? program.end_key : "", settings.vsync,
-                                                 settings.aspect);
+    auto window = std::make_unique<WindowOutput>(program.name, program.end_key ? program.end_key : "",
+                                                 settings.picture_name, settings.vsync, settings.aspect);
     devices.key_sources.push_back(window.get());
     devices.outputs.push_back(std::move(window));
     devices.captures = std::make_unique<FileCaptures>(
         program.name, captures, FileCaptures::Recorder{},
         CaptureForm{settings.capture.format, settings.capture.key_scale(), settings.capture.replay_seconds});
+    if (!settings.converter.empty() && program.picture) {
+      devices.take_dropped = [converter = settings.converter, picture = std::string(program.picture)](
+                                 const std::string& photo) { return convert_dropped(converter, photo, picture); };
+    }
   }
   std::vector<std::unique_ptr<Output>> recorders;
   const RecordTarget& record = settings.capture.record;
@@ -96,9 +103,20 @@ bool runs_until_stopped(const Program& program, const Settings& settings) {
   return std::none_of(settings.keys.begin(), settings.keys.end(), ends);
 }
 
-}  // namespace
+// The program again, from the start, on the picture made from a dropped
+// photo: a process of its own, as a program starts, with the photo's name
+// for the title. Its recording is complete, and a new one would be refused
+// its name. Whatever else the run holds (the launcher's private folder and
+// the helper waiting on it) goes on to the new one.
+int start_again(char** argv, const std::string& photo) {
+  setenv("VGA_PICTURE_NAME", std::filesystem::path(photo).filename().c_str(), 1);
+  unsetenv("VGA_RECORD");
+  execv("/proc/self/exe", argv);
+  say(argv[0], std::string("cannot start again: ") + std::strerror(errno));
+  return 1;
+}
 
-int run(const Program& program, const std::function<int()>& main_function) {
+int run(const Program& program, char** argv, const std::function<int()>& main_function) {
   // A malformed setting, or a recording refused before the first frame.
   Settings settings;
   Devices devices;
@@ -120,12 +138,20 @@ int run(const Program& program, const std::function<int()>& main_function) {
   // than the process dying of the signal.
   std::signal(SIGXFSZ, SIG_IGN);
   Machine machine(program.name, std::move(settings), std::move(devices), sleeping_host(), &g_break_signal);
-  return run_on(machine, main_function);
+  const int status = run_on(machine, main_function);
+  if (!machine.restart_on().empty() && argv != nullptr && status == 0) return start_again(argv, machine.restart_on());
+  return status;
+}
+
+}  // namespace
+
+int run(const Program& program, const std::function<int()>& main_function) {
+  return run(program, nullptr, main_function);
 }
 
 int run(const Program& program, int argc, char** argv, const std::function<int()>& main_function) {
   if (const auto answered = answer_arguments(program, argc, argv)) return *answered;
-  return run(program, main_function);
+  return run(program, argv, main_function);
 }
 
 }  // namespace pc

@@ -280,6 +280,10 @@ void Window::poll(Input& input) {
       case SDL_KEYUP:
         w.keys.release(event.key.keysym.scancode, input);
         break;
+      case SDL_DROPFILE:
+        input.dropped_files.emplace_back(event.drop.file);
+        SDL_free(event.drop.file);
+        break;
       case SDL_TEXTINPUT:
         // The text follows the keyboard layout; SDL sends no control
         // characters here, which is why those come from the key presses.

@@ -30,6 +30,7 @@ std::string WindowOutput::title() const {
     // narrow title bar still shows it; the PC's state stays.
     title += " - " + state_.note;
   } else {
+    if (!picture_name_.empty()) title += " - " + picture_name_;
     if (!state_.report.empty()) title += " - " + state_.report;
     if (!end_key_.empty()) title += " - " + end_key_ + " to end";
   }

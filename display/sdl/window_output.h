@@ -1,6 +1,7 @@
 // The window as one of the PC's outputs and its key source: it opens with
 // mode 13h, closes with text mode or at the end, and names in its title the
-// program, what it reported, how to end it and the PC's state:
+// program, the photo its picture was made from, what it reported, how to
+// end it and the PC's state: "rotate - cmyk.jpg - release Esc to end",
 // "torvex - texture.PCX: could not be opened: ... - type q to end (paused)";
 // while the PC shows a note, the program, the note and the state:
 // "rotate - saved rotate-0001.png in ~/Pictures (capturing)".
@@ -18,9 +19,14 @@ namespace pc {
 class WindowOutput : public Output, public KeySource {
  public:
   // `end_key` says what ends the program ("release Esc"; empty: nothing
-  // to say). With `vsync` the presents keep in step with the host display.
-  WindowOutput(std::string program, std::string end_key, bool vsync, Aspect aspect)
-      : program_(std::move(program)), end_key_(std::move(end_key)), vsync_(vsync), aspect_(aspect) {}
+  // to say), `picture_name` the photo shown (empty: none named). With
+  // `vsync` the presents keep in step with the host display.
+  WindowOutput(std::string program, std::string end_key, std::string picture_name, bool vsync, Aspect aspect)
+      : program_(std::move(program)),
+        end_key_(std::move(end_key)),
+        picture_name_(std::move(picture_name)),
+        vsync_(vsync),
+        aspect_(aspect) {}
 
   void enter_graphics(const Frame& cleared) override;
   void enter_text() override { window_.reset(); }
@@ -35,6 +41,7 @@ class WindowOutput : public Output, public KeySource {
 
   std::string program_;
   std::string end_key_;
+  std::string picture_name_;
   bool vsync_;
   Aspect aspect_;
   MachineState state_;

@@ -55,6 +55,11 @@ PageCaptures::~PageCaptures() {
   if (g_running == this) g_running = nullptr;
 }
 
+void PageCaptures::finish() {
+  notes_to([](const std::string& line) { canvas_note(line.c_str()); });
+  FileCaptures::finish();
+}
+
 }  // namespace pc
 
 // The page calls this before it drops a module still running (another

@@ -19,6 +19,11 @@ class PageCaptures : public FileCaptures {
   // to make), at the size asked for; raw unless, as the page shows them.
   PageCaptures(const std::string& program, CaptureForm form);
   ~PageCaptures() override;
+
+  // Completes a capture still running. Its note goes to the page itself:
+  // the machine, finished with its outputs, shows none then, as a window
+  // closed has no title left, but the page stays and says how it went.
+  void finish() override;
 };
 
 }  // namespace pc

@@ -2,13 +2,34 @@
 // it asks here rather than keep a formula of its own.
 #include <emscripten.h>
 
+#include "display/core/failure.h"
 #include "display/core/hardware.h"
+#include "display/core/settings.h"
 #include "display/core/view.h"
 
+namespace {
+
+// VGA_ASPECT as the machine reads it from the module's environment, which
+// the page sets before anything is laid out; 4:3 while a malformed setting
+// keeps the program from starting.
+pc::Aspect page_aspect() {
+  try {
+    return pc::environment_settings().aspect;
+  } catch (const pc::Failure&) {
+    return pc::Aspect::screen_4_3;
+  }
+}
+
+}  // namespace
+
 // One figure of the layout of a `width` x `height` view: 0..3 the box's x,
-// y, width and height, 4 and 5 the whole-number prescale across and down.
+// y, width and height, 4 and 5 the whole-number prescale across and down,
+// 6 and 7 the box's shape (4 x 3, or 8 x 5 for square pixels), whatever
+// the view.
 extern "C" EMSCRIPTEN_KEEPALIVE int view_layout(int width, int height, int figure) {
-  const pc::ViewBox box = pc::letterbox(width, height);
+  static const pc::Aspect aspect = page_aspect();
+  const pc::ViewBox box = pc::letterbox(width, height, aspect);
+  const pc::ViewBox shape = pc::exact_box(0, 0, aspect);
   switch (figure) {
     case 0: return box.x;
     case 1: return box.y;
@@ -16,6 +37,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int view_layout(int width, int height, int figur
     case 3: return box.height;
     case 4: return pc::prescale(box.width, pc::kScreenWidth);
     case 5: return pc::prescale(box.height, pc::kScreenHeight);
+    case 6: return shape.width;
+    case 7: return shape.height;
     default: return 0;
   }
 }

@@ -147,6 +147,42 @@ TEST(Outputs, ClosedWindowAndBreakKeySwitchOff) {
   }
 }
 
+// A file dropped on the window: one the picture cannot be made from is
+// noted and the run goes on; one it can switches the machine off as a
+// closed window does, naming the file the program is to start again on.
+// Without a way to take drops they change nothing.
+TEST(Outputs, ADroppedFileIsNotedOrSwitchesOffToStartAgainOnIt) {
+  struct Case {
+    bool takes_drops;
+    std::string refused;
+    int status;  // -1: the run goes on
+  };
+  for (const Case& c : {Case{true, "", 0}, Case{true, "text.png: not a picture", -1}, Case{false, "", -1}}) {
+    SCOPED_TRACE(c.refused);
+    Log log;
+    Outputs outputs;
+    outputs.push_back(std::make_unique<FakeOutput>("w", log, [&](int poll, pc::Input& in) {
+      if (poll == 1) in.dropped_files = {"/photos/first.png", "/photos/last one.jpg"};
+    }));
+    pc::Devices d = devices(std::move(outputs));
+    std::vector<std::string> asked;
+    if (c.takes_drops) {
+      d.take_dropped = [&](const std::string& file) {
+        asked.push_back(file);
+        return c.refused;
+      };
+    }
+    pc::Machine m("test", headless(), std::move(d));
+    EXPECT_EQ(status_of([&] { present(m); }), c.status);
+    EXPECT_EQ(asked, c.takes_drops ? std::vector<std::string>{"/photos/last one.jpg"} : std::vector<std::string>{});
+    EXPECT_EQ(m.restart_on(), c.status == 0 ? "/photos/last one.jpg" : "");
+    if (!c.refused.empty()) {
+      ASSERT_FALSE(log.states.empty());
+      EXPECT_EQ(log.states.back().note, c.refused);
+    }
+  }
+}
+
 // Poll 1 pauses, poll 2 brings keys, poll 3 resumes: the present that was
 // paused returns only then, and the keys of the pause never arrive.
 TEST(Pause, HoldsThePresentAndDropsTheKeysUntilResumed) {

@@ -68,6 +68,25 @@ TEST(Settings, VsyncLeavesThePaceToTheHostDisplayUnlessARateIsGiven) {
   EXPECT_DOUBLE_EQ(s.presents_per_second(), 35.0);
 }
 
+// Each on / off setting takes the words people use for true and false, in
+// any case, and a wrong one is answered with them.
+TEST(Settings, SwitchesTakeTheUsualTrueAndFalseWords) {
+  const std::pair<const char*, bool> words[] = {{"1", true},    {"yes", true}, {"True", true},   {"ON", true},
+                                                {"0", false},   {"no", false}, {"false", false}, {"Off", false}};
+  for (const char* name : {"VGA_HEADLESS", "VGA_VSYNC"}) {
+    for (auto [word, on] : words) {
+      Settings s;
+      std::string error;
+      ASSERT_TRUE(read({{name, word}}, s, error)) << error;
+      EXPECT_EQ(std::string(name) == "VGA_HEADLESS" ? s.headless : s.vsync, on) << name << "=" << word;
+    }
+    Settings s;
+    std::string error;
+    EXPECT_FALSE(read({{name, "y"}}, s, error));
+    EXPECT_EQ(error, std::string(name) + ": 'y' is not 1, yes, true, on or 0, no, false, off");
+  }
+}
+
 TEST(Settings, AspectIsTheScreensUnlessSquarePixelsAreAskedFor) {
   const std::pair<const char*, pc::Aspect> cases[] = {
       {"", pc::Aspect::screen_4_3}, {"4:3", pc::Aspect::screen_4_3}, {"square", pc::Aspect::square_pixels}};
@@ -155,10 +174,10 @@ TEST(Settings, FramesTakeALoopOrALoopWithinNFrames) {
 
 TEST(Settings, MalformedValueNamesTheSetting) {
   const std::pair<const char*, const char*> cases[] = {
-      {"VGA_HEADLESS", "yes"}, {"VGA_HEADLESS", "2"}, {"VGA_FRAMES", "0"},  {"VGA_FRAMES", "-3"},
+      {"VGA_HEADLESS", "maybe"}, {"VGA_HEADLESS", "2"}, {"VGA_FRAMES", "0"},  {"VGA_FRAMES", "-3"},
       {"VGA_FRAMES", "12x"},   {"VGA_FRAMES", "1.5"}, {"VGA_FPS", "fast"},  {"VGA_FPS", "-1"},
       {"VGA_FPS", "inf"},      {"VGA_FPS", "70 "},   {"VGA_KEYS", "1:hold:esc"},
-      {"VGA_VSYNC", "on"},     {"VGA_ASPECT", "16:10"}, {"VGA_ASPECT", "Square"},
+      {"VGA_VSYNC", "enabled"}, {"VGA_ASPECT", "16:10"}, {"VGA_ASPECT", "Square"},
       {"VGA_FRAMES", "loop:"}, {"VGA_FRAMES", "loop:1"}, {"VGA_FRAMES", "loops"}, {"VGA_FRAMES", "loop:9x"},
       {"VGA_CAPTURE_SIZE", "big"}, {"VGA_CAPTURE_SIZE", "5x6"}, {"VGA_CAPTURE_FORMAT", "png"},
       {"VGA_CAPTURE_FORMAT", "GIF"}, {"VGA_REPLAY_SECONDS", "-1"}, {"VGA_REPLAY_SECONDS", "601"},

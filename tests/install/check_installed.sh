@@ -64,23 +64,33 @@ formats=$(sed -n 's/.*we read //p' <<<"$refusal" | sed 's/,\| and / /g')
 launcher_help=$("$games/mode13" --help)
 launcher_page=$(page_text "$prefix/share/man/man6/mode13.6.gz")
 converter_page=$(page_text "$prefix/share/man/man1/mode13-picture.1.gz")
-# A file manager offers the demos for each of those formats (CEL has no
-# registered type): the entry takes the file and names its type.
+# A demo takes a photo from "Open with" (%f), but is never made the viewer
+# of a photo type: a desktop entry naming a type is taken for its default
+# where nothing else claims it (xdg-mime, Debian's mailcap), so none is
+# named. Asked with nothing else installed, no type's default is ours.
 declare -A mime_type=([PNG]=image/png [JPEG]=image/jpeg [GIF]=image/gif [WebP]=image/webp [HEIC]=image/heif
                       [AVIF]=image/avif [BMP]=image/bmp [TGA]=image/x-tga [TIFF]=image/tiff
                       [PCX]=image/vnd.zbrush.pcx [CEL]=)
 for desktop in "${desktops[@]}"; do
   grep -qE '^Exec=.* %f$' "$desktop" || fail "$desktop: Exec takes no file (%f)"
-  types=$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' ' ')
+  ! grep -q '^MimeType=' "$desktop" || fail "$desktop claims photo types: $(grep '^MimeType=' "$desktop")"
+done
+if command -v xdg-mime >/dev/null && command -v update-desktop-database >/dev/null; then
+  clean=$(mktemp -d)
+  mkdir -p "$clean/home" "$clean/config" "$clean/data"
+  cp -r "$prefix/share/applications" "$clean/data/"
+  update-desktop-database "$clean/data/applications"
   for format in $formats; do
     [ -n "${mime_type[$format]+known}" ] || { fail "no MIME type known here for $format"; continue; }
     type=${mime_type[$format]}
-    [ -z "$type" ] || [[ " $types " == *" $type "* ]] || fail "$desktop: MimeType lacks $type ($format)"
+    [ -n "$type" ] || continue
+    default=$(env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID \
+      HOME="$clean/home" XDG_DATA_HOME="$clean/home/.local/share" XDG_CONFIG_HOME="$clean/config" \
+      XDG_CONFIG_DIRS="$clean/config" XDG_DATA_DIRS="$clean/data" xdg-mime query default "$type")
+    [[ $default != mode13* ]] || fail "xdg-mime makes $default the default for $type ($format)"
   done
-  if [ -f /usr/share/mime/types ]; then
-    for type in $types; do grep -qx -- "$type" /usr/share/mime/types || fail "$desktop: $type is not registered"; done
-  fi
-done
+  rm -rf "$clean"
+fi
 for format in $formats; do
   grep -qw -- "$format" <<<"$launcher_help" || fail "mode13 --help does not name $format"
   grep -qw -- "$format" <<<"$launcher_page" || fail "mode13(6) does not name $format"

@@ -31,3 +31,15 @@ mkdir "$work/start"
 (cd "$work/start" && TMPDIR=$work VGA_HEADLESS=1 VGA_FRAMES=10 VGA_RECORD=spin.gif "$work/root/usr/games/mode13" torvex) ||
   fail "the packaged launcher"
 [ -s "$work/start/spin.gif" ] || fail "no recording in the starting folder"
+# Typed as commands, rotate and torvex run from a folder without their
+# picture, on ours, saying so in one line.
+for demo in rotate torvex; do
+  (cd "$work/start" && TMPDIR=$work VGA_HEADLESS=1 VGA_FRAMES=5 "$work/root/usr/games/$demo") 2>"$work/said" ||
+    fail "the packaged $demo command: $(cat "$work/said")"
+  [ "$(wc -l <"$work/said")" -eq 1 ] || fail "the $demo command said: $(cat "$work/said")"
+  [ -x "$work/root/usr/libexec/mode13/$demo" ] || fail "no program usr/libexec/mode13/$demo"
+done
+# No photo type is claimed: neither a desktop entry's MimeType nor a
+# mailcap entry makes a demo a photo's viewer.
+! grep -l '^MimeType=' "$work/root/usr/share/applications/"*.desktop || fail "a menu entry claims photo types"
+[ ! -e "$work/root/usr/lib/mime" ] || fail "mailcap entries: $(ls -R "$work/root/usr/lib/mime")"

@@ -8,6 +8,8 @@
 # case it says so on standard error alone, and shows no box. CASE is
 #   menu           the rotate entry: a box titled "rotate" holding the line
 #                  standard error got, the same as MESSAGE_BOX draws for it
+#   menu-long-path the same for a photo whose path is longer than the screen
+#                  is wide: the box fits on the screen, its OK button too
 #   terminal       `mode13 torvex PHOTO` as a script runs it, standard error
 #                  taken: no box
 #   menu-terminal  the torvex entry's command typed in a terminal: no box
@@ -25,6 +27,11 @@ export PATH=$games:$PATH TMPDIR=$work/tmp
 mkdir -p "$TMPDIR"
 unset VGA_CAPTURES VGA_RECORD VGA_KEYS VGA_FRAMES VGA_HEADLESS
 photo="$work/my photo.png"
+if [ "$case_name" = menu-long-path ]; then
+  photo="$work/$(printf 'a folder with a long name, %s/' one two three four five six)IMG_20260801_123456_long.png"
+  mkdir -p "$(dirname "$photo")"
+  case_name=menu fit_on_screen=yes
+fi
 echo "not a picture" >"$photo"
 # What the terminal gets: the converter's reason, said as the launcher's.
 expected=$(mode13-picture "$photo" "$work/picture.cel" 2>&1 | sed 's/^mode13-picture: /mode13: /') || true
@@ -38,6 +45,19 @@ menu_command() {
   command[-1]=$photo
 }
 clients() { xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'; }
+# Closed as a user closes a window: the window manager asks the box. Asked
+# again until its process has gone: a key that came before the box had the
+# focus closes nothing.
+close_box() {
+  local window=$1 pid=$2
+  closed() {
+    xdotool windowactivate "$window" 2>/dev/null || true
+    xdotool key --clearmodifiers alt+F4
+    sleep 0.2
+    ! kill -0 "$pid" 2>/dev/null
+  }
+  eventually closed || fail "the box $window was not closed"
+}
 # The private folder goes just after the launcher: look again each time.
 nothing_left() { [ -z "$(ls -A "$TMPDIR")" ]; }
 
@@ -59,8 +79,7 @@ case $case_name in
       return 1
     }
     eventually drawn || fail "the reference box was never drawn"
-    xdotool windowactivate "$reference" 2>/dev/null || true
-    xdotool key --clearmodifiers alt+F4
+    close_box "$reference" "$reference_pid"
     wait "$reference_pid" || fail "the reference box did not end well"
     no_clients() { ! clients >/dev/null; }
     eventually no_clients || fail "the reference box stayed"
@@ -71,6 +90,12 @@ case $case_name in
     launcher_pid=$!
     box=$(eventually clients) || fail "no message box"
     [ "$(xdotool getwindowname "$box")" = rotate ] || fail "the box is titled $(xdotool getwindowname "$box")"
+    if [ "${fit_on_screen:-no}" = yes ]; then
+      eval "$(xdotool getwindowgeometry --shell "$box")"
+      read -r screen_width screen_height < <(xdotool getdisplaygeometry)
+      [ $((X + WIDTH)) -le "$screen_width" ] && [ $((Y + HEIGHT)) -le "$screen_height" ] && [ "$X" -ge 0 ] ||
+        fail "the box, ${WIDTH} x ${HEIGHT} at $X, $Y, leaves the $screen_width x $screen_height screen"
+    fi
     same_as_reference() {
       /usr/bin/import -window "$box" "$work/box.png" 2>/dev/null &&
         [ "$(/usr/bin/compare -metric AE "$work/box.png" "$work/reference.png" null: 2>&1)" = 0 ]
@@ -78,9 +103,7 @@ case $case_name in
     eventually same_as_reference || fail "the box does not show the reason as the reference box does"
     [ "$(cat "$work/out")" = "$expected" ] || fail "standard error did not get the reason alone"
     kill -0 "$launcher_pid" 2>/dev/null || fail "the launcher did not wait for the box"
-    # Closed as a user closes a window: the window manager asks the box.
-    xdotool windowactivate "$box" 2>/dev/null || true
-    xdotool key --clearmodifiers alt+F4
+    close_box "$box" "$launcher_pid"
     status=0
     wait "$launcher_pid" || status=$?
     [ "$status" -eq 1 ] || fail "closing the box ended the launcher with status $status, not 1"

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -142,6 +143,115 @@ TEST_F(InstalledLauncher, SpinsAPhotoGivenRelativelyOrAbsolutelyAsTheConverterMa
   }
 }
 
+// What a run printed on standard output, taken through a file.
+std::string standard_output(const std::string& program, const std::vector<std::string>& arguments,
+                            const fs::path& folder) {
+  TempFolder out;
+  const std::string said = (out / "said").string();
+  std::vector<std::string> words = {"-c", "out=$1; shift; exec \"$@\" > \"$out\"", "sh", said, program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  run_program("/bin/sh", folder.string(), {}, 30, {}, words);
+  std::ifstream text(said);
+  return std::string(std::istreambuf_iterator<char>(text), {});
+}
+
+// Typed as a command, `rotate` or `torvex` runs anywhere: where the folder
+// holds its picture, on that one as the program always did (no private
+// folder, nothing said); elsewhere on ours, saying so in one line.
+TEST_F(InstalledLauncher, CommandsRunOnThePictureHereElseOnOursSayingSo) {
+  for (const Demo& demo : kDemos) {
+    SCOPED_TRACE(demo.name);
+    const std::string command = (kGames / demo.name).string();
+    const Settings settings = this->settings({{"VGA_FRAMES", "9"}, {"VGA_RECORD", "frames/"}});
+    ProgramRun run = run_program(command, start.path().string(), settings, 60);
+    ASSERT_EQ(run.exit_status, 0) << run.error_output;
+    EXPECT_EQ(run.error_output, std::string(demo.name) + ": no \"" + demo.picture +
+                                    "\" in the current folder: spinning mode13's own, as mode13 " + demo.name +
+                                    " does\n");
+    expect_same_frame(read_indexed_png((start / "frames" / frame_file_name(9)).string()),
+                      reference_frame(demo, fs::path(DEMO_DIR) / demo.picture, 9));
+    EXPECT_TRUE(no_private_folder_left());
+    fs::remove_all(start / "frames");
+
+    // A picture of the user's: the other demo's, converted.
+    const Demo& other = &demo == &kDemos[0] ? kDemos[1] : kDemos[0];
+    const ProgramRun made = run_program(MODE13_PICTURE_EXE, start.path().string(), {}, 30, {},
+                                        {(fs::path(DEMO_DIR) / other.picture).string(), demo.picture});
+    ASSERT_EQ(made.exit_status, 0) << made.error_output;
+    TempFolder kept;
+    fs::copy_file(start / demo.picture, kept / demo.picture);
+    run = run_program(command, start.path().string(), settings, 60);
+    ASSERT_EQ(run.exit_status, 0) << run.error_output;
+    EXPECT_EQ(run.error_output, "");
+    expect_same_frame(read_indexed_png((start / "frames" / frame_file_name(9)).string()),
+                      reference_frame(demo, kept / demo.picture, 9));
+    EXPECT_TRUE(fs::is_empty(temp.path()));
+    fs::remove_all(start / "frames");
+    fs::remove(start / demo.picture);
+
+    // Its own arguments, wherever it is typed.
+    EXPECT_EQ(standard_output(command, {"--help"}, start.path()).rfind(std::string("usage: ") + demo.name, 0), 0u);
+  }
+}
+
+// What the usage line and the help promise: a photo alone is rotate's, a
+// name after "--" may start with '-', and -h and a program's --help answer.
+TEST_F(InstalledLauncher, TakesAPhotoAloneANameAfterDashesAndEachWayOfAskingForHelp) {
+  const ProgramRun made = run_program(MODE13_PICTURE_EXE, start.path().string(), {}, 30, {},
+                                      {"--", (fs::path(DEMO_DIR) / "Q'Varen.Cel").string(), "-photo.png"});
+  ASSERT_EQ(made.exit_status, 0) << made.error_output;
+  TempFolder converted;
+  ASSERT_EQ(run_program(MODE13_PICTURE_EXE, start.path().string(), {}, 30, {},
+                        {"--", "-photo.png", (converted / "Q'Varen.Cel").string()})
+                .exit_status,
+            0);
+  const std::vector<std::string> ways[] = {{"--", "-photo.png"}, {"rotate", "--", "-photo.png"}, {"./-photo.png"}};
+  for (const auto& arguments : ways) {
+    SCOPED_TRACE(arguments.back());
+    const ProgramRun run = launch(arguments, {{"VGA_FRAMES", "7"}, {"VGA_RECORD", "frames/"}});
+    ASSERT_EQ(run.exit_status, 0) << run.error_output;
+    expect_same_frame(read_indexed_png((start / "frames" / frame_file_name(7)).string()),
+                      reference_frame(kDemos[0], converted / "Q'Varen.Cel", 7));
+    fs::remove_all(start / "frames");
+  }
+  EXPECT_EQ(standard_output(kLauncher, {"-h"}, start.path()).rfind("usage: mode13", 0), 0u);
+  EXPECT_EQ(standard_output(kLauncher, {"--help"}, start.path()).rfind("usage: mode13", 0), 0u);
+  EXPECT_EQ(standard_output(kLauncher, {"torvex", "--help"}, start.path()).rfind("usage: torvex", 0), 0u);
+  EXPECT_EQ(standard_output(kLauncher, {"rotate", "-h"}, start.path()).rfind("usage: rotate", 0), 0u);
+}
+
+// A user without a home (HOME=/nonexistent, as for a system user), or
+// started from a folder since deleted: the demo runs, as long as nothing
+// was named from that folder; only a screenshot would fail, saying why.
+TEST_F(InstalledLauncher, RunsWithoutAHomeOrAStartFolder) {
+  const ProgramRun homeless = launch({"--captures-to-pictures", "rotate"},
+                                     {{"HOME", "/nonexistent"}, {"XDG_CONFIG_HOME", ""}, {"VGA_FRAMES", "3"}});
+  EXPECT_EQ(homeless.exit_status, 0) << homeless.error_output;
+  struct Case {
+    Settings settings;
+    int status;
+    const char* said;
+  };
+  const Case cases[] = {
+      {{}, 0, ""},
+      {{{"VGA_CAPTURES", "/tmp"}}, 0, ""},
+      {{{"VGA_RECORD", "spin.gif"}}, 1, "mode13: VGA_RECORD is relative, and the current folder is gone\n"},
+  };
+  for (const Case& c : cases) {
+    TempFolder parent;
+    const fs::path gone = parent / "gone";
+    Settings all = settings(c.settings);
+    all["VGA_FRAMES"] = "3";
+    fs::create_directory(gone);
+    const ProgramRun run = run_program("/bin/sh", parent.path().string(), all, 60, {},
+                                       {"-c", "cd \"$1\" && rmdir \"$1\" && exec \"$2\" torvex", "sh",
+                                        gone.string(), kLauncher});
+    EXPECT_EQ(run.exit_status, c.status) << run.error_output;
+    EXPECT_EQ(run.error_output, c.said);
+    EXPECT_TRUE(no_private_folder_left());
+  }
+}
+
 // The installed converter finds the child it reads BMP, TGA, TIFF, HEIC and
 // AVIF in, where the install put it, away from its own folder.
 TEST_F(InstalledLauncher, InstalledConverterReadsThroughItsChild) {
@@ -269,9 +379,7 @@ TEST_F(InstalledLauncher, EveryProgramAndToolSaysTheOneVersion) {
     std::string line;
     std::getline(text, line);
     const std::string version = MODE13_VERSION;
-    ASSERT_GE(line.size(), version.size());
-    EXPECT_EQ(line.substr(0, line.find(' ')), program);
-    EXPECT_EQ(line.substr(line.size() - version.size()), version);
+    EXPECT_EQ(line, std::string(program) + " (mode13) " + version);
   }
 }
 

@@ -98,7 +98,7 @@ TEST(FromStart, RelativePathsAreTakenFromTheStartingFolder) {
       {"spin.gif", "/home/user/work/spin.gif"}, {"frames/", "/home/user/work/frames/"},
       {"../up.gif", "/home/user/work/../up.gif"}, {"/tmp/frames/", "/tmp/frames/"}, {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(launcher::from_start(start, c.given), c.want) << c.given;
+  for (const Case& c : cases) EXPECT_EQ(launcher::from_start(start, c.given, "VGA_RECORD"), c.want) << c.given;
 }
 
 }  // namespace

@@ -265,7 +265,7 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
       {{input, in_folder("no-folder/g.cel")}, 1, in_folder("no-folder/g.cel")},
       {{"/dev/zero", in_folder("zero.cel")}, 1, "/dev/zero"},  // endless: read only as far as a picture can go
       {{}, 2, ""},
-      {{input}, 2, ""},
+      {{input, in_folder("p.cel"), in_folder("q.cel")}, 2, ""},
       {{input, in_folder("h.cel"), "--sharpen"}, 2, ""},
       {{input, in_folder("i.cel"), "--size", "12by4"}, 2, ""},
       {{input, in_folder("j.cel"), "--background", "red"}, 2, ""},
@@ -273,7 +273,6 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
       {{input, in_folder("k.cel"), "--tile-only"}, 2, ""},
       {{input, in_folder("m.cel"), "--stretch", "--fill"}, 2, ""},
       {{input, in_folder("n.cel"), "--nearest", "--smooth"}, 2, ""},
-      {{input, in_folder("l.png")}, 2, ""},
       {{input, in_folder("d.bmp")}, 2, in_folder("d.bmp")},
       {{input, in_folder("e.cel"), "--size", "65536x10"}, 2, in_folder("e.cel")},
       {{input, in_folder("f.pcx"), "--size", "65535x1"}, 2, in_folder("f.pcx")},
@@ -312,6 +311,42 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
   for (const char* option : {"--tile-only", "--fill", "--nearest", "--smooth", "--force"}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
+}
+
+// A PNG of a photo shows the CEL the photo becomes, options and all, as
+// pngquant or ImageMagick make one in a step; without an OUTPUT the file
+// goes beside INPUT (a photo's CEL, a CEL's or PCX's PNG), never over one.
+TEST_F(Mode13Picture, PngOfAPhotoIsItsCelAndAnOutputMayBeLeftOut) {
+  const std::string input = photo();
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--size", "40x30", "--no-dither"}}) {
+    SCOPED_TRACE(options.size());
+    const std::string name = in_folder("sized" + std::to_string(options.size()));
+    std::vector<std::string> as_cel = {input, name + ".cel"}, as_png = {input, name + ".png"};
+    as_cel.insert(as_cel.end(), options.begin(), options.end());
+    as_png.insert(as_png.end(), options.begin(), options.end());
+    const Shown cel = shown_by(made(as_cel));
+    const Shown png = shown_by(made(as_png));
+    ASSERT_EQ(png.problem, "");
+    EXPECT_EQ(std::make_pair(png.width, png.height), std::make_pair(cel.width, cel.height));
+    EXPECT_EQ(png.pixels, cel.pixels);
+    EXPECT_EQ(png.palette, cel.palette);
+  }
+
+  ASSERT_EQ(convert({input}).status, 0);
+  EXPECT_EQ(pictures::load_file(in_folder("landscape.cel")), pictures::load_file(in_folder("sized0.cel")));
+  fs::copy_file(in_folder("landscape.cel"), in_folder("copy.cel"));
+  ASSERT_EQ(convert({in_folder("copy.cel")}).status, 0);
+  EXPECT_EQ(pictures::load_file(in_folder("copy.png")), pictures::load_file(in_folder("sized0.png")));
+  // Neither the CEL made before nor the photo itself is replaced.
+  const Bytes photo_bytes = pictures::load_file(input), cel_bytes = pictures::load_file(in_folder("landscape.cel"));
+  for (const std::string& given : {input, in_folder("landscape.cel")}) {
+    const std::string output = given == input ? in_folder("landscape.cel") : input;
+    const ToolRun again = convert({"--", given});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.error_output, "mode13-picture: " + output + ": already exists (--force replaces it)\n");
+  }
+  EXPECT_EQ(pictures::load_file(input), photo_bytes);
+  EXPECT_EQ(pictures::load_file(in_folder("landscape.cel")), cel_bytes);
 }
 
 // PNG files whose chunks do not lie whole in the file, and pictures

@@ -42,4 +42,12 @@ async function statusMatching(page, pattern, timeout = 30000) {
   return page.$eval('#status', e => e.textContent);
 }
 
-module.exports = {openSite, openPage, statusMatching};
+// Waits for an element to be on screen (laid out, not hidden); what the
+// page shows after an event of the browser's comes when that event does.
+async function onScreen(page, selector, what, timeout = 30000) {
+  await page.waitForSelector(selector, {visible: true, timeout}).catch(() => {
+    throw new Error(`${what}: ${selector} is not on screen after ${timeout / 1000} s`);
+  });
+}
+
+module.exports = {openSite, openPage, statusMatching, onScreen};

@@ -62,6 +62,7 @@ function rgbaOf({palette, indices}) {
   return out;
 }
 
+// One chunk: its length, type, body and CRC.
 function chunk(type, body) {
   const length = Buffer.alloc(4), crc = Buffer.alloc(4);
   length.writeUInt32BE(body.length);
@@ -82,4 +83,4 @@ function rgbaPng(width, height, rgba) {
                         chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
 }
 
-module.exports = {pngChunks, readIndexedPng, rgbaOf, rgbaPng};
+module.exports = {pngChunk: chunk, pngChunks, readIndexedPng, rgbaOf, rgbaPng};

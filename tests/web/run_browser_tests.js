@@ -8,8 +8,9 @@ const {execFileSync} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {openSite, openPage, statusMatching} = require('./browser.js');
-const {pngChunks, readIndexedPng, rgbaOf, rgbaPng} = require('./png.js');
+const zlib = require('zlib');
+const {openSite, openPage, statusMatching, onScreen} = require('./browser.js');
+const {pngChunk, pngChunks, readIndexedPng, rgbaOf, rgbaPng} = require('./png.js');
 const {serve} = require('../../web/serve.js');
 const {GifReader} = require('omggif');
 
@@ -335,7 +336,7 @@ for (const [what, removed, element] of FULLSCREEN_APIS) {
       assert.strictEqual(await shown(), true);
       await page.click('#fullscreen');
       await page.waitForFunction(name => document[name] === document.getElementById('screen'), {}, element);
-      assert.ok(await page.$eval('#leave-fullscreen', e => e.getClientRects().length > 0), 'a way out');
+      await onScreen(page, '#leave-fullscreen', 'a way out');
       await page.keyboard.press('F11');
       await page.waitForFunction(name => document[name] === null, {}, element);
       assert.strictEqual(await page.evaluate(() => window.f11Kept), true);
@@ -359,6 +360,9 @@ test('fullscreen with a mouse and keyboard gives the whole screen to the picture
   await page.waitForFunction(() => window.frameCount > 3);
   await page.click('#fullscreen');
   await page.waitForFunction(() => document.fullscreenElement === document.getElementById('screen'));
+  // The way out comes with the browser's fullscreen change event, and the
+  // layout for the whole screen with it.
+  await onScreen(page, '#leave-fullscreen', 'a way out');
   await page.evaluate(() => new Promise(resolve => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   const {box, exit} = await page.evaluate(() => ({
     box: document.getElementById('view').getBoundingClientRect().toJSON(),
@@ -367,12 +371,12 @@ test('fullscreen with a mouse and keyboard gives the whole screen to the picture
   assert.deepStrictEqual([box.top, box.bottom], [0, 800], `box ${JSON.stringify(box)}`);
   assert.ok(Math.abs(box.left - (1280 - box.right)) <= 1, `box ${JSON.stringify(box)} is not centred`);
   assert.ok(exit.width > 0 && exit.right <= 1280 && exit.bottom <= 800, `exit ${JSON.stringify(exit)}`);
-  const visible = () => page.$eval('#leave-fullscreen', e => getComputedStyle(e).visibility === 'visible');
-  await page.waitForFunction(() => getComputedStyle(document.getElementById('leave-fullscreen')).visibility === 'hidden',
-                             {timeout: 10000});
+  const visibility = state => page.waitForFunction(s => getComputedStyle(document.getElementById('leave-fullscreen')).visibility === s,
+                                                   {timeout: 30000}, state);
+  await visibility('hidden');
   await page.mouse.move(640, 400);
   await page.mouse.move(700, 420);
-  assert.strictEqual(await visible(), true);
+  await visibility('visible');
   await page.click('#leave-fullscreen');
   await page.waitForFunction(() => document.fullscreenElement === null);
   await page.close();
@@ -404,8 +408,9 @@ for (const [query, status, parameters] of MALFORMED_QUERIES) {
 
 // ---- photos, converted in the page --------------------------------------
 
-function samplePhoto(name, width, height) {
-  const file = path.join(scratch, `${name}-${width}x${height}.png`);
+// `format`: png, or heic or avif through libheif's encoders.
+function samplePhoto(name, width, height, format = 'png') {
+  const file = path.join(scratch, `${name}-${width}x${height}.${format}`);
   execFileSync(path.join(buildFolder, 'bin', 'sample_photo'), [name, String(width), String(height), file]);
   return file;
 }
@@ -460,7 +465,7 @@ test('a photo goes with the user to the other program, converted for it, until "
   assert.strictEqual(await oursShown(), false);
   await giveFile(page, 'chosen', 'photo.png', fs.readFileSync(photo));
   await awaitRunOn(page, 'photo.png');
-  assert.strictEqual(await oursShown(), true);
+  await onScreen(page, '#ours', 'our picture offered again');
   const runOn = async (button, program, name) => {
     await page.click(button);
     await page.waitForFunction((p, n) => window.lastRun && window.lastRun.program === p && window.lastRun.picture === n,
@@ -555,12 +560,14 @@ test('a JPEG whose orientation tag turns it a quarter clockwise (6) comes out up
   await page.close();
 });
 
-// Neither a picture the browser decodes nor the program's own format.
+// Neither a picture the browser decodes nor the program's own format: a
+// HEIC holding no picture gets the reason of the desktop's reader, which
+// the page decodes HEIC with where the browser cannot.
 const WRONG_FILES = [
-  ['rotate', 'holiday.heic', Buffer.from('\0\0\0\x18ftypheic\0\0\0\0mif1heic', 'latin1')],
-  ['torvex', 'notes.txt', Buffer.from('not a picture\n')],
+  ['rotate', 'holiday.heic', Buffer.from('\0\0\0\x18ftypheic\0\0\0\0mif1heic', 'latin1'), desktopRefusal],
+  ['torvex', 'notes.txt', Buffer.from('not a picture\n'), () => 'not a picture this browser can read'],
 ];
-for (const [program, name, bytes] of WRONG_FILES) {
+for (const [program, name, bytes, refusal] of WRONG_FILES) {
   test(`${name} is refused by name, ${program} runs on, and starts again`, async () => {
     const page = await openPage(session, `?program=${program}&fps=35`);
     await page.waitForFunction(() => window.frameCount > 3);
@@ -568,7 +575,7 @@ for (const [program, name, bytes] of WRONG_FILES) {
     await giveFile(page, 'dropped', name, bytes);
     await page.waitForFunction(() => !/converting|^$/.test(document.getElementById('problems').textContent), {timeout: 30000});
     assert.deepStrictEqual(await page.$$eval('#problems li', items => items.map(i => i.textContent)),
-                           [`${name}: not a picture this browser can read`]);
+                           [`${name}: ${refusal(name, bytes)}`]);
     const count = await page.evaluate(() => window.frameCount);
     await page.waitForFunction(n => window.frameCount > n + 5, {}, count);
     assert.strictEqual(await page.$eval('#status', e => e.textContent), status);
@@ -587,7 +594,8 @@ test("a CEL rotate cannot read is named, and starting again runs on our picture"
   await giveFile(page, 'dropped', 'broken.cel', Buffer.from('not a picture'));
   await awaitRunOn(page, 'broken.cel');
   assert.strictEqual(await page.evaluate(() => window.lastRun.status), 1);
-  assert.match(await page.$eval('#problems li', item => item.textContent), /^broken\.cel: rotate cannot read it/);
+  await page.waitForFunction(() => /^broken\.cel: rotate cannot read it/.test(document.querySelector('#problems li')?.textContent),
+                             {timeout: 30000});
   await page.click('#again');
   await page.waitForFunction(() => window.lastRun.picture !== 'broken.cel');
   assert.deepStrictEqual(await page.evaluate(() => window.lastRun), {program: 'rotate', picture: "Q'Varen.Cel (ours)", status: 0});
@@ -698,7 +706,7 @@ for (const [what, make, name, type] of SHARED) {
     await page.goto(session.site.url + '?program=rotate');
     await noteDownloads(page);
     await page.waitForFunction(() => window.frameCount > 3);
-    assert.ok(await page.$eval('#share', e => !e.hidden && e.disabled), 'nothing to share yet');
+    await page.waitForSelector('#share:not([hidden])[disabled]');  // nothing to share yet
     await make(page);
     const offered = await nextDownload(page, 1);
     await page.waitForSelector('#share:not([disabled])');
@@ -706,17 +714,17 @@ for (const [what, make, name, type] of SHARED) {
     await page.waitForFunction(() => window.shared.length === 1);
     const shared = await page.evaluate(() => window.shared[0]);
     assert.deepStrictEqual({...shared, bytes: Buffer.from(shared.bytes)}, {name, type, bytes: offered.bytes});
-    // Said in the status line, as a file saved is; a share called off is not.
+    // Said beside the status, as a file saved is; a share called off is not.
     const escaped = name.replace(/\./g, '\\.');
-    await statusMatching(page, new RegExp(`^rotate: shared ${escaped}$`));
+    await noteMatching(page, new RegExp(`^rotate: shared ${escaped}$`));
     await page.evaluate(() => { window.refusal = 'NotAllowedError'; });
     await page.click('#share');
     const refused = new RegExp(`^rotate: ${escaped} not shared: refused \\(NotAllowedError\\)$`);
-    await statusMatching(page, refused);
+    await noteMatching(page, refused);
     await page.evaluate(() => { window.refusal = 'AbortError'; });
     await page.click('#share');
     await page.waitForFunction(() => window.asked === 3);
-    assert.match(await page.$eval('#status', e => e.textContent), refused);
+    assert.match(await page.$eval('#note', e => e.textContent), refused);
     await page.close();
   });
 }
@@ -778,10 +786,15 @@ const ctrlF5 = async (page, shift) => {
   await page.keyboard.up('Control');
 };
 const writable = (page, mode) => page.evaluate(m => (running || {module: shownModule}).module.FS.chmod('/', m), mode);
+// Waits for the note beside the status to match, and returns it.
+async function noteMatching(page, pattern, timeout = 30000) {
+  await page.waitForFunction(p => new RegExp(p).test(document.getElementById('note').textContent), {timeout}, pattern.source);
+  return page.$eval('#note', e => e.textContent);
+}
 const NOTED = [
-  // [what is done, the status it shows, the file offered]
+  // [what is done, the note it shows beside the status, the file offered]
   ['the screenshot button', page => page.click('#screenshot'), /^rotate: saved rotate-0001\.png$/, 'rotate-0001.png'],
-  ['Ctrl+Shift+F5', page => ctrlF5(page, true), /^rotate: capturing to rotate-0001\.gif \(capturing\)$/],
+  ['Ctrl+Shift+F5', page => ctrlF5(page, true), /^rotate: capturing to rotate-0001\.gif$/],
   ['the GIF button', page => page.click('#capture'), /^rotate: saved rotate-0001\.gif$/, 'rotate-0001.gif'],
   ['Ctrl+F5 where no file can be made', async page => {
     await writable(page, 0o555);
@@ -791,7 +804,7 @@ const NOTED = [
   ['a capture that cannot be completed', async page => {
     await writable(page, 0o755);
     await page.click('#capture');
-    await statusMatching(page, /capturing to rotate-0002\.gif \(capturing\)$/);
+    await noteMatching(page, /capturing to rotate-0002\.gif$/);
     await writable(page, 0o555);
     await page.click('#capture');
   }, /^rotate: capture not saved: Permission denied$/],
@@ -809,24 +822,27 @@ const NOTED = [
   }, /^rotate: saved rotate-0003\.png$/, 'rotate-0003.png'],
   ['another program chosen while capturing', async page => {
     await page.click('#capture');
-    await statusMatching(page, /capturing to rotate-0002\.gif/);
+    await noteMatching(page, /capturing to rotate-0002\.gif/);
     await page.click('#program-torvex');
   }, /^rotate: saved rotate-0002\.gif$/, 'rotate-0002.gif'],
 ];
-test('the status line notes each screenshot and capture saved, numbered on from run to run, or why not, for a few seconds', async () => {
+test('beside the status, a note on each screenshot and capture saved, numbered on from run to run, or why not, for a few seconds', async () => {
   const page = await openPage(session, '?program=rotate');
   await noteDownloads(page);
   await page.waitForFunction(() => window.frameCount > 3);
   let downloads = 0;
   for (const [what, act, note, file] of NOTED) {
     await act(page);
-    await statusMatching(page, note).catch(async () => {
-      assert.fail(`${what}: the status is "${await page.$eval('#status', e => e.textContent)}", not ${note}`);
+    await noteMatching(page, note).catch(async () => {
+      assert.fail(`${what}: the note is "${await page.$eval('#note', e => e.textContent)}", not ${note}`);
     });
+    // The state stands beside it.
+    assert.match(await page.$eval('#status', e => e.textContent), /^(rotate|torvex)(: loading| is running on | ended: )/, what);
     if (file) assert.strictEqual((await nextDownload(page, ++downloads)).name, file, what);
   }
   assert.strictEqual(await page.evaluate(() => window.offered.length), downloads);
   // The note goes, and the status is what it was.
+  await noteMatching(page, /^$/);
   assert.match(await statusMatching(page, /^torvex is running/), /^torvex is running on [^:]*: type q to end$/);
   assert.match(await page.evaluate(() => document.title), /^torvex is running/);
   assert.deepStrictEqual(page.errors, []);
@@ -929,8 +945,13 @@ for (const [what, width, height] of LAYOUTS) {
     }, end);
     assert.deepStrictEqual(seen, {end, whole: true, onScreen: true, overflows: false});
     await page.click('#capture');
-    await statusMatching(page, /^rotate: capturing to rotate-0001\.gif \(paused\) \(capturing\)$/);
+    await noteMatching(page, /^rotate: capturing to rotate-0001\.gif$/);
+    assert.match(await statusMatching(page, /\(paused\) \(capturing\)$/), /^rotate is running on .*: release Esc to end \(paused\) \(capturing\)$/);
     assert.deepStrictEqual(await viewBox(page), box, 'with a note');
+    // The note is on screen beside the status, clear of the picture.
+    const note = await page.$eval('#note', e => e.getBoundingClientRect().toJSON());
+    assert.ok(note.width > 0 && note.left >= 0 && note.right <= width && note.bottom <= height, JSON.stringify(note));
+    assert.ok(note.top >= box.bottom || note.left >= box.right, `${JSON.stringify(note)} over ${JSON.stringify(box)}`);
     assert.deepStrictEqual(page.errors, []);
     await page.close();
   });
@@ -941,7 +962,7 @@ test('on a phone, a tap on q ends torvex and one on Q does not', async () => {
   await page.waitForFunction(() => window.frameCount > 3);
   await page.tap('#program-torvex');
   await page.waitForFunction(() => /torvex is running/.test(document.getElementById('status').textContent) && window.frameCount > 3);
-  assert.deepStrictEqual(await page.$$eval('#key-buttons button', keys => keys.map(k => k.textContent)), ['q', 'Q']);
+  await page.waitForFunction(() => [...document.querySelectorAll('#key-buttons button')].map(k => k.textContent).join() === 'q,Q');
   await page.tap('[aria-label="the Q key"]');
   const after = await page.evaluate(() => window.frameCount);
   await page.waitForFunction(n => window.frameCount > n + 10, {}, after);
@@ -956,9 +977,7 @@ test('fullscreen on a phone keeps the keys and a way out', async () => {
   await page.waitForFunction(() => window.frameCount > 3);
   await page.tap('#fullscreen');
   await page.waitForFunction(() => document.fullscreenElement === document.getElementById('screen'));
-  for (const name of ['Esc', 'exit fullscreen']) {
-    assert.ok(await page.$eval(`#screen ::-p-text(${name})`, e => e.getClientRects().length > 0), `${name} in fullscreen`);
-  }
+  for (const name of ['Esc', 'exit fullscreen']) await onScreen(page, `#screen ::-p-text(${name})`, `${name} in fullscreen`);
   await page.tap('#leave-fullscreen');
   await page.waitForFunction(() => document.fullscreenElement === null);
   await page.close();
@@ -971,7 +990,7 @@ test('with a mouse and keyboard, the keys are on screen when asked for', async (
   const keysShown = () => page.$eval('#key-buttons', e => e.getClientRects().length > 0);
   assert.strictEqual(await keysShown(), false);
   await page.click('#show-keys');
-  assert.strictEqual(await keysShown(), true);
+  await onScreen(page, '#key-buttons', 'the keys');
   // Press and release as from a keyboard: the release of Esc ends rotate.
   const esc = await page.$('[aria-label="the Esc key"]');
   const {x, y, width, height} = await esc.boundingBox();
@@ -1147,3 +1166,353 @@ for (const [width, height, ratio] of VIEWS) {
     await page.close();
   });
 }
+
+// ---- HEIC and AVIF, where the browser reads neither ---------------------------
+
+// Why mode13-picture refuses these bytes under this name.
+function desktopRefusal(name, bytes) {
+  const file = path.join(fs.mkdtempSync(path.join(scratch, 'refused-')), name);
+  fs.writeFileSync(file, bytes);
+  return nativeRefusal(file);
+}
+
+// This browser reads AVIF itself and HEIC not: a HEIC goes to the page's
+// own decoder, mode13-picture's reader over libheif, fetched only then.
+test("a HEIC photo goes to the page's own decoder, fetched only then, and becomes mode13-picture's CEL; a damaged one is named with its reason", async () => {
+  const photo = samplePhoto('landscape', 640, 480, 'heic');
+  const folder = nativeConverted('rotate', photo);
+  const page = await openPage(session, '?program=rotate&frames=5&fps=0');
+  const fetched = [];
+  page.on('request', request => fetched.push(path.basename(new URL(request.url()).pathname)));
+  await statusMatching(page, ENDED);
+  await giveFile(page, 'dropped', 'first.png', fs.readFileSync(samplePhoto('edges', 90, 60)));
+  await awaitRunOn(page, 'first.png');
+  assert.deepStrictEqual(fetched.filter(name => name.startsWith('heif')), [], 'no decoder for a photo the browser reads');
+
+  await giveFile(page, 'dropped', 'photo.heic', fs.readFileSync(photo));
+  await awaitRunOn(page, 'photo.heic');
+  assert.strictEqual(await page.evaluate(() => window.lastRun.status), 0);
+  assert.ok((await pagePicture(page, 'rotate')).equals(fs.readFileSync(path.join(folder, PICTURE.rotate))),
+            "the page's picture differs from mode13-picture's");
+  assert.deepStrictEqual(fetched.filter(name => name.startsWith('heif')).sort(), ['heif_decoder.js', 'heif_decoder.wasm']);
+
+  // Cut short: refused by its name with the desktop's reason, and rotate
+  // runs on the photo before.
+  const cut = fs.readFileSync(photo).subarray(0, 2000);
+  const nativeReason = desktopRefusal('cut.heic', cut);
+  assert.match(nativeReason, /^not a readable HEIF file/);
+  await giveFile(page, 'chosen', 'cut.heic', cut);
+  await page.waitForFunction(() => /^cut\.heic: (?!converting)/.test(document.getElementById('problems').textContent), {timeout: 30000});
+  assert.deepStrictEqual(await page.$$eval('#problems li', items => items.map(i => i.textContent)), [`cut.heic: ${nativeReason}`]);
+  assert.strictEqual(await page.evaluate(() => window.lastRun.picture), 'photo.heic');
+  assert.strictEqual(fetched.filter(name => name === 'heif_decoder.wasm').length, 1, 'the decoder is fetched once');
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+// A copy of the site served apart, its decoder's WebAssembly missing until
+// put back.
+test('a HEIC decoder that could not be fetched is said by the photo\'s name, and fetched afresh with the next HEIC', async () => {
+  const copy = path.join(scratch, 'site-without-decoder');
+  fs.cpSync(siteFolder, copy, {recursive: true});
+  const wasm = path.join(copy, 'heif_decoder.wasm');
+  fs.renameSync(wasm, wasm + '.away');
+  const site = await serve(copy, 0);
+  try {
+    const page = await session.browser.newPage();
+    await page.goto(site.url + '?program=torvex&frames=3&fps=0');
+    await statusMatching(page, ENDED);
+    const photo = fs.readFileSync(samplePhoto('skin', 120, 90, 'heic'));
+    await giveFile(page, 'dropped', 'first.heic', photo);
+    await page.waitForFunction(() => /could not be loaded/.test(document.getElementById('problems').textContent), {timeout: 30000});
+    assert.deepStrictEqual(await page.$$eval('#problems li', items => items.map(i => i.textContent)),
+                           ['first.heic: the HEIC decoder could not be loaded']);
+    fs.renameSync(wasm + '.away', wasm);
+    await giveFile(page, 'dropped', 'second.heic', photo);
+    await awaitRunOn(page, 'second.heic');
+    assert.strictEqual(await page.evaluate(() => window.lastRun.status), 0);
+    await page.close();
+  } finally {
+    site.server.close();
+  }
+});
+
+// The decoder weighs more than the rest of the site: the service worker
+// keeps it when first asked for, not at install, and then has it offline.
+test('the service worker keeps the HEIC decoder once a HEIC has asked for it, and a HEIC then converts offline', async () => {
+  const own = await ownSite(siteFolder);
+  try {
+    const page = await own.context.newPage();
+    await page.goto(own.site.url + '?program=rotate&frames=5&fps=0');
+    await statusMatching(page, ENDED);
+    await workerActive(page);
+    const kept = () => page.evaluate(async () => {
+      const names = [];
+      for (const name of await caches.keys()) {
+        for (const request of await (await caches.open(name)).keys()) names.push(new URL(request.url).pathname.split('/').pop());
+      }
+      return names.filter(name => name.startsWith('heif')).sort();
+    });
+    assert.deepStrictEqual(await kept(), []);
+    const photo = fs.readFileSync(samplePhoto('landscape', 160, 120, 'heic'));
+    await giveFile(page, 'dropped', 'online.heic', photo);
+    await awaitRunOn(page, 'online.heic');
+    assert.deepStrictEqual(await kept(), ['heif_decoder.js', 'heif_decoder.wasm']);
+    own.shut();
+    await page.setOfflineMode(true);
+    await page.reload();
+    await statusMatching(page, ENDED);
+    await giveFile(page, 'dropped', 'offline.heic', photo);
+    await awaitRunOn(page, 'offline.heic');
+    assert.strictEqual(await page.evaluate(() => window.lastRun.status), 0);
+  } finally {
+    await own.close();
+  }
+});
+
+// ---- the screen's shape ---------------------------------------------------------
+
+// aspect as VGA_ASPECT: the box is 4:3 (the PC's monitor) unless square
+// pixels are asked for, 16:10, on a desktop and a phone both ways, as large
+// as fits.
+const ASPECTS = [['', 4, 3], ['&aspect=4:3', 4, 3], ['&aspect=square', 16, 10]];
+for (const [what, width, height] of LAYOUTS) {
+  test(`on ${what}, the picture is 4:3, or 16:10 with aspect=square`, async () => {
+    for (const [query, across, down] of ASPECTS) {
+      const address = `?program=rotate&frames=5&fps=0${query}`;
+      const page = what.includes('phone') ? await openPhone(width, height, address) : await session.browser.newPage();
+      if (!what.includes('phone')) {
+        await page.setViewport({width, height});
+        await page.goto(session.site.url + address);
+      }
+      await statusMatching(page, ENDED);
+      const box = await viewBox(page);
+      const area = await page.$eval('#picture-area', e => e.getBoundingClientRect().toJSON());
+      // Each side is rounded to a whole device pixel.
+      assert.ok(Math.abs(box.width * down - box.height * across) <= across + down, `${query}: ${box.width} x ${box.height}`);
+      assert.ok(box.width >= area.width - 1 || box.height >= area.height - 1, `${query}: ${JSON.stringify(box)} in ${JSON.stringify(area)}`);
+      await page.close();
+    }
+  });
+}
+
+test('a malformed aspect is named by the machine\'s reader, and nothing starts', async () => {
+  const page = await openPage(session, '?program=torvex&aspect=wide');
+  assert.strictEqual(await statusMatching(page, /not started/), 'torvex was not started: its setting aspect is malformed');
+  const problems = await page.$$eval('#problems li', items => items.map(i => i.textContent));
+  assert.strictEqual(problems.length, 1);
+  assert.match(problems[0], /^aspect.*wide.*square or 4:3/);
+  await page.close();
+});
+
+// ---- the state stands, the notes beside it -----------------------------------------
+
+const keysVisible = page => page.$$eval('#key-buttons button', keys => keys.map(k => k.checkVisibility({visibilityProperty: true})));
+
+test('after q the status says how torvex ended, the note on its capture beside it; its keys go with it, keeping their place', async () => {
+  const page = await openPhone(390, 844, '?program=torvex');
+  await page.waitForFunction(() => window.frameCount > 3);
+  assert.deepStrictEqual(await keysVisible(page), [true, true]);
+  const box = await viewBox(page);
+  await page.tap('#capture');
+  await noteMatching(page, /^torvex: capturing to torvex-0001\.gif$/);
+  await page.tap('[aria-label="the q key"]');
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'torvex ended: exit status 0' &&
+                                   document.getElementById('note').textContent === 'torvex: saved torvex-0001.gif', {timeout: 30000});
+  assert.deepStrictEqual(await keysVisible(page), [false, false]);
+  assert.deepStrictEqual(await viewBox(page), box, 'the keys keep their place');
+  await page.tap('#again');
+  await page.waitForFunction(() => /^torvex is running/.test(document.getElementById('status').textContent));
+  assert.deepStrictEqual(await keysVisible(page), [true, true]);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+test('a note still shown when a photo starts the program again leaves the status saying what it runs on', async () => {
+  const page = await openPage(session, '?program=rotate');
+  const photo = fs.readFileSync(samplePhoto('skin', 120, 160));
+  // The converter fetched first, so that the next photo runs well within the note's seconds.
+  await giveFile(page, 'dropped', 'first.png', photo);
+  await page.waitForFunction(() => /^rotate is running on first\.png/.test(document.getElementById('status').textContent) &&
+                                   window.frameCount > 3, {timeout: 30000});
+  await page.click('#screenshot');
+  await noteMatching(page, /^rotate: saved rotate-0001\.png$/);
+  await giveFile(page, 'dropped', 'phone_portrait.png', photo);
+  await page.waitForFunction(() => /^rotate is running on phone_portrait\.png: release Esc to end$/.test(document.getElementById('status').textContent) &&
+                                   document.getElementById('note').textContent === 'rotate: saved rotate-0001.png', {timeout: 30000});
+  assert.match(await page.evaluate(() => document.title), /^rotate is running on phone_portrait\.png/);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+// ---- files refused before they are read whole or decoded --------------------
+
+// What mode13-picture says of `file`, which it must refuse.
+function nativeRefusal(file) {
+  try {
+    execFileSync(path.join(buildFolder, 'bin', 'mode13-picture'), [file, path.join(scratch, 'refused.cel')], {stdio: 'pipe'});
+  } catch (error) {
+    const prefix = `mode13-picture: ${file}: `;
+    assert.strictEqual(error.status, 1, String(error.stderr));
+    assert.ok(String(error.stderr).startsWith(prefix), String(error.stderr));
+    return String(error.stderr).slice(prefix.length).trim();
+  }
+  assert.fail(`mode13-picture converted ${file}`);
+}
+
+const be16 = (bytes, at, value) => bytes.writeUInt16BE(value, at);
+const le16 = (bytes, at, value) => bytes.writeUInt16LE(value, at);
+
+// The files, each claiming more pixels than any picture taken in its own
+// header. JPEG and WebP come from the browser's encoders, their sizes then
+// changed; the JPEG's frame lies past two long comments, as a photo's lies
+// past its metadata.
+function claimingFiles(made) {
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(20000, 0);
+  ihdr.writeUInt32BE(20000, 4);
+  ihdr.set([8, 2], 8);
+  const png = Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), pngChunk('IHDR', ihdr),
+                             pngChunk('IDAT', zlib.deflateSync(Buffer.alloc(60001 * 4))), pngChunk('IEND', Buffer.alloc(0))]);
+
+  const jpeg = Buffer.from(made.jpeg);
+  const segments = [jpeg.subarray(0, 2)];
+  for (let at = 2; ;) {
+    const length = jpeg.readUInt16BE(at + 2);
+    if (jpeg[at + 1] === 0xC0) {
+      const sof = Buffer.from(jpeg.subarray(at));
+      be16(sof, 5, 12000);  // height
+      be16(sof, 7, 9000);   // width
+      const comment = Buffer.concat([Buffer.from([0xFF, 0xFE, 0xEA, 0x62]), Buffer.alloc(60000, 'c')]);
+      segments.push(comment, comment, sof);
+      break;
+    }
+    segments.push(jpeg.subarray(at, at + 2 + length));
+    at += 2 + length;
+  }
+
+  // Extended WebP (the browser's, with its colour profile): the canvas and
+  // the frame; simple lossy and lossless ones, the frame alone, wrapped
+  // from the browser's frames.
+  const chunkAt = (bytes, name) => {
+    for (let at = 12; at + 8 <= bytes.length; at += 8 + bytes.readUInt32LE(at + 4) + (bytes.readUInt32LE(at + 4) & 1)) {
+      if (bytes.toString('latin1', at, at + 4) === name) return at;
+    }
+    assert.fail(`no ${name} chunk`);
+  };
+  const simple = frame => Buffer.concat([Buffer.from('RIFF\0\0\0\0WEBP', 'latin1'), frame]);
+  const extended = Buffer.from(made.webp);
+  const vp8 = chunkAt(extended, 'VP8 ');
+  extended.writeUIntLE(15999, chunkAt(extended, 'VP8X') + 12, 3);
+  extended.writeUIntLE(15999, chunkAt(extended, 'VP8X') + 15, 3);
+  le16(extended, vp8 + 14, 16000);
+  le16(extended, vp8 + 16, 16000);
+  const lossy = simple(extended.subarray(vp8, vp8 + 8 + extended.readUInt32LE(vp8 + 4)));
+  const lossless = Buffer.from(made.losslessWebp);
+  const vp8l = chunkAt(lossless, 'VP8L');
+  lossless.writeUInt32LE((lossless.readUInt32LE(vp8l + 9) & ~0xFFFFFFF | 9999 | 9999 << 14) >>> 0, vp8l + 9);
+  const simpleLossless = simple(lossless.subarray(vp8l, vp8l + 8 + lossless.readUInt32LE(vp8l + 4)));
+  for (const file of [lossy, simpleLossless]) file.writeUInt32LE(file.length - 8, 4);
+
+  // A screen of 8192 x 8192 that its first frame, a row one pixel in,
+  // grows past the limit; the frame comes after a colour table and an
+  // extension.
+  const gif = Buffer.concat([Buffer.from('GIF89a', 'latin1'), Buffer.from([0, 0x20, 0, 0x20, 0x80, 0, 0]), Buffer.alloc(6),
+                             Buffer.from([0x21, 0xF9, 4, 0, 0, 0, 0, 0]), Buffer.from([0x2C, 1, 0, 0, 0, 0, 0x20, 1, 0, 0]),
+                             Buffer.from([2, 2, 0x4C, 0x01, 0, 0x3B])]);
+
+  const bmp = Buffer.alloc(54);
+  bmp.write('BM', 0, 'latin1');
+  bmp.writeUInt32LE(54, 10);
+  bmp.writeUInt32LE(40, 14);
+  bmp.writeInt32LE(10000, 18);
+  bmp.writeInt32LE(-10000, 22);  // top row first
+  bmp.writeUInt16LE(1, 26);
+  bmp.writeUInt16LE(24, 28);
+
+  // The programs' own formats, given to them as they are.
+  const cel = Buffer.alloc(800 + 64);
+  le16(cel, 0, 0x9119);
+  le16(cel, 2, 9000);
+  le16(cel, 4, 9000);
+  const pcx = Buffer.alloc(128 + 769);
+  pcx.set([10, 5, 1, 8], 0);
+  le16(pcx, 8, 9999);
+  le16(pcx, 10, 9999);
+
+  return [['huge.png', png], ['tall.jpg', Buffer.concat(segments)], ['lossy.webp', lossy], ['extended.webp', extended],
+          ['lossless.webp', simpleLossless], ['grown.gif', gif], ['wide.bmp', bmp], ['huge.cel', cel], ['huge.pcx', pcx],
+          ['photo-named.cel', png], ['empty.png', Buffer.alloc(0)], ['empty.pcx', Buffer.alloc(0)]];
+}
+
+test('files mode13-picture refuses by their size or their header are refused so, unread and undecoded', async () => {
+  const maker = await session.browser.newPage();
+  const made = await maker.evaluate(async () => {
+    const canvas = new OffscreenCanvas(16, 16);
+    const context = canvas.getContext('2d');
+    context.fillStyle = '#836';
+    context.fillRect(0, 0, 16, 16);
+    const bytes = async (type, quality = 0.8) => Array.from(new Uint8Array(await (await canvas.convertToBlob({type, quality})).arrayBuffer()));
+    return {jpeg: await bytes('image/jpeg'), webp: await bytes('image/webp'), losslessWebp: await bytes('image/webp', 1)};
+  });
+  await maker.close();
+  const folder = fs.mkdtempSync(path.join(scratch, 'refused-'));
+  const files = claimingFiles(made).map(([name, bytes]) => {
+    fs.writeFileSync(path.join(folder, name), bytes);
+    return name;
+  });
+  // Longer than any picture taken: 1.5 GiB, of which the disk holds nothing.
+  for (const name of ['long.pcx', 'long.jpg']) {
+    fs.writeFileSync(path.join(folder, name), '');
+    fs.truncateSync(path.join(folder, name), 1536 << 20);
+    files.push(name);
+  }
+
+  // The most the page reads of a file at once.
+  const page = await session.browser.newPage();
+  page.errors = [];
+  page.on('pageerror', error => page.errors.push(error.message));
+  await page.evaluateOnNewDocument(() => {
+    window.mostRead = 0;
+    for (const method of ['arrayBuffer', 'text', 'stream', 'bytes']) {
+      const read = Blob.prototype[method];
+      if (!read) continue;
+      Blob.prototype[method] = function (...rest) {
+        window.mostRead = Math.max(window.mostRead, this.size);
+        return read.apply(this, rest);
+      };
+    }
+  });
+  await page.goto(session.site.url + '?program=torvex&frames=3&fps=0');
+  await statusMatching(page, ENDED);
+  const ran = await page.evaluate(() => window.lastRun);
+  for (const name of files) {
+    const expected = `${name}: ${nativeRefusal(path.join(folder, name))}`;
+    await (await page.$('#picture')).uploadFile(path.join(folder, name));
+    await page.waitForFunction(prefix => {
+      const line = document.getElementById('problems').textContent;
+      return line.startsWith(prefix) && !line.startsWith(prefix + 'converting');
+    }, {timeout: 30000}, name + ': ');
+    assert.deepStrictEqual(await page.$$eval('#problems li', items => items.map(i => i.textContent)), [expected]);
+  }
+  // At the limit and just past it, by the check alone: a picture within it
+  // goes on to be decoded.
+  const limitCases = [[8192, 8192, false], [65536, 1024, false], [1, 67108864, false], [8193, 8192, true], [1, 67108865, true]];
+  for (const [width, height, refused] of limitCases) {
+    const ihdr = Buffer.alloc(13);
+    ihdr.writeUInt32BE(width, 0);
+    ihdr.writeUInt32BE(height, 4);
+    ihdr.set([8, 2], 8);
+    const file = path.join(folder, `limit-${width}x${height}.png`);
+    fs.writeFileSync(file, Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), pngChunk('IHDR', ihdr),
+                                        pngChunk('IDAT', zlib.deflateSync(Buffer.alloc(64))), pngChunk('IEND', Buffer.alloc(0))]));
+    const problem = await page.evaluate(bytes => pictureProblem(new File([new Uint8Array(bytes)], 'limit.png'), null),
+                                        Array.from(fs.readFileSync(file)));
+    assert.strictEqual(problem, refused ? nativeRefusal(file) : null, `${width} x ${height}`);
+  }
+  assert.ok(await page.evaluate(() => window.mostRead) < 1 << 20, `${await page.evaluate(() => window.mostRead)} bytes read at once`);
+  assert.strictEqual(await page.evaluate(() => typeof window.convertPhoto), 'undefined', 'the photo converter was loaded');
+  assert.deepStrictEqual(await page.evaluate(() => window.lastRun), ran, 'a program ran on a refused file');
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});

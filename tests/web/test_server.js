@@ -14,6 +14,7 @@ const path = require('path');
 const zlib = require('zlib');
 
 const SERVE = path.resolve(__dirname, '../../web/serve.js');
+const HOOKS = path.resolve(__dirname, 'server_hooks.js');
 const SECRET = 'the secret outside the folder';
 const DATA = Buffer.from(Array.from({length: 16384}, (_, i) => (i * 7) & 255));
 const PAGE = '<!doctype html>\n' + '<p>a line of the page, long enough to be worth compressing</p>\n'.repeat(40);
@@ -43,10 +44,11 @@ function makeFixture(root) {
 }
 
 // Starts `node web/serve.js FOLDER 0` (through `shell` when given, for a
-// ulimit) and resolves once it says where it listens.
-function startServer(folder, shell) {
-  const command = shell ? ['bash', ['-c', `${shell} && exec "$0" "$@"`, process.execPath, SERVE, folder, '0']]
-                        : [process.execPath, [SERVE, folder, '0']];
+// ulimit; with server_hooks.js preloaded when `hooked`) and resolves once
+// it says where it listens.
+function startServer(folder, shell, hooked = false) {
+  const node = [process.execPath, ...(hooked ? ['-r', HOOKS] : []), SERVE, folder, '0'];
+  const command = shell ? ['bash', ['-c', `${shell} && exec "$0" "$@"`, ...node]] : [node[0], node.slice(1)];
   const child = spawn(...command, {stdio: ['ignore', 'pipe', 'pipe']});
   let out = '', err = '';
   child.stderr.on('data', d => { err += d; });
@@ -276,4 +278,57 @@ test('a client that never finishes its headers is answered 408 and let go', asyn
   }
   assert.match(heard, /^HTTP\/1\.1 408 /);
   await assertStillServing();
+});
+
+test('a file swapped for a FIFO just before it is opened is not found, and holds nothing up', async () => {
+  // More requests at once than libuv has file threads: each one a FIFO
+  // opened and waited on would leave none for anyone.
+  const hooked = await startServer(site, null, true);
+  try {
+    const names = Array.from({length: 8}, (_, i) => `swapped-${i}.becomes-fifo`);
+    for (const name of names) fs.writeFileSync(path.join(site, name), PAGE);
+    const answers = await Promise.all(names.map(name => request(hooked.port, '/' + name)));
+    for (const [i, answer] of answers.entries()) {
+      assert.strictEqual(answer.status, 404, names[i]);
+      assert.ok(fs.statSync(path.join(site, names[i])).isFIFO(), `${names[i]}: the hook swapped nothing`);
+    }
+    for (let i = 0; i < 3; ++i) await assertStillServing(hooked);
+    assert.strictEqual((await request(hooked.port, '/')).status, 200);
+  } finally {
+    hooked.child.kill();
+  }
+});
+
+test('error pages say their status and nothing of the machine', async () => {
+  fs.writeFileSync(path.join(site, 'locked.denied'), SECRET);
+  fs.writeFileSync(path.join(site, 'late.becomes-fifo'), PAGE);
+  const hooked = await startServer(site, null, true);
+  const cases = [
+    ['/missing.txt', {}, 404], ['/pipe', {}, 404], ['/out.txt', {}, 404], ['/.hidden', {}, 404],
+    ['/late.becomes-fifo', {}, 404], ['/data.bin', {method: 'POST'}, 405],
+    ['/%E0%A4%A', {}, 400], ['/data.bin%00', {}, 400],
+    ['/data.bin', {headers: {'if-match': '"another"'}}, 412],
+    ['/data.bin', {headers: {range: 'bytes=99999-'}}, 416],
+    ['/locked.denied', {}, 500],
+  ];
+  // The machine's names: where the files are, where the server is, what it runs on.
+  const machine = [scratch, fs.realpathSync(scratch), path.dirname(SERVE), 'serve.js', 'node_modules',
+                   ...(os.homedir().length > 1 ? [os.homedir()] : [])];
+  try {
+    for (const [target, options, status] of cases) {
+      for (const encoding of ['identity', 'gzip']) {
+        const what = `${options.method || 'GET'} ${target} ${JSON.stringify(options.headers || {})} ${encoding}`;
+        const answer = await request(hooked.port, target, {...options, headers: {...options.headers, 'accept-encoding': encoding}});
+        assert.strictEqual(answer.status, status, what);
+        const body = (answer.headers['content-encoding'] === 'gzip' ? zlib.gunzipSync(answer.body) : answer.body).toString();
+        assert.ok(body.toLowerCase().includes(http.STATUS_CODES[status].toLowerCase()), `${what}: ${body}`);
+        for (const name of machine) assert.ok(!body.includes(name), `${what}: names ${name}: ${body}`);
+        assert.doesNotMatch(body, /\bat \S.*[(:]\d+|Error:/, `${what}: a stack or an error's message: ${body}`);
+        assert.ok(!body.includes(SECRET), `${what}: the secret was sent`);
+      }
+    }
+    await assertStillServing(hooked);
+  } finally {
+    hooked.child.kill();
+  }
 });

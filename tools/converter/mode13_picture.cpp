@@ -1,6 +1,6 @@
-// mode13-picture INPUT OUTPUT [options]: turns a photo into a picture the
-// demos can spin (.cel for rotate, .pcx for torvex), or shows what a CEL or
-// PCX file holds as an indexed PNG.
+// mode13-picture INPUT [OUTPUT] [options]: turns a photo into a picture the
+// demos can spin (.cel for rotate, .pcx for torvex) or a PNG of it, or
+// shows what a CEL or PCX file holds as an indexed PNG.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +24,7 @@ namespace {
 using pictures::Target;
 
 constexpr const char* kUsage =
-    "usage: mode13-picture INPUT OUTPUT [--force] [--no-dither] [--background RRGGBB]\n"
+    "usage: mode13-picture INPUT [OUTPUT] [--force] [--no-dither] [--background RRGGBB]\n"
     "                      [--size WxH] [--stretch | --fill] [--nearest | --smooth]\n"
     "                      [--tile-only]\n"
     "       mode13-picture --help | --version\n";
@@ -35,7 +35,9 @@ constexpr const char* kHelp =
     "        picture 102 x 102), palette entry 255 left to the program\n"
     "  .pcx  for torvex: a 320 x 200 page, the picture fitted into its 64 x 64\n"
     "        top-left tile (the texture) and again, whole, right of it\n"
-    "  .png  from a .cel or .pcx INPUT: an indexed PNG of what the file holds\n"
+    "  .png  an indexed PNG of the .cel a photo becomes; from a .cel or .pcx\n"
+    "        INPUT, of what the file holds\n"
+    "Without OUTPUT: INPUT's name with .cel (.png for a .cel or .pcx INPUT).\n"
     "INPUT may be PNG, JPEG, GIF (first frame), WebP, HEIC, AVIF, BMP, TGA,\n"
     "TIFF, CEL or PCX (256 colours or true colour), at most 8192 x 8192\n"
     "pixels; a photo is turned upright by its EXIF orientation. A file that\n"
@@ -120,6 +122,15 @@ pictures::Rgb parse_colour(const std::string& text) {
   return {component(0), component(2), component(4)};
 }
 
+// Beside INPUT: the CEL a photo becomes, or the PNG of what a CEL or PCX
+// file holds; never INPUT itself, whose extension is another.
+std::filesystem::path default_output(const std::filesystem::path& input) {
+  const std::optional<Target> from = pictures::target_for(input);
+  std::filesystem::path output = input;
+  output.replace_extension(from == Target::cel || from == Target::pcx ? ".png" : ".cel");
+  return output;
+}
+
 Arguments parse(int argc, char** argv) {
   Arguments arguments;
   std::vector<std::string> names;
@@ -165,14 +176,21 @@ Arguments parse(int argc, char** argv) {
     }
   }
   if (arguments.help || arguments.version) return arguments;
-  if (names.size() != 2) throw UsageError("give one INPUT and one OUTPUT");
+  if (names.empty() || names.size() > 2) throw UsageError("give one INPUT and at most one OUTPUT");
   // An empty word is most often a shell variable left unset.
-  if (names[0].empty() || names[1].empty()) {
-    throw UsageError(std::string(names[0].empty() ? "INPUT" : "OUTPUT") + " is an empty word");
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i].empty()) throw UsageError(std::string(i == 0 ? "INPUT" : "OUTPUT") + " is an empty word");
   }
   arguments.input = names[0];
-  arguments.output = names[1];
+  arguments.output = names.size() == 2 ? std::filesystem::path(names[1]) : default_output(arguments.input);
   return arguments;
+}
+
+// A PNG of a CEL or PCX file shows what it holds; of a photo, the CEL it
+// becomes.
+bool shows_as_it_is(const Arguments& arguments) {
+  const std::optional<Target> from = pictures::target_for(arguments.input);
+  return from == Target::cel || from == Target::pcx;
 }
 
 // Refuses what cannot be made before any picture is read.
@@ -180,11 +198,9 @@ Target check_plan(const Arguments& arguments) {
   const std::optional<Target> target = pictures::target_for(arguments.output);
   if (!target) throw UsageError(arguments.output.string() + ": unknown extension; use .cel, .pcx or .png");
   const pictures::ConvertOptions& options = arguments.options;
-  if (*target == Target::png) {
-    const std::optional<Target> from = pictures::target_for(arguments.input);
-    if (!from || *from == Target::png) throw UsageError(".png output is made from a .cel or .pcx INPUT");
+  if (*target == Target::png && shows_as_it_is(arguments)) {
     if (arguments.size_given() || arguments.colours_given) {
-      throw UsageError(".png output shows the file as it is: no sizes or colour options");
+      throw UsageError(".png output of a .cel or .pcx shows the file as it is: no sizes or colour options");
     }
   }
   if (options.tile_only && (*target != Target::pcx || options.size)) {
@@ -201,10 +217,13 @@ Target check_plan(const Arguments& arguments) {
   return *target;
 }
 
-// A CEL or PCX file shown as it is: its own indices and colours.
-std::vector<std::uint8_t> shown_as_png(const pictures::SourcePicture& source) {
-  if (!source.indexed) throw std::runtime_error("only a palette picture is written back as PNG");
-  return pictures::encode_png(*source.indexed);
+// A CEL or PCX file shown as it is: its own indices and colours; a photo
+// as the CEL made of it shows, that is as rotate spins it.
+std::vector<std::uint8_t> shown_as_png(const Arguments& arguments, const pictures::SourcePicture& source) {
+  const pictures::SourcePicture shown =
+      shows_as_it_is(arguments) ? source : pictures::cel_source(pictures::convert(source, Target::cel, arguments.options));
+  if (!shown.indexed) throw std::runtime_error("only a palette picture is written back as PNG");
+  return pictures::encode_png(*shown.indexed);
 }
 
 // A CEL of a chosen size is made as asked, but rotate will draw part of
@@ -242,7 +261,8 @@ int run(const Arguments& arguments) {
   warn_if_off_screen(arguments, target, {source.image.width, source.image.height});
   std::vector<std::uint8_t> bytes;
   try {
-    bytes = target == Target::png ? shown_as_png(source) : pictures::convert(source, target, arguments.options);
+    bytes = target == Target::png ? shown_as_png(arguments, source)
+                                  : pictures::convert(source, target, arguments.options);
   } catch (const std::bad_alloc&) {
     throw FileError(arguments.output, "not enough memory to make it");
   } catch (const std::exception& problem) {

@@ -91,6 +91,8 @@ SourcePicture load_pcx(Bytes file, Rgb background) {
 
 }  // namespace
 
+SourcePicture cel_source(const Bytes& file) { return load_cel(file); }
+
 SourcePicture load_source(const std::filesystem::path& path, Rgb background) {
   const std::optional<Target> format = target_for(path);
   if (format != Target::cel && format != Target::pcx) return from_photo(readers::read_photo(path), background);

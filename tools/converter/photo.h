@@ -25,6 +25,10 @@ struct SourcePicture {
 // Throws std::runtime_error with a one-line reason (without the path).
 SourcePicture load_source(const std::filesystem::path& path, Rgb background);
 
+// A CEL file's bytes read as the file would be: what a conversion made,
+// as the demos see it. Throws std::runtime_error with a one-line reason.
+SourcePicture cel_source(const std::vector<std::uint8_t>& file);
+
 // A photo decoded elsewhere (by a reader, or by a web browser) as 8-bit
 // RGBA with straight alpha, top row first, laid over the background.
 // Throws std::invalid_argument when `rgba` is not width x height x 4 bytes.

@@ -3,16 +3,19 @@
 // its default options. worker.js drives it from JavaScript.
 #include <emscripten/emscripten.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <new>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tools/converter/convert.h"
 #include "tools/converter/readers/decoded_photo.h"
+#include "tools/converter/readers/photo_format.h"
 
 namespace {
 
@@ -69,5 +72,15 @@ EMSCRIPTEN_KEEPALIVE int convert_photo(int width, int height, const char* pictur
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* converted_bytes() { return converted.data(); }
 
 EMSCRIPTEN_KEEPALIVE const char* conversion_problem() { return problem.c_str(); }
+
+// "HEIC" or "AVIF" for a file whose first `size` bytes mark it as one, as
+// mode13-picture tells them, else "": whether a file the browser cannot
+// read goes to the page's own HEIF decoder.
+EMSCRIPTEN_KEEPALIVE const char* heif_format(const std::uint8_t* head, int size) {
+  const std::optional<readers::PhotoFormat> format =
+      readers::photo_format(std::span(head, static_cast<std::size_t>(size)), "");
+  const bool heif = format == readers::PhotoFormat::heic || format == readers::PhotoFormat::avif;
+  return heif ? readers::format_name(*format) : "";
+}
 
 }  // extern "C"

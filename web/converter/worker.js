@@ -6,6 +6,8 @@
 // size and the milliseconds decoding and converting took), {unreadable}
 // for a file the browser cannot decode, or {problem}; {broken} (alone:
 // the converter could not be loaded) when the worker can convert no more.
+// A HEIC or AVIF the browser cannot decode goes to the page's own decoder
+// (heif_decoder.js and .wasm, fetched with the first such photo).
 'use strict';
 
 var Module = typeof Module !== 'undefined' ? Module : {};
@@ -40,6 +42,69 @@ async function decodedPixels(file) {
   return context.getImageData(0, 0, canvas.width, canvas.height);
 }
 
+// The page's HEIF decoder: its script, and its WebAssembly compiled, each
+// fetched once (forgotten when they could not be, so that the next photo
+// tries afresh); and for each photo an instance of its own, whose memory,
+// grown to hold that photo's planes, goes with it.
+let heifCompiled = null;
+function compiledHeifDecoder() {
+  if (!heifCompiled) {
+    heifCompiled = new Promise(resolve => {
+      if (typeof start_heif === 'undefined') importScripts('heif_decoder.js');
+      const wasm = 'heif_decoder.wasm';
+      // Compiled while it arrives, where the server names its type.
+      resolve(WebAssembly.compileStreaming(fetch(wasm))
+        .catch(() => fetch(wasm).then(r => r.arrayBuffer()).then(bytes => WebAssembly.compile(bytes))));
+    });
+    heifCompiled.catch(() => {
+      heifCompiled = null;
+    });
+  }
+  return heifCompiled;
+}
+
+// A module that cannot be made never starts: its failure ends the wait.
+function heifDecoder(compiled) {
+  return new Promise((resolve, reject) => {
+    start_heif({
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(compiled, imports).then(instance => receive(instance), reject);
+        return {};
+      },
+    }).then(resolve, reject);
+  });
+}
+
+// The photo's head as mode13-picture tells formats by: "HEIC", "AVIF" or "".
+async function heifFormat(file) {
+  const head = new Uint8Array(await file.slice(0, 4096).arrayBuffer());
+  return Module.ccall('heif_format', 'string', ['array', 'number'], [head, head.length]);
+}
+
+// The pixels of a HEIC or AVIF as mode13-picture reads them, upright, or
+// {problem}.
+async function heifPixels(file, format) {
+  let compiled;
+  try {
+    compiled = await compiledHeifDecoder();
+  } catch (error) {
+    return {problem: `the ${format} decoder could not be loaded`};
+  }
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  try {
+    const decoder = await heifDecoder(compiled);
+    const at = decoder._heif_file(bytes.length);
+    if (!at) return {problem: 'not enough memory to decode it'};
+    decoder.HEAPU8.set(bytes, at);
+    if (!decoder._heif_decode()) return {problem: decoder.UTF8ToString(decoder._heif_problem())};
+    const [width, height] = [decoder._heif_width(), decoder._heif_height()];
+    const from = decoder._heif_pixels();
+    return {width, height, data: decoder.HEAPU8.slice(from, from + width * height * 4)};
+  } catch (error) {
+    return {problem: `cannot decode it: ${error.message || error}`};
+  }
+}
+
 function converted(pixels, picture) {
   const at = Module._photo_pixels(pixels.width, pixels.height);
   if (!at) return {problem: UTF8ToString(Module._conversion_problem())};
@@ -52,14 +117,19 @@ function converted(pixels, picture) {
 
 async function answer(id, file, picture) {
   const started = performance.now();
-  const pixels = await decodedPixels(file);
-  if (!pixels) return {id, unreadable: true};
-  const decodeMs = performance.now() - started;
+  let pixels = await decodedPixels(file);
   try {
     await converterReady;
   } catch (error) {
     return {id, broken: true};
   }
+  if (!pixels) {
+    const format = await heifFormat(file);
+    if (!format) return {id, unreadable: true};
+    pixels = await heifPixels(file, format);
+    if (pixels.problem) return {id, problem: pixels.problem};
+  }
+  const decodeMs = performance.now() - started;
   const convertStarted = performance.now();
   // Object.assign, not spread, for the optimiser.
   return Object.assign(converted(pixels, picture), {id, width: pixels.width, height: pixels.height, decodeMs,

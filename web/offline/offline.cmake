@@ -6,8 +6,10 @@
 # AT_ONCE (a ;-list of paths in the site) are kept as the worker is
 # installed; it defaults to the page, both programs, the pictures, the
 # manifest and the photo converter, so that a page loaded once converts
-# photos offline too (the icons, which only an install asks for, when asked
-# for).
+# photos offline too (the icons, which only an install asks for, and the
+# HEIC and AVIF decoder, which weighs more than the rest together and only
+# such a photo asks for, when asked for: a page that has once converted one
+# converts them offline too).
 cmake_minimum_required(VERSION 3.25)
 if(NOT IS_DIRECTORY "${SITE}" OR NOT EXISTS "${TEMPLATE}" OR NOT FILES)
   message(FATAL_ERROR "usage: cmake -DSITE=FOLDER -DFILES=PATH;... -DTEMPLATE=offline.js.in -P offline.cmake")

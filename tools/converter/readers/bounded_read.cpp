@@ -9,8 +9,15 @@
 #include <cstring>
 
 #include "tools/converter/readers/decoded_photo.h"
+#include "tools/converter/readers/photo_limits.h"
 
 namespace readers {
+
+std::string holds_more_than(std::size_t most) {
+  const std::string side = std::to_string(kMostSide);
+  return "the file holds more than " + std::to_string(most >> 20) + " MiB, more than any picture of " + side + " x " +
+         side + " needs";
+}
 
 std::vector<std::uint8_t> read_bounded(int fd, std::size_t most) {
   std::vector<std::uint8_t> bytes;
@@ -27,10 +34,7 @@ std::vector<std::uint8_t> read_bounded(int fd, std::size_t most) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw PhotoError(std::strerror(errno));
     if (n == 0) return bytes;
-    if (bytes.size() + static_cast<std::size_t>(n) > most) {
-      throw PhotoError("the file holds more than " + std::to_string(most >> 20) +
-                       " MiB, more than any picture of 8192 x 8192 needs");
-    }
+    if (bytes.size() + static_cast<std::size_t>(n) > most) throw PhotoError(holds_more_than(most));
     bytes.insert(bytes.end(), chunk, chunk + n);
   }
 }
@@ -49,7 +53,7 @@ std::vector<std::uint8_t> read_bounded(const std::filesystem::path& path, std::s
   try {
     std::vector<std::uint8_t> bytes = read_bounded(fd, most);
     ::close(fd);
-    if (bytes.empty()) throw PhotoError("the file is empty");
+    if (bytes.empty()) throw PhotoError(kEmptyFile);
     return bytes;
   } catch (...) {
     ::close(fd);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace readers {
@@ -13,5 +14,9 @@ namespace readers {
 // also when it is empty, which no picture is.
 std::vector<std::uint8_t> read_bounded(const std::filesystem::path& path, std::size_t most);
 std::vector<std::uint8_t> read_bounded(int fd, std::size_t most);
+
+// The lines read_bounded refuses a file with.
+std::string holds_more_than(std::size_t most);
+inline constexpr const char* kEmptyFile = "the file is empty";
 
 }  // namespace readers

@@ -7,11 +7,15 @@
 namespace readers {
 
 void check_size(std::int64_t width, std::int64_t height) {
-  if (width < 1 || height < 1) throw PhotoError("the picture has no pixels");
+  if (width < 1 || height < 1) throw PhotoError(kNoPixels);
   if (width > kMostPixels || height > kMostPixels || width * height > kMostPixels) {
-    throw PhotoError("the picture is " + std::to_string(width) + " x " + std::to_string(height) +
-                     ", more pixels than 8192 x 8192");
+    throw PhotoError(too_many_pixels(std::to_string(width), std::to_string(height)));
   }
+}
+
+std::string too_many_pixels(const std::string& width, const std::string& height) {
+  const std::string side = std::to_string(kMostSide);
+  return "the picture is " + width + " x " + height + ", more pixels than " + side + " x " + side;
 }
 
 void to_rgba(DecodedPhoto& photo) {

@@ -35,6 +35,11 @@ struct PhotoError : std::runtime_error {
 // a pixel, at most kMostPixels.
 void check_size(std::int64_t width, std::int64_t height);
 
+// The line check_size refuses a picture of too many pixels with, its sides
+// as given (the page's build passes placeholders, to say it the same).
+std::string too_many_pixels(const std::string& width, const std::string& height);
+inline constexpr const char* kNoPixels = "the picture has no pixels";
+
 // The same as a palette picture's indices become in RGBA, opaque.
 void to_rgba(DecodedPhoto& photo);
 

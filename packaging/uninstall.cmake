@@ -1,0 +1,28 @@
+# cmake -DMANIFEST=install_manifest.txt -P uninstall.cmake: removes the files
+# an install listed (under $DESTDIR, as the install was given it), and then
+# the folders of our own name it leaves empty; shared folders (bin, man1,
+# the icon theme's) stay, as other packages use them.
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "mode13: nothing to uninstall: no ${MANIFEST} (cmake --install writes it)")
+endif()
+file(STRINGS "${MANIFEST}" files)
+set(folders)
+foreach(listed IN LISTS files)
+  set(file "$ENV{DESTDIR}${listed}")
+  if(IS_SYMLINK "${file}" OR EXISTS "${file}")
+    file(REMOVE "${file}")
+    message(STATUS "Removed ${file}")
+  endif()
+  get_filename_component(folder "${file}" DIRECTORY)
+  get_filename_component(name "${folder}" NAME)
+  if(name STREQUAL "mode13")
+    list(APPEND folders "${folder}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES folders)
+foreach(folder IN LISTS folders)
+  file(GLOB left "${folder}/*")
+  if(IS_DIRECTORY "${folder}" AND NOT left)
+    file(REMOVE_RECURSE "${folder}")
+  endif()
+endforeach()
