@@ -647,6 +647,9 @@ function offer(blob, name) {
 // and to the share button where the browser shares such a file (the Web
 // Share API).
 let shareable = null;  // the last such file, {program, file}
+let copyable = null;   // the last screenshot, {program, file}, for the clipboard
+const copyButton = document.getElementById('copy');
+const CLIPBOARD = Boolean(navigator.clipboard && navigator.clipboard.write && window.ClipboardItem);
 function deliver(program, parts, name, type) {
   offered.add(name);
   const file = new File([parts], name, {type});
@@ -654,6 +657,9 @@ function deliver(program, parts, name, type) {
   shareable = navigator.canShare && navigator.canShare({files: [file]}) ? {program, file} : null;
   shareButton.disabled = !shareable;
   shareButton.title = shareable ? `share ${name}` : '';
+  if (type === 'image/png') copyable = {program, file};
+  copyButton.disabled = !(CLIPBOARD && copyable);
+  copyButton.title = copyable ? `copy ${copyable.file.name}` : '';
 }
 
 pauseButton.addEventListener('click', () => command('pause'));
@@ -683,6 +689,17 @@ shareButton.addEventListener('click', () => {
     error => {
       if (!error || error.name !== 'AbortError') showNote(program, `${file.name} not shared: ${(error && error.message) || error}`);
     });
+});
+
+// The Clipboard API takes a PNG where the browser allows it (a secure page:
+// localhost or https), to paste where people talk.
+copyButton.hidden = !CLIPBOARD;
+copyButton.addEventListener('click', () => {
+  if (!copyable) return;
+  const {program, file} = copyable;
+  navigator.clipboard.write([new ClipboardItem({'image/png': file})]).then(
+    () => showNote(program, `copied ${file.name}`),
+    error => showNote(program, `${file.name} not copied: ${(error && error.message) || error}`));
 });
 
 // ---- buttons ---------------------------------------------------------------------

@@ -177,6 +177,7 @@ void Machine::poll_keys() {
 }
 
 void Machine::gather_input() {
+  if (captures_) captures_->poll();
   expire_note();
   Input input;
   for (KeySource* source : key_sources_) source->poll(input);

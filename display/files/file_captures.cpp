@@ -217,7 +217,6 @@ void FileCaptures::enter_graphics(const Frame& cleared) { feed(&Output::enter_gr
 void FileCaptures::show(const Frame& frame) {
   feed(&Output::show, frame);
   keep(frame);
-  if (!saves_.empty()) collect_saves(false);
 }
 
 void FileCaptures::keep(const Frame& frame) {

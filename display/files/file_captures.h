@@ -93,6 +93,9 @@ class FileCaptures : public Captures {
   // from the next frame on. Said as a capture is: notes when it starts
   // and when its file is saved, or why not.
   void save_replay() override;
+  void poll() override {
+    if (!saves_.empty()) collect_saves(false);
+  }
   // The frames kept now, oldest first.
   const CompressedFrames& kept() const { return recent_; }
 

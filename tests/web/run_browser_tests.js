@@ -775,6 +775,27 @@ for (const [what, end, afterwards] of CAPTURE_ENDINGS) {
   });
 }
 
+// The replay button writes the last seconds kept as a GIF: with one second
+// kept, the native recorder's frames of the last 70 shown.
+test('the replay button offers the last second as the native recorder\'s GIF of those frames', async () => {
+  const page = await openPage(session, '?program=rotate&replay_seconds=1');
+  await noteDownloads(page);
+  await page.waitForFunction(() => window.frameCount > 100);
+  await page.click('#pause');
+  await statusMatching(page, /\(paused\)$/);
+  const last = await page.evaluate(() => window.frameCount);
+  await page.click('#replay');
+  const gif = await nextDownload(page, 1);
+  assert.strictEqual(gif.name, 'rotate-0001.gif');
+  assert.strictEqual(gif.type, 'image/gif');
+  const captured = gifFrames(gif.bytes);
+  const native = nativeRun('rotate', demoFolder, last);
+  assert.strictEqual(captured.length, 35);
+  captured.forEach((pixels, i) => assertSameFrame(pixels, native(last - 69 + 2 * i)));
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
 // The status line says for a few seconds what became of each screenshot and
 // capture, as the window's title does: the file offered, by the name it was
 // offered under, numbered on from one run to the next; or why there is none.
