@@ -147,13 +147,16 @@ struct AvRecorder::Encoder {
         av_dict_set(&options, "crf", "16", 0);
         // x264's psychovisual tuning adds grain to keep the look of film;
         // pixel blocks only gain noise from it, and a larger file.
-        av_dict_set(&options, "x264-params", "psy-rd=0,0:aq-mode=0", 0);
+        // A short look ahead: at 1600 x 1200 in 4:4:4 each frame it holds
+        // is 6 MB, for no gain on frames like these.
+        av_dict_set(&options, "x264-params", "psy-rd=0,0:aq-mode=0:rc-lookahead=5", 0);
       } else {
         codec->bit_rate = 0;  // quality alone decides: constant quality
         av_dict_set(&options, "crf", "24", 0);
         av_dict_set(&options, "deadline", "realtime", 0);
         av_dict_set(&options, "cpu-used", "8", 0);
         av_dict_set(&options, "row-mt", "1", 0);
+        av_dict_set(&options, "lag-in-frames", "0", 0);  // no frames held to look ahead: 200 MB less
       }
     }
     const int opened = avcodec_open2(codec, encoder, &options);
