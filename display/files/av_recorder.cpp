@@ -147,9 +147,7 @@ struct AvRecorder::Encoder {
         av_dict_set(&options, "crf", "16", 0);
         // x264's psychovisual tuning adds grain to keep the look of film;
         // pixel blocks only gain noise from it, and a larger file.
-        // A short look ahead: at 1600 x 1200 in 4:4:4 each frame it holds
-        // is 6 MB, for no gain on frames like these.
-        av_dict_set(&options, "x264-params", "psy-rd=0,0:aq-mode=0:rc-lookahead=5", 0);
+        av_dict_set(&options, "x264-params", "psy-rd=0,0:aq-mode=0", 0);
       } else {
         codec->bit_rate = 0;  // quality alone decides: constant quality
         av_dict_set(&options, "crf", "24", 0);
