@@ -17,9 +17,12 @@
 #include "av_read.h"
 #include "display/files/av_recorder.h"
 #include "display/files/background_output.h"
+#include "display/files/file_captures.h"
 #include "display/files/gif_writer.h"
 #include "display/files/recorders.h"
+#include "blown_up.h"
 #include "gif_read.h"
+#include "png_read.h"
 #include "temp_folder.h"
 
 namespace {
@@ -266,6 +269,30 @@ TEST(Recorders, AVideoDroppedUnfinishedLeavesNothing) {
     for (int n = 1; n <= 5; ++n) recorder->show(pc::Frame{pixels, colours, n});
   }
   EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+TEST(Recorders, AScreenshotAtEachSizeIsTheFrameBlownUpInItsOwnColours) {
+  struct Case {
+    Scale scale;
+    unsigned aspect_x, aspect_y;  // pHYs: 5:6 pixels only at the frame's own size
+  };
+  for (const Case& c : {Case{{1, 1}, 6, 5}, Case{{5, 6}, 0, 0}, Case{{5, 5}, 0, 0}}) {
+    TempFolder folder;
+    pc::FileCaptures captures("prog", folder.path().string() + "/", {}, pc::CaptureForm{CaptureFormat::gif, c.scale});
+    const Pixels pixels = frame(7);
+    const pc::Palette colours = vivid();
+    captures.shoot(pc::Frame{pixels, colours, 1});
+    const auto png = read_indexed_png((folder / "prog-0001.png").string());
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, 320 * c.scale.across);
+    EXPECT_EQ(png->height, 200 * c.scale.down);
+    EXPECT_TRUE(is_blown_up(png->pixels, png->width, png->height, std::vector<std::uint8_t>(pixels.begin(), pixels.end()),
+                            320, 200));
+    ASSERT_EQ(png->palette.size(), 256u);
+    EXPECT_EQ(png->palette[5], (std::array<std::uint8_t, 3>{colours[5].r, colours[5].g, colours[5].b}));
+    EXPECT_EQ(png->pixels_per_unit_x, c.aspect_x);
+    EXPECT_EQ(png->pixels_per_unit_y, c.aspect_y);
+  }
 }
 
 // An output behind the queue: every frame it is shown, in order, and a
