@@ -4,7 +4,9 @@
 # each committed seed corpus in fuzz/corpus/, then fuzzes each target for
 # SECONDS (default 60; 0 replays only). New inputs are kept in
 # build-fuzz/corpus/, findings land in build-fuzz/findings/ and end the run
-# with status 1. FUZZ_WORKERS=N runs N processes per target.
+# with status 1; for fuzz_picture, so does a crash of the converter's
+# decoding child (a signal, a try beyond its confinement, a sanitizer's
+# report, shown in the log). FUZZ_WORKERS=N runs N processes per target.
 # The committed seeds are written by make_fuzz_seeds, built here too; after
 # changing it or a picture writer, make them afresh and commit the result:
 #   rm -r fuzz/corpus && build-fuzz/bin/make_fuzz_seeds fuzz/corpus

@@ -4,9 +4,12 @@
 // (HEIC, AVIF) in the limited child process. The first byte picks the
 // scratch file's name, and with it the format (most go by their contents,
 // TGA, CEL and PCX by the name); the rest is the file. FUZZ_PICTURE_FORMAT
-// (an extension, "jpg") holds one format for a run, to fuzz it alone.
+// (an extension, "jpg") holds one format for a run, to fuzz it alone. A
+// crash of the child (a signal, a try beyond its confinement, a sanitizer's
+// report) is a finding, shown with what the child said.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -14,6 +17,7 @@
 
 #include "scratch_file.h"
 #include "tools/converter/photo.h"
+#include "tools/converter/readers/sandbox.h"
 
 namespace {
 
@@ -51,6 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (source.indexed && (source.indexed->pixels.size() != pixels || source.indexed->width != image.width)) {
       std::abort();
     }
+  } catch (const readers::ChildCrashed& crash) {
+    // To the converter a refusal; here a finding: a reader in the child
+    // crashed, reached beyond its file, or a sanitizer reported on it.
+    std::fprintf(stderr, "%s\nfuzz_picture: %s\n", crash.report.c_str(), crash.what());
+    std::abort();
   } catch (const std::runtime_error&) {
     // Refused with a reason: what a bad file should get.
   } catch (const std::bad_alloc&) {

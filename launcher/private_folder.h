@@ -13,10 +13,12 @@ namespace launcher {
 // the terminal's Ctrl-C and of signals sent to the program's process
 // group) waits on a pipe whose writing end only the launcher, and then the
 // program, holds: the pipe closes when the program ends, even by SIGKILL,
-// and the helper removes the folder.
+// and the helper removes the folder. The helper makes the folder itself, so
+// that whatever ends the launcher, and whenever, no folder is left without it.
 class PrivateFolder {
  public:
-  // Makes `$TMPDIR/mode13-PROGRAM-XXXXXX` (or under /tmp) and its helper.
+  // Starts the helper, which makes `$TMPDIR/mode13-PROGRAM-XXXXXX` (or
+  // under /tmp).
   // Throws std::runtime_error when either cannot be made.
   explicit PrivateFolder(const std::string& program);
   PrivateFolder(const PrivateFolder&) = delete;

@@ -475,6 +475,8 @@ function pcKeyOf(module, code, modifiers) {
 let keyboardSeen = false;
 
 function onKey(event) {
+  // Keys typed into the photo's options (photo_drop.js) are theirs.
+  if (event.target instanceof Element && event.target.closest('#photo-options')) return;
   const down = event.type === 'keydown';
   if (!keyboardSeen && event.isTrusted) {
     keyboardSeen = true;
@@ -566,8 +568,14 @@ async function usePicture(file) {
     start(program);
     return;
   }
+  showProblems([`${file.name}: converting it for ${chosen}`]);
+  convertAndStart(file);
+}
+
+// The photo converted for the program on screen, which runs on meanwhile
+// and then starts again on it: the photo of both programs from then on.
+function convertAndStart(file) {
   const target = chosen, token = ++photos;
-  showProblems([`${file.name}: converting it for ${target}`]);
   convertedPhoto(target, file).then(converted => {
     if (token !== photos) return;
     photo = file;
@@ -578,6 +586,11 @@ async function usePicture(file) {
     if (token === photos) showProblems([error.message]);
   });
 }
+
+// An option of the photo panel's (photo_drop.js) changed: the photo again.
+window.photoOptionsChanged = () => {
+  if (photo) convertAndStart(photo);
+};
 
 // Back to our own pictures, for both programs.
 function useOurs() {

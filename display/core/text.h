@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/command_line/one_line.h"
+
 namespace pc {
 
 // One line to standard error after the program's name, as "PROGRAM: LINE":
-// the shape of everything the PC has to say.
+// the shape of everything the PC has to say. A setting's value or a name in
+// it may hold a line break or a terminal's escape: it is shown escaped.
 inline void say(const std::string& program, const std::string& line) {
-  std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str());
+  std::fprintf(stderr, "%s: %s\n", program.c_str(), tools::one_line(line).c_str());
 }
 
 // A letter in lower case; anything else as it is.

@@ -1,8 +1,10 @@
 #include "display/desktop/help.h"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
+#include "display/core/text.h"
 #include "mode13_version.h"
 
 namespace pc {
@@ -100,7 +102,7 @@ std::optional<int> answer_arguments(const Program& program, int argc, char** arg
   }
   // The first argument that is no option, or the one too many after it.
   const char* unknown = option_named(argv[1]) ? argv[2] : argv[1];
-  std::fprintf(stderr, "%s: unknown argument \"%s\"; %s\n", program.name, unknown, usage_line(program).c_str());
+  say(program.name, "unknown argument \"" + std::string(unknown) + "\"; " + usage_line(program));
   return 2;
 }
 

@@ -23,6 +23,7 @@
 #include "display/core/settings.h"
 #include "display/core/text.h"
 #include "display/sdl/window_output.h"
+#include "tools/command_line/standard_streams.h"
 
 namespace pc {
 
@@ -150,6 +151,7 @@ int run(const Program& program, const std::function<int()>& main_function) {
 }
 
 int run(const Program& program, int argc, char** argv, const std::function<int()>& main_function) {
+  if (!tools::open_missing_standard_streams()) return 1;
   if (const auto answered = answer_arguments(program, argc, argv)) return *answered;
   return run(program, argv, main_function);
 }

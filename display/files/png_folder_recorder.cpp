@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,49 +38,89 @@ bool holds_frames(const fs::path& folder) {
 
 PngFolderRecorder::PngFolderRecorder(std::string folder, Scale scale) : folder_(std::move(folder)), scale_(scale) {
   if (folder_.back() != '/') folder_ += '/';
-  std::error_code ec;
-  // The levels this run makes, deepest first: taken away again if the run
-  // ends before its first frame (a mistyped folder, a picture not found),
-  // so a run that recorded nothing leaves nothing.
-  for (fs::path level = fs::path(folder_).parent_path(); !level.empty() && !fs::exists(fs::symlink_status(level, ec));
-       level = level.parent_path()) {
-    made_folders_.push_back(level);
-    if (level == level.parent_path()) break;
-  }
-  fs::create_directories(folder_, ec);
-  if (ec) {
-    remove_made_folders();  // the levels made before the one that failed
-    throw Failure("VGA_RECORD: cannot create '" + folder_ + "': " + ec.message());
-  }
-  try {
-    hold_folder();
-  } catch (...) {
-    remove_made_folders();
-    throw;
+  // Another run may take away a folder it made for nothing just as this one
+  // finds it (see the destructor): then it is made again, a few times at most.
+  for (int attempt = 0;; ++attempt) {
+    const bool last = attempt == 8;
+    if (!make_levels(last)) continue;
+    try {
+      if (hold_folder(last)) return;
+    } catch (...) {
+      // Refused while holding it: what this run made is still its own.
+      if (folder_lock_ >= 0) {
+        remove_made_folders();
+        ::close(folder_lock_);
+      }
+      throw;
+    }
   }
 }
 
-void PngFolderRecorder::hold_folder() {
-  // Refused now rather than at the first frame.
-  NewFile probe;
-  probe.open(folder_ + "frame-000001.png");
+bool PngFolderRecorder::make_levels(bool last_attempt) {
+  // Each level is made here, one at a time, so that this run knows which it
+  // made itself: only those may it take away again, when it ends before its
+  // first frame (a mistyped folder, a picture not found). A level that
+  // exists already, even one another run made a moment ago, is not its own.
+  made_folders_.clear();
+  fs::path level;
+  for (const fs::path& part : fs::path(folder_).parent_path()) {
+    level /= part;
+    if (::mkdir(level.c_str(), 0777) == 0) {
+      made_folders_.insert(made_folders_.begin(), level);
+      continue;
+    }
+    const int error = errno;
+    if (error == EEXIST) continue;
+    // Only the levels just made, which another run cannot hold yet.
+    remove_made_folders();
+    // A level this run found has just been taken away by the run that made it.
+    if (error == ENOENT && !last_attempt) return false;
+    throw Failure("VGA_RECORD: cannot create '" + folder_ + "': " + std::strerror(error));
+  }
+  return true;
+}
+
+bool PngFolderRecorder::hold_folder(bool last_attempt) {
   // The folder is this run's until it ends: a lock on the folder itself,
   // which the system lets go however the process ends, so no lock file is
   // left to block the next run. Every frame is a new file besides (see
   // new_file.h), so even a run that takes no lock mixes nothing in.
   folder_lock_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder_lock_ < 0) throw Failure("VGA_RECORD: cannot open '" + folder_ + "': " + std::strerror(errno));
-  std::string refusal;
-  if (::flock(folder_lock_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    refusal = "is being recorded into by another run; wait for it or name another";
-  } else if (holds_frames(folder_)) {
-    refusal = "already holds frames of an earlier run; empty it or name another";
+  if (folder_lock_ < 0) {
+    const int error = errno;
+    if (error == ENOENT && !last_attempt) return false;  // taken away since it was made or found
+    remove_made_folders();
+    throw Failure("VGA_RECORD: cannot open '" + folder_ + "': " + std::strerror(error));
   }
-  if (!refusal.empty()) {
+  if (::flock(folder_lock_, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
     ::close(folder_lock_);
     folder_lock_ = -1;
-    throw Failure("VGA_RECORD: '" + folder_ + "' " + refusal);
+    // Held by another run: nothing here is this one's to take away, not
+    // even a level it made, which the other run may be recording into.
+    if (error == EWOULDBLOCK) {
+      throw Failure("VGA_RECORD: '" + folder_ + "' is being recorded into by another run; wait for it or name another");
+    }
+    throw Failure("VGA_RECORD: cannot lock '" + folder_ + "': " + std::strerror(error));
   }
+  // The lock may be on a folder the run that held it took away meanwhile,
+  // or that another has taken the place of: it must still be the one the
+  // name leads to.
+  struct stat held {}, named {};
+  if (::fstat(folder_lock_, &held) != 0 || held.st_nlink == 0 || ::stat(folder_.c_str(), &named) != 0 ||
+      held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+    ::close(folder_lock_);
+    folder_lock_ = -1;
+    if (!last_attempt) return false;
+    throw Failure("VGA_RECORD: '" + folder_ + "' is being made and taken away by other runs; name another");
+  }
+  if (holds_frames(folder_)) {
+    throw Failure("VGA_RECORD: '" + folder_ + "' already holds frames of an earlier run; empty it or name another");
+  }
+  // Refused now rather than at the first frame.
+  NewFile probe;
+  probe.open(folder_ + "frame-000001.png");
+  return true;
 }
 
 void PngFolderRecorder::remove_made_folders() {
@@ -87,11 +128,13 @@ void PngFolderRecorder::remove_made_folders() {
   for (const fs::path& level : made_folders_) {
     if (::rmdir(level.c_str()) != 0) break;
   }
+  made_folders_.clear();
 }
 
 PngFolderRecorder::~PngFolderRecorder() {
-  // Removed while still locked, so no other run is recording into them.
-  if (!shown_a_frame_) remove_made_folders();
+  // Only by the run that holds the folder, and while it still does, so no
+  // other run is recording into it.
+  if (!shown_a_frame_ && folder_lock_ >= 0) remove_made_folders();
   if (folder_lock_ >= 0) ::close(folder_lock_);
 }
 

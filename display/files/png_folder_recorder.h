@@ -15,11 +15,12 @@ namespace pc {
 
 class PngFolderRecorder : public Output {
  public:
-  // Makes the folder when it is missing (and removes what it made again
-  // when the run shows no frame), and holds it for this run. Throws
-  // Failure when it cannot be made or written, when another run
-  // records into it, or when it already holds frames of an earlier run:
-  // two runs' frames must not mix.
+  // Makes the folder when it is missing, and holds it for this run. When
+  // the run shows no frame, the levels it made itself are taken away again
+  // if they hold nothing, and only by the run that holds the folder: one
+  // refused never touches them. Throws Failure when it cannot be made or
+  // written, when another run records into it, or when it already holds
+  // frames of an earlier run: two runs' frames must not mix.
   explicit PngFolderRecorder(std::string folder, Scale scale = {});
   ~PngFolderRecorder() override;
   PngFolderRecorder(const PngFolderRecorder&) = delete;
@@ -30,13 +31,16 @@ class PngFolderRecorder : public Output {
   void finish() override;
 
  private:
-  void hold_folder();
+  // False when a level vanished meanwhile and the making is to be tried
+  // again; on the last try that is a Failure too.
+  bool make_levels(bool last_attempt);
+  bool hold_folder(bool last_attempt);
   void remove_made_folders();
 
   std::string folder_;  // ends with '/'
   Scale scale_;
   int folder_lock_ = -1;  // the folder, open and locked while recording
-  std::vector<std::filesystem::path> made_folders_;  // made by this run, deepest first
+  std::vector<std::filesystem::path> made_folders_;  // made by this run itself, deepest first
   bool shown_a_frame_ = false;
 };
 

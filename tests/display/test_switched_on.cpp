@@ -15,6 +15,7 @@
 #include <map>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "av_read.h"
 #include "gif_read.h"
@@ -268,6 +269,40 @@ TEST_F(SwitchedOn, ARecordingFolderIsOneRunsAndNoLinkInItIsFollowed) {
   // The first run's frames, each once, up to the link.
   EXPECT_EQ(recorded(), 60);
   for (int n = 1; n < 60; ++n) EXPECT_TRUE(read_indexed_png(frame(n))) << "frame " << n;
+}
+
+// Two runs started at once into the same new folder: one records, the
+// other is refused, and the refused one never takes away the folder (made
+// by either) that the other records into. Many pairs, a few at a time, to
+// meet the race; the pairs' statuses and frames are counted.
+TEST_F(SwitchedOn, OfTwoRunsStartedAtOnceIntoANewFolderTheRefusedOneLeavesItToTheOther) {
+  constexpr int kPairs = 96, kPairsAtOnce = 6;
+  int whole = 0;
+  for (int first = 0; first < kPairs; first += kPairsAtOnce) {
+    std::vector<ProgramRun> runs(2 * kPairsAtOnce);
+    std::vector<std::thread> starts;
+    for (int i = 0; i < 2 * kPairsAtOnce; ++i) {
+      const std::string to = (dir_ / ("new-" + std::to_string(first + i / 2)) / "deeper").string() + "/";
+      starts.emplace_back([&runs, i, to, this] {
+        runs[static_cast<std::size_t>(i)] =
+            run_program(PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", to}, {"VGA_FRAMES", "3"}});
+      });
+    }
+    for (std::thread& start : starts) start.join();
+    for (int pair = 0; pair < kPairsAtOnce; ++pair) {
+      const ProgramRun& one = runs[static_cast<std::size_t>(2 * pair)];
+      const ProgramRun& other = runs[static_cast<std::size_t>(2 * pair + 1)];
+      const fs::path frames = dir_ / ("new-" + std::to_string(first + pair)) / "deeper";
+      SCOPED_TRACE(one.error_output + other.error_output);
+      EXPECT_EQ(std::min(one.exit_status, other.exit_status), 0);
+      EXPECT_EQ(std::max(one.exit_status, other.exit_status), 2);
+      EXPECT_EQ(count_files(frames), 3);
+      bool all_read = count_files(frames) == 3;
+      for (int n = 1; n <= 3; ++n) all_read = all_read && read_indexed_png((frames / frame_file_name(n)).string());
+      whole += all_read ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(whole, kPairs);
 }
 
 // A rate of one frame in 31 years: the first frame still comes at once, and

@@ -18,7 +18,7 @@ deb=$work/out/mode13_${version}_$(dpkg --print-architecture).deb
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = games ] || fail "Section: $(field Section)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
-for library in libsdl2-2.0-0 libpng16-16 libgif7 libimagequant0 libc6; do
+for library in libsdl2-2.0-0 libpng16-16 libgif7 libimagequant0 libseccomp2 libc6; do
   field Depends | grep -q "$library" || fail "Depends: $(field Depends) lacks $library"
 done
 dpkg-deb -c "$deb" | grep ' ./usr/share/doc/mode13/copyright$' >/dev/null || fail "no copyright file"

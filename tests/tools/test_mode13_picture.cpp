@@ -263,7 +263,7 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
       {{input, existing}, 1, existing},
       {{input, linked}, 1, linked},
       {{input, in_folder("no-folder/g.cel")}, 1, in_folder("no-folder/g.cel")},
-      {{"/dev/zero", in_folder("zero.cel")}, 1, "/dev/zero"},  // endless: read only as far as a picture can go
+      {{"/dev/zero", in_folder("zero.cel")}, 1, "/dev/zero"},  // endless: no file to read
       {{}, 2, ""},
       {{input, in_folder("p.cel"), in_folder("q.cel")}, 2, ""},
       {{input, in_folder("h.cel"), "--sharpen"}, 2, ""},
@@ -513,32 +513,46 @@ TEST_F(Mode13Picture, FillCropsTheMiddleToTheOutputsShape) {
   }
 }
 
-// A file with nothing in it, and a named pipe no one writes to, are
-// refused at once as empty; opening the pipe to read used to wait for a
-// writer for ever.
-TEST_F(Mode13Picture, EmptyFileOrPipeWithoutWriterIsRefusedAtOnce) {
-  const std::string empty = in_folder("empty.png"), pipe = in_folder("pipe.png");
+// A file with nothing in it is refused at once as empty; a named pipe, with
+// or without a writer, and a device are refused at once as no regular
+// file: opening a pipe to read used to wait for a writer for ever, and
+// reading one whose writer keeps it open and silent waited the same.
+TEST_F(Mode13Picture, EmptyFileOrPipeOrDeviceIsRefusedAtOnce) {
+  const std::string empty = in_folder("empty.png"), pipe = in_folder("pipe.png"), silent = in_folder("silent.png");
   std::ofstream{empty};
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  std::atomic<bool> finished{false}, had_to_write{false};
-  // Were the converter to wait, this writer would come after a while and
-  // let it go, so that the test ends either way and says so.
+  ASSERT_EQ(::mkfifo(silent.c_str(), 0600), 0);
+  // A writer that holds the pipe open and writes nothing.
+  const int writer = ::open(silent.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  std::atomic<bool> finished{false}, had_to_rescue{false};
+  // Were the converter to wait, this would let it go after a while (a
+  // writer for the one, the end of the other), so that the test ends
+  // either way and says so.
   std::thread rescue([&] {
     for (int i = 0; i < 300 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // only a waiting reader lets it open
-    if (fd >= 0) {
-      had_to_write = true;
-      ::close(fd);
-    }
+    if (finished) return;
+    had_to_rescue = true;
+    ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    ::close(writer);
   });
-  for (const std::string& input : {empty, pipe}) {
-    const ToolRun run = convert({input, in_folder("out.cel")});
-    EXPECT_EQ(run.status, 1) << input;
-    EXPECT_EQ(run.error_output, "mode13-picture: " + input + ": the file is empty\n");
+  const struct {
+    std::string input, said;
+  } cases[] = {
+      {empty, "the file is empty"},
+      {pipe, "not a regular file but a pipe; save the picture to a file first"},
+      {silent, "not a regular file but a pipe; save the picture to a file first"},
+      {"/dev/zero", "not a regular file but a device; save the picture to a file first"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = convert({c.input, in_folder("out.cel")});
+    EXPECT_EQ(run.status, 1) << c.input;
+    EXPECT_EQ(run.error_output, "mode13-picture: " + c.input + ": " + c.said + "\n");
   }
   finished = true;
   rescue.join();
-  EXPECT_FALSE(had_to_write) << "the converter waited for a writer";
+  if (!had_to_rescue) ::close(writer);
+  EXPECT_FALSE(had_to_rescue) << "the converter waited on a pipe";
   EXPECT_FALSE(fs::exists(in_folder("out.cel")));
 }
 
@@ -635,7 +649,7 @@ TEST(Quantise, PictureOfTheDemosSizeStartsNoThread) {
   };
   const std::size_t before = threads();
   const pictures::RgbImage page = pictures::sample_photos(320, 200).front().image;
-  const pictures::IndexedPicture picture = pictures::quantise(page, {{0, 0, 0}, 255, true});
+  const pictures::IndexedPicture picture = pictures::quantise(page, pictures::PaletteRules{});
   EXPECT_GE(used(picture.pixels).size(), 100u);
   EXPECT_EQ(threads(), before);
 }

@@ -9,11 +9,14 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tools/converter/readers/decoded_photo.h"
 #include "tools/formats/file_bytes.h"
+#include "tools/formats/picture_readers.h"
+#include "tools/converter/readers/photo_limits.h"
 #include "tools/converter/readers/read_photo.h"
 #include "tools/converter/readers/sample_files.h"
 #include "tools/converter/readers/sandbox.h"
@@ -119,6 +122,69 @@ TEST_F(PhotoReaders, EveryFormatShowsItsColours) {
   ASSERT_FALSE(gif.indexed());
   EXPECT_EQ(seen_at(gif, 10, 10).a, 255);
   EXPECT_EQ(seen_at(gif, 50, 40).a, 0);
+}
+
+// The largest picture taken, stored as largely as a format holds it: an
+// uncompressed TIFF of 8192 x 8192 at four channels of 16 bits, 512 MiB of
+// pixels, is read (its top quarter opaque red, the rest see-through over the
+// black background); a byte more than it can need is refused.
+TEST_F(PhotoReaders, TheLargestPictureAtSixteenBitsIsTakenAndNoFileLarger) {
+  constexpr std::uint32_t kSide = 8192, kRowsAStrip = 64, kStrips = kSide / kRowsAStrip;
+  constexpr std::uint32_t kStripBytes = kSide * 8 * kRowsAStrip;
+  Bytes head = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  const auto put = [&head](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) head.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  };
+  const std::uint32_t entries = 11, after_directory = 8 + 2 + entries * 12 + 4;
+  const std::uint32_t bits_at = after_directory, offsets_at = bits_at + 8, counts_at = offsets_at + 4 * kStrips;
+  const std::uint32_t pixels_at = counts_at + 4 * kStrips;
+  put(entries, 2);
+  const struct {
+    std::uint32_t tag, type, count, value;
+  } directory[] = {{256, 4, 1, kSide},     {257, 4, 1, kSide},         {258, 3, 4, bits_at},
+                   {259, 3, 1, 1},         {262, 3, 1, 2},             {273, 4, kStrips, offsets_at},
+                   {277, 3, 1, 4},         {278, 4, 1, kRowsAStrip},   {279, 4, kStrips, counts_at},
+                   {284, 3, 1, 1},         {338, 3, 1, 2}};  // unassociated alpha
+  for (const auto& e : directory) {
+    put(e.tag, 2);
+    put(e.type, 2);
+    put(e.count, 4);
+    put(e.value, 4);
+  }
+  put(0, 4);
+  for (int i = 0; i < 4; ++i) put(16, 2);
+  for (std::uint32_t i = 0; i < kStrips; ++i) put(pixels_at + i * kStripBytes, 4);
+  for (std::uint32_t i = 0; i < kStrips; ++i) put(kStripBytes, 4);
+  const fs::path path = folder / "largest.tif";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    const Bytes red = {0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF};
+    Bytes row;
+    for (std::uint32_t x = 0; x < kSide; ++x) row.insert(row.end(), red.begin(), red.end());
+    for (std::uint32_t y = 0; y < kSide / 4; ++y) {
+      out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
+    }
+  }
+  // The rest, zeros, costs no disk.
+  const std::size_t whole = pixels_at + std::size_t{kStripBytes} * kStrips;
+  ASSERT_LE(whole, readers::kMostFileBytes);
+  fs::resize_file(path, whole);
+  const fs::path cel = folder / "largest.cel";
+  const ToolRun run = run_tool(MODE13_PICTURE_EXE, {path.string(), cel.string()}, scratch.path());
+  ASSERT_EQ(run.status, 0) << run.error_output;
+  const CelContents contents = read_cel(pictures::load_file(cel));
+  ASSERT_EQ(contents.problem, "");
+  const auto shown = [&](int x, int y) {
+    return contents.palette[contents.pixels[static_cast<std::size_t>(y * contents.width + x)]];
+  };
+  EXPECT_EQ(shown(contents.width / 2, 2), (Colour{63, 0, 0}));
+  EXPECT_EQ(shown(contents.width / 2, contents.height - 3), (Colour{0, 0, 0}));
+
+  fs::resize_file(path, readers::kMostFileBytes + 1);
+  const ToolRun larger = run_tool(MODE13_PICTURE_EXE, {path.string(), cel.string(), "--force"}, scratch.path());
+  EXPECT_EQ(larger.status, 1);
+  EXPECT_NE(larger.error_output.find("the file holds more than 513 MiB"), std::string::npos) << larger.error_output;
 }
 
 // Each EXIF orientation shows the stored quarters where a viewer shows
@@ -408,6 +474,62 @@ TEST_F(PhotoReaders, BombsAreRefusedInOneLine) {
   }
 }
 
+// A TIFF's size is read as libtiff reads it, or a header could pass the
+// check with one size and have the child allocate for another: the first
+// of two ImageWidth tags counts, and a signed or a short one is a size too.
+// Each claims 60000 x 60000 (30000 x 30000 as a signed short) over a strip
+// the file does not hold, and is refused by its header, before the child.
+TEST_F(PhotoReaders, TiffSizeIsReadAsLibtiffReadsIt) {
+  struct Entry {
+    unsigned tag, type;
+    std::uint32_t value;
+  };
+  const auto tiff = [](bool little, std::vector<Entry> sides) {
+    Bytes b = little ? Bytes{'I', 'I', 42, 0, 8, 0, 0, 0} : Bytes{'M', 'M', 0, 42, 0, 0, 0, 8};
+    const auto put = [&](std::uint32_t value, int bytes) {
+      for (int i = 0; i < bytes; ++i) {
+        const int shift = 8 * (little ? i : bytes - 1 - i);
+        b.push_back(static_cast<std::uint8_t>(value >> shift));
+      }
+    };
+    for (const Entry& e : {Entry{258, 3, 8}, Entry{259, 3, 1}, Entry{262, 3, 1}, Entry{273, 4, 200},
+                           Entry{278, 4, 60000}, Entry{279, 4, 3600000000u}}) {
+      sides.push_back(e);
+    }
+    put(static_cast<std::uint32_t>(sides.size()), 2);
+    for (const Entry& e : sides) {
+      put(e.tag, 2);
+      put(e.type, 2);
+      put(1, 4);
+      // A value shorter than four bytes sits at the start of the field.
+      const int bytes = e.type == 3 || e.type == 8 ? 2 : 4;
+      put(e.value, bytes);
+      put(0, 4 - bytes);
+    }
+    b.resize(256);
+    return b;
+  };
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* said;
+  } cases[] = {
+      {"first-of-two.tif", tiff(true, {{256, 4, 60000}, {256, 4, 10}, {257, 4, 60000}, {257, 4, 10}}), "60000 x 60000"},
+      {"signed-long.tif", tiff(true, {{256, 9, 60000}, {257, 9, 60000}}), "60000 x 60000"},
+      {"signed-short.tif", tiff(true, {{256, 8, 30000}, {257, 8, 30000}}), "30000 x 30000"},
+      {"big-endian-short.tif", tiff(false, {{256, 3, 60000}, {257, 3, 60000}}), "60000 x 60000"},
+      {"mixed.tif", tiff(false, {{256, 9, 60000}, {257, 3, 60000}, {256, 3, 1}}), "60000 x 60000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run = convert(write(c.name, c.bytes));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.error_output.find(std::string(": the picture is ") + c.said + ", more pixels than"),
+              std::string::npos)
+        << run.error_output;
+  }
+}
+
 // A 56-byte damaged GIF that had SDL2_image free an address it never
 // allocated; and a format we do not read, refused with the list of those
 // we do.
@@ -468,6 +590,67 @@ TEST(ReaderSandbox, EachWayAChildEndsIsOneReason) {
   }
   // And one that works: its output, its input as given.
   EXPECT_EQ(readers::run_limited("/bin/cat", {}, Bytes{'o', 'k'}, 1000, {1 << 30, 5, 5}, "cat"), (Bytes{'o', 'k'}));
+}
+
+// A crash is told apart from a refusal, with what the child said before
+// it: a fuzzer counts it as a finding. A sanitizer build's report is one
+// too, even under the confinement.
+TEST(ReaderSandbox, ACrashIsToldApartWithWhatTheChildSaid) {
+  const readers::ChildLimits limits = readers::reader_limits();
+  try {
+    readers::run_limited("/bin/sh", {"-c", "echo last words >&2; kill -SEGV $$"}, Bytes(10, 'x'), 1000, limits,
+                         "the reader");
+    ADD_FAILURE() << "no crash";
+  } catch (const readers::ChildCrashed& crash) {
+    EXPECT_EQ(crash.report, "last words\n");
+  }
+  // A refusal is no crash.
+  EXPECT_THROW(readers::run_limited("/bin/sh", {"-c", "echo why >&2; exit 3"}, Bytes(10, 'x'), 1000, limits, "r"),
+               readers::PhotoError);
+  try {
+    readers::run_limited("/bin/sh", {"-c", "exit 3"}, Bytes(10, 'x'), 1000, limits, "r");
+  } catch (const readers::ChildCrashed&) {
+    ADD_FAILURE() << "a status taken for a crash";
+  } catch (const readers::PhotoError&) {
+  }
+#ifdef MODE13_SANITIZED
+  try {
+    readers::run_limited(CONFINED_PROBE_EXE, {"overflow"}, Bytes(10, 'x'), 1000, limits, "the reader");
+    ADD_FAILURE() << "no report";
+  } catch (const readers::ChildCrashed& crash) {
+    EXPECT_NE(crash.report.find("heap-buffer-overflow"), std::string::npos) << crash.report;
+    EXPECT_NE(std::string(crash.what()).find("a sanitizer's report"), std::string::npos) << crash.what();
+  }
+#endif
+}
+
+// A reader taken over by its file can reach nothing beyond it: confined,
+// a try at a file, a socket, a process or a signal ends it at once, named
+// in one line; what decoding needs (its input, its output) still works.
+TEST(ReaderSandbox, AConfinedReaderThatReachesOutIsStoppedAndNamed) {
+  TempFolder folder;
+  const std::string made = (folder / "made").string();
+  const readers::ChildLimits limits = readers::reader_limits();
+  const auto run = [&](std::vector<std::string> arguments) {
+    return readers::run_limited(CONFINED_PROBE_EXE, arguments, Bytes{'o', 'k'}, 1000, limits, "the TIFF reader");
+  };
+  EXPECT_EQ(run({"echo"}), (Bytes{'o', 'k'}));
+  std::vector<std::vector<std::string>> reaching = {{"create", made}, {"socket"}, {"fork"}, {"exec"}, {"signal"}};
+#ifndef MODE13_SANITIZED
+  // A sanitizer build lets its runtime read files (its own maps).
+  reaching.push_back({"open", "/etc/passwd"});
+#endif
+  for (const std::vector<std::string>& arguments : reaching) {
+    SCOPED_TRACE(arguments[0]);
+    try {
+      run(arguments);
+      ADD_FAILURE() << "not stopped";
+    } catch (const readers::PhotoError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "the TIFF reader tried to reach beyond its file (a file, a socket or a process) and was stopped");
+    }
+  }
+  EXPECT_FALSE(fs::exists(made));
 }
 
 }  // namespace

@@ -483,6 +483,54 @@ test('a photo goes with the user to the other program, converted for it, until "
   await page.close();
 });
 
+// What mode13-picture makes of the photo for the program with `flags`.
+function nativeWith(program, photo, flags) {
+  const folder = fs.mkdtempSync(path.join(scratch, program + '-options-'));
+  const made = path.join(folder, PICTURE[program]);
+  execFileSync(path.join(buildFolder, 'bin', 'mode13-picture'), [photo, made, ...flags]);
+  return fs.readFileSync(made);
+}
+
+// Resolves once the page's picture for the program is `bytes`.
+function awaitPictureOf(page, program, bytes) {
+  return page.waitForFunction(async (p, want) => {
+    const pic = await pictures[p];
+    return pic && pic.bytes.length === want.length && pic.bytes.every((b, i) => b === want[i]);
+  }, {timeout: 60000, polling: 100}, program, Array.from(bytes));
+}
+
+// Each option of the panel beside "your picture" is mode13-picture's own:
+// as one changes, the photo is converted again into the very file the
+// native tool makes with that option, the program runs on it, and so does
+// the other program, converted for it with the same options.
+test("the photo's options convert it again into the very file mode13-picture makes with them", async () => {
+  const photo = samplePhoto('landscape', 400, 300);
+  const page = await openPage(session, '?program=torvex&frames=10&fps=0');
+  await statusMatching(page, ENDED);
+  await giveFile(page, 'chosen', 'photo.png', fs.readFileSync(photo));
+  await awaitRunOn(page, 'photo.png');
+  const steps = [
+    ['#photo-dither', '2', ['--dither', 'ordered']],
+    ['#photo-shape', '1', ['--dither', 'ordered', '--fill']],
+    ['#photo-colours', '16', ['--dither', 'ordered', '--fill', '--colours', '16']],
+    ['#photo-amount', '0.5', ['--dither', 'ordered', '--fill', '--colours', '16', '--dither-amount', '0.5']],
+    ['#photo-scaling', '2', ['--dither', 'ordered', '--fill', '--colours', '16', '--dither-amount', '0.5', '--nearest']],
+    ['#photo-dither', '0', ['--dither', 'none', '--fill', '--colours', '16', '--nearest']],
+  ];
+  for (const [control, value, flags] of steps) {
+    await page.$eval(control, (element, v) => {
+      element.value = v;
+      element.dispatchEvent(new Event('change'));
+    }, value);
+    await awaitPictureOf(page, 'torvex', nativeWith('torvex', photo, flags));
+    await page.waitForFunction(() => window.lastRun && window.lastRun.status === 0, {timeout: 60000});
+  }
+  await page.click('#program-rotate');
+  await awaitPictureOf(page, 'rotate', nativeWith('rotate', photo, steps[steps.length - 1][2]));
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
 test('offline with no converter fetched or kept, a photo fails at once by its name; online again the next converts', async () => {
   const photo = fs.readFileSync(samplePhoto('landscape', 160, 120));
   const page = await session.browser.newPage();

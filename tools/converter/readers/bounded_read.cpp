@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "tools/converter/readers/decoded_photo.h"
 #include "tools/converter/readers/photo_limits.h"
@@ -39,18 +40,37 @@ std::vector<std::uint8_t> read_bounded(int fd, std::size_t most) {
   }
 }
 
+namespace {
+
+// What a file that is none of a picture's is, for the message.
+const char* kind_of(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "something else";
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> read_bounded(const std::filesystem::path& path, std::size_t most) {
   // Opened without waiting: a named pipe that no one writes to would
-  // otherwise hold the open for ever. Reads wait again, as for any file.
+  // otherwise hold the open for ever.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw PhotoError(std::strerror(errno));
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
-    const int error = errno;
-    ::close(fd);
-    throw PhotoError(std::strerror(error));
-  }
   try {
+    // Only a regular file is read. A picture is needed whole before any of
+    // it is decoded, and a pipe or a device has no size to say when that
+    // is: a writer that keeps a pipe open and silent would hold the
+    // converter for ever, and a time limit would cut a slow one short at
+    // a moment of its own choosing. Refused at once, it can be saved to a
+    // file first.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw PhotoError(std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) throw PhotoError(std::strerror(EISDIR));
+    if (!S_ISREG(info.st_mode)) {
+      throw PhotoError(std::string("not a regular file but ") + kind_of(info.st_mode) +
+                       "; save the picture to a file first");
+    }
     std::vector<std::uint8_t> bytes = read_bounded(fd, most);
     ::close(fd);
     if (bytes.empty()) throw PhotoError(kEmptyFile);

@@ -11,7 +11,8 @@ namespace readers {
 
 // Throws PhotoError with the system's reason, or when the file holds more
 // than `most` bytes (it reads one byte past to know); a file by its path
-// also when it is empty, which no picture is.
+// also when it is empty, which no picture is, or is no regular file (a
+// pipe, a device), which is refused at once, before any read.
 std::vector<std::uint8_t> read_bounded(const std::filesystem::path& path, std::size_t most);
 std::vector<std::uint8_t> read_bounded(int fd, std::size_t most);
 

@@ -11,6 +11,8 @@
 
 #include "tools/converter/readers/decoded_photo.h"
 
+struct SDL_RWops;  // SDL2's stream, for SdlInput
+
 namespace readers {
 
 using FileBytes = std::span<const std::uint8_t>;
@@ -20,9 +22,27 @@ DecodedPhoto read_jpeg(FileBytes file);  // libjpeg, CMYK and YCCK too
 DecodedPhoto read_gif(FileBytes file);   // giflib, the first frame
 DecodedPhoto read_webp(FileBytes file);  // libwebp, the first frame of an animation
 
-// The readers run in the child process (see sandbox.h).
-DecodedPhoto read_heif(FileBytes file);                            // libheif: HEIC and AVIF
-DecodedPhoto read_with_sdl(FileBytes file, const std::string& type);  // SDL2_image: BMP, TGA, TIFF
+// The readers run in the child process (see sandbox.h), which readies
+// them before it is confined: after that, not even a library can open a
+// file.
+// libheif: HEIC and AVIF.
+void ready_heif();
+DecodedPhoto read_heif(FileBytes file);
+// SDL2_image: BMP, TGA, TIFF, true-colour PCX, read through the file's
+// descriptor, from its start.
+class SdlInput {
+ public:
+  explicit SdlInput(int fd);  // throws PhotoError
+  ~SdlInput();
+  SdlInput(const SdlInput&) = delete;
+  SdlInput& operator=(const SdlInput&) = delete;
+  // Handed over once: the reader closes it.
+  SDL_RWops* take();
+
+ private:
+  SDL_RWops* stream_ = nullptr;
+};
+DecodedPhoto read_with_sdl(SdlInput& input, const std::string& type);
 
 // Width and height from a BMP, TGA or TIFF header, checked before the file
 // goes to SDL2_image; throws PhotoError for a header too short to hold them

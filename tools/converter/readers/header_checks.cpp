@@ -2,6 +2,8 @@
 // would allocate for them whatever they claim.
 #include "tools/converter/readers/format_readers.h"
 
+#include <optional>
+
 namespace readers {
 
 namespace {
@@ -68,15 +70,29 @@ void check_tiff_header(FileBytes file) {
   const std::size_t directory = u32(4);
   if (directory > file.size() - 2) return;
   const std::size_t entries = u16(directory);
-  std::int64_t width = -1, height = -1;
+  // As libtiff reads them: the first ImageWidth (256) and ImageLength (257)
+  // of the first directory, of any whole-number type, its one value in the
+  // entry itself; a later entry of the same tag is passed over. One that
+  // libtiff would not take either is refused here.
+  std::optional<std::int64_t> width, height;
   for (std::size_t i = 0; i < entries && directory + 2 + (i + 1) * 12 <= file.size(); ++i) {
     const std::size_t at = directory + 2 + i * 12;
     const std::uint32_t tag = u16(at), type = u16(at + 2);
-    if ((tag != 256 && tag != 257) || (type != 3 && type != 4)) continue;
-    const std::int64_t value = type == 3 ? u16(at + 8) : u32(at + 8);
-    (tag == 256 ? width : height) = value;
+    if (tag != 256 && tag != 257) continue;
+    std::optional<std::int64_t>& side = tag == 256 ? width : height;
+    if (side) continue;
+    if (u32(at + 4) != 1) throw PhotoError("the picture's size in its header is not one number");
+    switch (type) {
+      case 1: side = file[at + 8]; break;                             // BYTE
+      case 6: side = static_cast<std::int8_t>(file[at + 8]); break;   // SBYTE
+      case 3: side = u16(at + 8); break;                              // SHORT
+      case 8: side = static_cast<std::int16_t>(u16(at + 8)); break;   // SSHORT
+      case 4: side = u32(at + 8); break;                              // LONG
+      case 9: side = static_cast<std::int32_t>(u32(at + 8)); break;   // SLONG
+      default: throw PhotoError("the picture's size in its header is not a whole number");
+    }
   }
-  if (width >= 0 && height >= 0) check_size(width, height);
+  if (width && height) check_size(*width, *height);
 }
 
 void check_tga_header(FileBytes file) {

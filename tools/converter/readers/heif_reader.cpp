@@ -39,6 +39,12 @@ void check(const heif_error& error, const char* what) {
 
 }  // namespace
 
+void ready_heif() {
+  // Whatever libheif sets up once (its decoders, any plugin it loads) is
+  // set up now, while files may still be opened.
+  check(heif_init(nullptr), "cannot start libheif");
+}
+
 DecodedPhoto read_heif(FileBytes file) {
   Context context;
   if (context.context == nullptr) throw std::bad_alloc();

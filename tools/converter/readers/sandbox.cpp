@@ -36,6 +36,12 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
+// The status a sanitizer ends the child with when it reports, apart from
+// the child's own failures.
+constexpr int kSanitizerStatus = 86;
+// How much of a child's standard error is kept for a crash's report.
+constexpr std::size_t kMostReport = 64 * 1024;
+
 constexpr char kMark[4] = {'M', '1', '3', 'D'};
 enum Kind : std::uint32_t { kFailed = 0, kRgba = 1, kIndexed = 2 };
 constexpr std::size_t kHeaderBytes = 20;
@@ -85,6 +91,18 @@ std::vector<std::string> child_environment() {
     // can be set; its allocator's own limits stand in. Ours come last and win.
     if (asan.empty()) asan = "ASAN_OPTIONS=";
     asan += ":detect_leaks=0:allocator_may_return_null=1:max_allocation_size_mb=1024:hard_rss_limit_mb=1536";
+    // A report ends the child with a status of its own. Clang's runtime
+    // would start a symbolizer, a process the confinement refuses: its
+    // report gives the modules and offsets instead.
+    const std::string status = ":exitcode=" + std::to_string(kSanitizerStatus);
+    asan += status;
+#ifdef __clang__
+    asan += ":symbolize=0";
+#endif
+    std::string ubsan = "UBSAN_OPTIONS=";
+    if (const char* theirs = std::getenv("UBSAN_OPTIONS")) ubsan += theirs;
+    std::erase_if(environment, [](const std::string& e) { return e.rfind("UBSAN_OPTIONS=", 0) == 0; });
+    environment.push_back(ubsan + status + ":print_stacktrace=1");
   }
   if (!asan.empty()) environment.push_back(asan);
   return environment;
@@ -167,7 +185,9 @@ std::vector<std::uint8_t> run_limited(const std::string& program, const std::vec
   if (::pipe2(pipe_ends, O_CLOEXEC) != 0) system_failure("pipe");
   Fd from_child{pipe_ends[0]};
   Fd to_parent{pipe_ends[1]};
-  Fd null{::open("/dev/null", O_WRONLY | O_CLOEXEC)};
+  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) system_failure("pipe");
+  Fd errors_from_child{pipe_ends[0]};
+  Fd errors_to_parent{pipe_ends[1]};
   // Everything the child needs is made before the fork: after it, only
   // calls that are safe in a copy of a process may run.
   std::vector<std::string> words = {program};
@@ -192,7 +212,7 @@ std::vector<std::uint8_t> run_limited(const std::string& program, const std::vec
     if (::getppid() != parent) ::_exit(127);
     ::dup2(in.fd, 0);
     ::dup2(to_parent.fd, 1);
-    if (null.fd >= 0) ::dup2(null.fd, 2);
+    ::dup2(errors_to_parent.fd, 2);
     const rlimit no_core = {0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);
     if (memory > 0) {
@@ -208,23 +228,39 @@ std::vector<std::uint8_t> run_limited(const std::string& program, const std::vec
   }
   ::close(to_parent.fd);
   to_parent.fd = -1;
+  ::close(errors_to_parent.fd);
+  errors_to_parent.fd = -1;
 
   // Read until the child closes its output, the output passes its bound,
-  // or the time is up.
+  // or the time is up; what it says on its standard error meanwhile is kept
+  // up to a bound, and the rest let go, so that it never waits on a full pipe.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.wall_seconds > 0 ? limits.wall_seconds : 3600);
   std::vector<std::uint8_t> output;
+  std::string said;
   bool too_much = false;
   std::uint8_t chunk[65536];
+  const auto take_errors = [&]() {
+    const ssize_t n = ::read(errors_from_child.fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) return;
+    if (n <= 0) {
+      ::close(errors_from_child.fd);
+      errors_from_child.fd = -1;
+      return;
+    }
+    said.append(reinterpret_cast<const char*>(chunk), std::min(static_cast<std::size_t>(n), kMostReport - said.size()));
+  };
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       child.timed_out = true;
       break;
     }
-    pollfd wait_for = {from_child.fd, POLLIN, 0};
-    const int ready = ::poll(&wait_for, 1, static_cast<int>(left.count()));
+    pollfd wait_for[2] = {{from_child.fd, POLLIN, 0}, {errors_from_child.fd, POLLIN, 0}};
+    const int ready = ::poll(wait_for, errors_from_child.fd >= 0 ? 2 : 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) continue;
+    if (errors_from_child.fd >= 0 && wait_for[1].revents != 0) take_errors();
+    if (wait_for[0].revents == 0) continue;
     const ssize_t n = ::read(from_child.fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -246,13 +282,24 @@ std::vector<std::uint8_t> run_limited(const std::string& program, const std::vec
     siginfo_t info{};
     return ::waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
   };
+  // Its last words (a report) come as it ends, and are all there once it
+  // has: what is left in the pipe then is taken without waiting for more.
+  const auto errors_waiting = [&](int milliseconds) {
+    pollfd wait_for = {errors_from_child.fd, POLLIN, 0};
+    return errors_from_child.fd >= 0 && ::poll(&wait_for, 1, milliseconds) > 0;
+  };
   while (!child.timed_out && !too_much && still_running()) {
     if (std::chrono::steady_clock::now() >= deadline) {
       child.timed_out = true;
       break;
     }
-    ::usleep(2000);
+    if (errors_from_child.fd < 0) {
+      ::usleep(2000);
+    } else if (errors_waiting(2)) {
+      take_errors();
+    }
   }
+  for (int chunks = 0; chunks < 64 && errors_waiting(0); ++chunks) take_errors();
   if (child.timed_out || too_much) ::kill(child.pid, SIGKILL);
   const int status = child.wait();
   if (child.timed_out) {
@@ -265,7 +312,14 @@ std::vector<std::uint8_t> run_limited(const std::string& program, const std::vec
                        " s of processor time and was stopped");
     }
     if (WTERMSIG(status) == SIGKILL) throw PhotoError(who + " was killed (out of processor time or memory)");
-    throw PhotoError(who + " crashed on it (signal " + signal_name(WTERMSIG(status)) + ")");
+    // The kernel's answer to a call the child's confinement does not allow.
+    if (WTERMSIG(status) == SIGSYS) {
+      throw ChildCrashed(who + " tried to reach beyond its file (a file, a socket or a process) and was stopped", said);
+    }
+    throw ChildCrashed(who + " crashed on it (signal " + signal_name(WTERMSIG(status)) + ")", said);
+  }
+  if (kSanitized && WIFEXITED(status) && WEXITSTATUS(status) == kSanitizerStatus) {
+    throw ChildCrashed(who + " crashed on it (a sanitizer's report)", said);
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127) throw PhotoError("cannot run " + who + ", " + program);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {

@@ -1,13 +1,15 @@
 // Readers we cannot harden (SDL2_image's BMP, TGA and TIFF; libheif's
 // codecs) run in a child process, mode13-picture-decode, with limits on
-// its address space, processor time and wall-clock time, so that a crash,
-// a runaway allocation or an endless loop in them becomes one line.
+// its address space, processor time and wall-clock time, and confined to
+// its own file (confine.h), so that a crash, a runaway allocation, an
+// endless loop or a take-over by the file in them becomes one line.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/converter/readers/decoded_photo.h"
@@ -23,11 +25,21 @@ struct ChildLimits {
 // The limits the converter's readers run under in this build.
 ChildLimits reader_limits();
 
-// Runs `program` with `arguments`, `input` as its standard input, its
-// standard error dropped, and gives back its standard output, at most
-// `most_output` bytes. Throws PhotoError saying how it ended unless it
-// exited with status 0: crashed (and by what signal), out of time, or a
-// status of its own, naming it `who` ("the TGA reader").
+// A child that crashed (a signal other than its limits', a confinement
+// breach) or, in a sanitizer build, ended with a sanitizer's report: to the
+// converter a refusal like any other, to a fuzzer a finding. `report` is
+// the start of what the child wrote to its standard error.
+struct ChildCrashed : PhotoError {
+  ChildCrashed(const std::string& message, std::string what_it_said)
+      : PhotoError(message), report(std::move(what_it_said)) {}
+  std::string report;
+};
+
+// Runs `program` with `arguments`, `input` as its standard input, and gives
+// back its standard output, at most `most_output` bytes; its standard error
+// is kept only for a crash. Throws PhotoError saying how it ended unless it
+// exited with status 0: crashed (ChildCrashed, by what signal), out of
+// time, or a status of its own, naming it `who` ("the TIFF reader").
 std::vector<std::uint8_t> run_limited(const std::string& program, const std::vector<std::string>& arguments,
                                       std::vector<std::uint8_t> input, std::size_t most_output,
                                       const ChildLimits& limits, const std::string& who);

@@ -3,8 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "tools/converter/readers/format_readers.h"
 
@@ -42,9 +45,25 @@ bool take_indices(SDL_Surface* surface, DecodedPhoto& photo) {
 
 }  // namespace
 
-DecodedPhoto read_with_sdl(FileBytes file, const std::string& type) {
-  if (file.size() > static_cast<std::size_t>(INT32_MAX)) throw PhotoError("the file is too large");
-  Surface loaded(IMG_LoadTyped_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1, type.c_str()));
+SdlInput::SdlInput(int fd) {
+  // A stream of the C library's over the descriptor: reads and seeks only.
+  std::FILE* file = ::fdopen(::dup(fd), "rb");
+  if (file == nullptr) throw PhotoError(std::string("cannot read the reader's input: ") + std::strerror(errno));
+  stream_ = SDL_RWFromFP(file, SDL_TRUE);
+  if (stream_ == nullptr) {
+    std::fclose(file);
+    throw PhotoError(std::string("cannot read the reader's input (") + SDL_GetError() + ")");
+  }
+}
+
+SdlInput::~SdlInput() {
+  if (stream_ != nullptr) SDL_RWclose(stream_);
+}
+
+SDL_RWops* SdlInput::take() { return std::exchange(stream_, nullptr); }
+
+DecodedPhoto read_with_sdl(SdlInput& input, const std::string& type) {
+  Surface loaded(IMG_LoadTyped_RW(input.take(), 1, type.c_str()));
   if (!loaded) {
     const std::string reason = IMG_GetError();
     throw PhotoError(reason.empty() ? "not a readable picture" : "not a readable picture (" + reason + ")");
