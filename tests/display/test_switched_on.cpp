@@ -119,6 +119,19 @@ TEST_F(SwitchedOn, ALoopEndsWhereThePictureWouldStartAgain) {
   EXPECT_EQ(last->at(0, 0), 0);
 }
 
+TEST_F(SwitchedOn, AFramesFolderAtACaptureSizeHoldsEachFrameBlownUp) {
+  const ProgramRun run = run_program(
+      PROBE_EXE, folder(),
+      {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", record()}, {"VGA_CAPTURE_SIZE", "square"}, {"VGA_FRAMES", "3"}});
+  EXPECT_EQ(run.exit_status, 0) << run.error_output;
+  EXPECT_EQ(recorded(), 3);
+  const auto last = read_indexed_png(frame(3));
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->width, 1600);
+  EXPECT_EQ(last->height, 1000);
+  EXPECT_TRUE(std::all_of(last->pixels.begin(), last->pixels.end(), [](std::uint8_t p) { return p == 3; }));
+}
+
 // Every file format VGA_RECORD takes, through the probe's run: each frame
 // there, at the size asked for; and a name of no format is refused, named.
 TEST_F(SwitchedOn, ARecordingIsInTheFormatItsNameSaysAndAnUnknownOneIsRefused) {
