@@ -756,4 +756,13 @@ if ('serviceWorker' in navigator) {
 }
 
 const query = readQuery();
+// The size of screenshots and captures: the query's, then the user's
+// choice, from the next run on and for a screenshot after a run (a module
+// is not called into while its program runs: it waits inside its turns).
+const captureSize = document.getElementById('capture-size');
+captureSize.value = settings.VGA_CAPTURE_SIZE || 'raw';
+captureSize.addEventListener('change', () => {
+  settings.VGA_CAPTURE_SIZE = captureSize.value;
+  if (!running && shownModule) shownModule.ccall('page_capture_size', 'string', ['string'], [captureSize.value]);
+});
 start(query.program, query.problems);

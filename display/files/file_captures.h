@@ -96,6 +96,9 @@ class FileCaptures : public Captures {
   void poll() override {
     if (!saves_.empty()) collect_saves(false);
   }
+  // The size of the screenshots and captures from now on (one running
+  // keeps its own).
+  void set_scale(Scale scale) { form_.scale = scale; }
   // The frames kept now, oldest first.
   const CompressedFrames& kept() const { return recent_; }
 

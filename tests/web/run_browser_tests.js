@@ -823,6 +823,28 @@ for (const [what, end, afterwards] of CAPTURE_ENDINGS) {
   });
 }
 
+// The size chosen on the page is that of a screenshot after the run, and of
+// the next run's screenshots and captures.
+test('the capture size chosen makes the next screenshots 1600 x 1200 and 1600 x 1000', async () => {
+  const page = await openPage(session, '?program=rotate&frames=40&fps=0');
+  await statusMatching(page, ENDED);
+  await noteDownloads(page);
+  await page.select('#capture-size', '4:3');
+  await page.click('#screenshot');
+  const first = await nextDownload(page, 1);
+  await page.select('#capture-size', 'square');
+  await page.click('#again');
+  await page.waitForFunction(() => window.frameCount < 40);
+  await statusMatching(page, ENDED);
+  await page.click('#screenshot');  // the next run's own size
+  const next = await nextDownload(page, 2);
+  const size = bytes => [Buffer.from(bytes).readUInt32BE(16), Buffer.from(bytes).readUInt32BE(20)];
+  assert.deepStrictEqual(size(first.bytes), [1600, 1200]);
+  assert.deepStrictEqual(size(next.bytes), [1600, 1000]);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
 // The replay button writes the last seconds kept as a GIF: with one second
 // kept, the native recorder's frames of the last 70 shown.
 test('the replay button offers the last second as the native recorder\'s GIF of those frames', async () => {
