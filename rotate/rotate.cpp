@@ -330,6 +330,9 @@ int Rotate_Main() {
   }
   SETRGBBLOCK(0, 256, RGB);
   Make_Sine_Cosine_Table();
+  // The PC may run the program again from the start (to step back a
+  // frame): what the run before held is given back first.
+  delete[] Scr;
   Scr = new (std::nothrow) BYTE[Frame_Bytes];
   if (Scr == nullptr) {
     pc::int10(0x0003);

@@ -1,6 +1,7 @@
 // The page around the two programs: which one runs, on which picture, with
 // which settings; the keyboard and the keys on screen, the PC's own commands
-// (pause, screenshot, GIF capture), the sharp 4:3 view, fullscreen and the
+// (pause, screenshot, GIF capture; step, back and the speeds in study.js),
+// the sharp 4:3 view (its other looks in study.js), fullscreen and the
 // exit status; offline, through its service worker.
 'use strict';
 
@@ -16,8 +17,8 @@ const PROGRAMS = {
                   Q: [SHIFT, {code: 'KeyQ', text: 81, layout: 113, modifiers: 8}]}},
 };
 // Query parameters and the machine's settings they stand for.
-const SETTINGS = {frames: 'VGA_FRAMES', keys: 'VGA_KEYS', fps: 'VGA_FPS', aspect: 'VGA_ASPECT',
-                  capture_size: 'VGA_CAPTURE_SIZE', replay_seconds: 'VGA_REPLAY_SECONDS'};
+const SETTINGS = {frames: 'VGA_FRAMES', keys: 'VGA_KEYS', fps: 'VGA_FPS', aspect: 'VGA_ASPECT', speed: 'VGA_SPEED',
+                  look: 'VGA_LOOK', capture_size: 'VGA_CAPTURE_SIZE', replay_seconds: 'VGA_REPLAY_SECONDS'};
 
 const frame = document.getElementById('frame');
 const view = document.getElementById('view');
@@ -202,6 +203,7 @@ function showState() {
   pauseButton.setAttribute('aria-pressed', String(state.paused));
   captureButton.setAttribute('aria-pressed', String(state.capturing));
   pauseButton.disabled = captureButton.disabled = replayButton.disabled = !running;
+  studyState(running ? machineState : null);
   // The program's keys on screen are for a program that runs.
   keyBar.classList.toggle('idle', !running);
   // Said again, the same note would be read out again.
@@ -328,6 +330,7 @@ async function start(program, queryProblems = []) {
   takenNames(module);
   const run = {program, module};
   running = run;
+  studyStart();
   setStatus([`${program} is running on `, {name: pic.name, after: ':'}], false, PROGRAMS[program].ends);
   let status;
   try {
@@ -362,11 +365,13 @@ async function start(program, queryProblems = []) {
 let viewPending = false;
 function frameDrawn(number) {
   if (number > 0) window.frameCount = number;
+  studyFrame(number);
   if (viewPending) return;
   viewPending = true;
   requestAnimationFrame(() => {
     viewPending = false;
     drawView();
+    showFrameStatus();
     if (window.frameCount && window.firstFrameMs === undefined) window.firstFrameMs = performance.now();
   });
 }
@@ -395,7 +400,7 @@ function drawView() {
   const height = Math.max(1, inward(area.bottom, Math.floor) - top);
   // The box and the whole-number prescale, as the window lays them out.
   const [x, y, boxWidth, boxHeight, kx, ky, across, down] =
-      [0, 1, 2, 3, 4, 5, 6, 7].map(figure => layoutModule._view_layout(width, height, figure));
+      [0, 1, 2, 3, 4, 5, 6, 7].map(figure => layoutModule._view_layout(width, height, figure, studyLookNumber()));
   // The picture's shape (4:3, or 16:10 with square pixels), for the layouts
   // that size the area to it (page.css).
   const shape = `${across} / ${down}`;
@@ -409,6 +414,7 @@ function drawView() {
   for (const [side, value] of Object.entries(place)) {
     if (view.style[side] !== value + 'px') view.style[side] = value + 'px';
   }
+  studyPlaced(place, kx, ky);
   const out = view.getContext('2d');
   out.imageSmoothingEnabled = false;
   out.drawImage(frame, 0, 0, view.width, view.height);
@@ -452,7 +458,7 @@ if (FULLSCREEN) {
   screenBox.addEventListener('pointermove', pointerMoved);
 }
 
-const PC_KEYS = ['fullscreen', 'pause', 'screenshot', 'capture', 'replay'];  // display/core/pc_keys.h's order
+const PC_KEYS = ['fullscreen', 'pause', 'screenshot', 'capture', 'slower', 'faster', 'look', 'replay'];  // display/core/pc_keys.h's order
 const modifiersOf = event => (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
                              (event.getModifierState('NumLock') ? 4 : 0) | (event.shiftKey ? 8 : 0);
 

@@ -5,7 +5,7 @@ namespace pc {
 extern "C" {
 // From canvas_library.js.
 void canvas_draw(const std::uint8_t* rgba, long number);
-void canvas_state(int paused, int capturing);
+void canvas_state(int paused, int capturing, long paused_at, int speed_step, const char* look);
 void canvas_note(const char* line);
 }
 
@@ -55,7 +55,7 @@ void CanvasOutput::enter_graphics(const Frame& cleared) {
 void CanvasOutput::show(const Frame& frame) { draw(frame); }
 
 void CanvasOutput::state_changed(const MachineState& state) {
-  canvas_state(state.paused, state.capturing);
+  canvas_state(state.paused, state.capturing, state.paused_at, state.speed_step, look_name(state.look));
   // The page times the note itself, as it does those after a run.
   if (state.note != note_ && !state.note.empty()) canvas_note(state.note.c_str());
   note_ = state.note;

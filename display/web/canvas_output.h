@@ -1,6 +1,6 @@
 // The emulated PC's screen in a web page, as one of its outputs: frames go
-// to the page's 320 x 200 canvas, the PC's state (paused, capturing) to the
-// page's controls, and each new note to its status line, which keeps it a
+// to the page's 320 x 200 canvas, the PC's state (paused and at which frame,
+// capturing, the speed and the look) to the page's controls, and each new note to its status line, which keeps it a
 // few seconds. Built only with Emscripten.
 #pragma once
 
@@ -29,6 +29,7 @@ class CanvasOutput : public Output {
   // and save.
   void enter_text() override { graphics_ = false; }
   void show(const Frame& frame) override;
+  void show_again(const Frame& frame) override { draw(frame); }
   void state_changed(const MachineState& state) override;
 
   // True while mode 13h is on the canvas, and keys go to the program.

@@ -98,6 +98,25 @@ TEST(Settings, AspectIsTheScreensUnlessSquarePixelsAreAskedFor) {
   }
 }
 
+TEST(Settings, SpeedAndLookAreTakenByTheirWords) {
+  const std::pair<const char*, int> speeds[] = {{"1/8", -3}, {"1/4", -2}, {"0.25", -2}, {"1/2", -1}, {"1", 0},
+                                                {"1.0", 0},  {"2", 1},    {"4", 2},     {"8", 3}};
+  for (auto [value, step] : speeds) {
+    Settings s;
+    std::string error;
+    ASSERT_TRUE(read({{"VGA_SPEED", value}}, s, error)) << error;
+    EXPECT_EQ(s.speed_step, step) << value;
+  }
+  const std::pair<const char*, pc::Look> looks[] = {
+      {"", pc::Look::sharp}, {"sharp", pc::Look::sharp}, {"pixel", pc::Look::pixel}, {"crt", pc::Look::crt}};
+  for (auto [value, look] : looks) {
+    Settings s;
+    std::string error;
+    ASSERT_TRUE(read({{"VGA_LOOK", value}}, s, error)) << error;
+    EXPECT_EQ(s.look, look) << value;
+  }
+}
+
 TEST(Settings, ARecordingsFormatIsItsExtensionInAnyCaseAndAFolderHasNone) {
   using F = pc::CaptureFormat;
   const std::pair<const char*, std::optional<F>> cases[] = {
@@ -182,6 +201,8 @@ TEST(Settings, MalformedValueNamesTheSetting) {
       {"VGA_CAPTURE_SIZE", "big"}, {"VGA_CAPTURE_SIZE", "5x6"}, {"VGA_CAPTURE_FORMAT", "png"},
       {"VGA_CAPTURE_FORMAT", "GIF"}, {"VGA_REPLAY_SECONDS", "-1"}, {"VGA_REPLAY_SECONDS", "601"},
       {"VGA_REPLAY_SECONDS", "ten"},
+      {"VGA_SPEED", "3"},      {"VGA_SPEED", "16"},  {"VGA_SPEED", "1/3"}, {"VGA_SPEED", "0"},
+      {"VGA_SPEED", "-2"},     {"VGA_SPEED", "2x"},  {"VGA_LOOK", "CRT"},  {"VGA_LOOK", "smooth"},
   };
   for (auto [name, value] : cases) {
     Settings s;

@@ -387,10 +387,10 @@ test('fullscreen with a mouse and keyboard gives the whole screen to the picture
 const MALFORMED_QUERIES = [
   ['?program=torvx', 'nothing was started: "torvx" is not a program: rotate or torvex', ['program']],
   ['?program=torvex&frames=0', 'torvex was not started: its setting frames is malformed', ['frames']],
-  ['?fps=fast&speed=2', 'rotate was not started: its setting fps is malformed, and speed is not one of its settings', ['fps', 'speed']],
-  ['?program=spinner&frames=0&fps=fast&keys=1:hold:esc&speed=2&constructor=1',
-   'nothing was started: "spinner" is not a program: rotate or torvex; speed, constructor, frames, keys and fps are wrong too',
-   ['constructor', 'fps', 'frames', 'keys', 'program', 'speed']],
+  ['?fps=fast&tempo=2', 'rotate was not started: its setting fps is malformed, and tempo is not one of its settings', ['fps', 'tempo']],
+  ['?program=spinner&frames=0&fps=fast&keys=1:hold:esc&tempo=2&constructor=1',
+   'nothing was started: "spinner" is not a program: rotate or torvex; tempo, constructor, frames, keys and fps are wrong too',
+   ['constructor', 'fps', 'frames', 'keys', 'program', 'tempo']],
 ];
 for (const [query, status, parameters] of MALFORMED_QUERIES) {
   test(`${query}: each malformed value is named, and nothing starts`, async () => {
