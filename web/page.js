@@ -677,7 +677,9 @@ function deliver(program, parts, name, type) {
   shareButton.disabled = !shareable;
   shareButton.title = shareable ? `share ${name}` : '';
   if (type === 'image/png') copyable = {program, file};
-  copyButton.disabled = !(CLIPBOARD && copyable);
+  // Shown once there is a screenshot to copy: a phone's side panel has no
+  // room to spare for a button that cannot be used yet.
+  copyButton.hidden = copyButton.disabled = !(CLIPBOARD && copyable);
   copyButton.title = copyable ? `copy ${copyable.file.name}` : '';
 }
 
@@ -712,7 +714,6 @@ shareButton.addEventListener('click', () => {
 
 // The Clipboard API takes a PNG where the browser allows it (a secure page:
 // localhost or https), to paste where people talk.
-copyButton.hidden = !CLIPBOARD;
 copyButton.addEventListener('click', () => {
   if (!copyable) return;
   const {program, file} = copyable;
