@@ -35,8 +35,8 @@ const shareButton = document.getElementById('share');
 const keyBar = document.getElementById('keys');
 const showKeysButton = document.getElementById('show-keys');
 
-const factories = {};   // program -> promise of its module factory
-const compiled = {};    // program -> promise of its compiled WebAssembly module
+const factories = {};   // module -> promise of its factory
+const compiled = {};    // module -> promise of its compiled WebAssembly
 const pictures = {};    // program -> promise of {name, bytes, from}: 'ours', 'photo' or 'file' (the user's own CEL or PCX)
 const ours = {};        // program -> the bytes of our picture, once fetched
 let photo = null;       // the user's photo (a File), converted for whichever program runs, until ours is chosen again
@@ -60,24 +60,30 @@ function remember(table, key, promise) {
   return kept;
 }
 
-// The program's script and its compiled WebAssembly, each fetched once.
-function loadProgram(program) {
-  if (!factories[program]) {
-    remember(factories, program, new Promise((resolve, reject) => {
+// The module holding both programs on one PC (both_programs.cpp): its
+// script and its compiled WebAssembly, each fetched once; each start makes
+// a fresh instance of it, told which program to run.
+const MODULE = 'mode13';
+function loadProgram() {
+  if (!factories[MODULE]) {
+    remember(factories, MODULE, new Promise((resolve, reject) => {
       const script = document.createElement('script');
-      script.src = program + '.js';
-      script.onload = () => resolve(window['start_' + program]);
-      script.onerror = () => reject(new Error('cannot load ' + script.src));
+      script.src = MODULE + '.js';
+      script.onload = () => resolve(window['start_' + MODULE]);
+      script.onerror = () => {
+        script.remove();
+        reject(new Error('cannot load ' + script.src));
+      };
       document.head.appendChild(script);
     }));
   }
-  if (!compiled[program]) {
-    const wasm = program + '.wasm';
+  if (!compiled[MODULE]) {
+    const wasm = MODULE + '.wasm';
     // Compiled while it arrives, where the server names its type.
-    remember(compiled, program, WebAssembly.compileStreaming(fetch(wasm))
+    remember(compiled, MODULE, WebAssembly.compileStreaming(fetch(wasm))
       .catch(() => fetch(wasm).then(r => r.arrayBuffer()).then(bytes => WebAssembly.compile(bytes))));
   }
-  return Promise.all([factories[program], compiled[program]]);
+  return Promise.all([factories[MODULE], compiled[MODULE]]);
 }
 
 function ourPicture(program) {
@@ -275,7 +281,7 @@ async function start(program, queryProblems = []) {
   let module, pic;
   try {
     let factory, wasmModule;
-    [[factory, wasmModule], pic] = await Promise.all([loadProgram(program), picture(program)]);
+    [[factory, wasmModule], pic] = await Promise.all([loadProgram(), picture(program)]);
     if (token === starts) oursButton.hidden = pic.from === 'ours';
     // A module that cannot be made never calls receive: its failure ends
     // the wait instead.
@@ -286,7 +292,7 @@ async function start(program, queryProblems = []) {
       keyQueue: [],
       noInitialRun: true,
       // The C library reads its environment as the module starts.
-      preRun: [m => Object.assign(m.ENV, settings)],
+      preRun: [m => Object.assign(m.ENV, settings, {MODE13_PROGRAM: program})],
       onFrame: number => {
         shownModule = module;
         frameDrawn(number);
@@ -345,6 +351,8 @@ async function start(program, queryProblems = []) {
     }
     status = e.status;
   }
+  // The last present is on the canvas now, not at the next animation frame.
+  module.showFrame?.();
   if (running !== run) return;
   running = null;
   // A file of the user's that the program could not start on is dropped,
