@@ -626,7 +626,8 @@ TEST(ReaderSandbox, ACrashIsToldApartWithWhatTheChildSaid) {
 
 // A reader taken over by its file can reach nothing beyond it: confined,
 // a try at a file, a socket, a process or a signal ends it at once, named
-// in one line; what decoding needs (its input, its output) still works.
+// in one line; what decoding needs (its input, its output, threads that
+// allocate and free) still works.
 TEST(ReaderSandbox, AConfinedReaderThatReachesOutIsStoppedAndNamed) {
   TempFolder folder;
   const std::string made = (folder / "made").string();
@@ -635,6 +636,7 @@ TEST(ReaderSandbox, AConfinedReaderThatReachesOutIsStoppedAndNamed) {
     return readers::run_limited(CONFINED_PROBE_EXE, arguments, Bytes{'o', 'k'}, 1000, limits, "the TIFF reader");
   };
   EXPECT_EQ(run({"echo"}), (Bytes{'o', 'k'}));
+  EXPECT_EQ(run({"threads"}), (Bytes{'o', 'k'}));
   std::vector<std::vector<std::string>> reaching = {{"create", made}, {"socket"}, {"fork"}, {"exec"}, {"signal"}};
 #ifndef MODE13_SANITIZED
   // A sanitizer build lets its runtime read files (its own maps).

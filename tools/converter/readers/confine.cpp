@@ -1,6 +1,7 @@
 #include "tools/converter/readers/confine.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <seccomp.h>
 #include <sys/ioctl.h>
@@ -52,6 +53,11 @@ void allow_when(const Filter& filter, int call, Conditions... conditions) {
 
 void confine_to_decoding() {
   if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) refuse("PR_SET_NO_NEW_PRIVS", errno);
+  // Every thread allocates from the one heap: the C library opens
+  // /proc/sys/vm/overcommit_memory the first time it gives back memory of
+  // a thread's heap of its own, which libde265's worker threads make it
+  // do on many a HEIC photo.
+  if (::mallopt(M_ARENA_MAX, 1) != 1) refuse("mallopt", EINVAL);
   Filter filter;
   if (filter.context == nullptr) refuse("seccomp_init", ENOMEM);
   // Every thread, even one already running (a sanitizer's own), not only
