@@ -2,7 +2,9 @@
 // format, photos stored turned or in CMYK, files cut short, headers
 // claiming more than the limit, and the child process that runs the
 // readers we cannot harden.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -590,6 +592,20 @@ TEST(ReaderSandbox, EachWayAChildEndsIsOneReason) {
   }
   // And one that works: its output, its input as given.
   EXPECT_EQ(readers::run_limited("/bin/cat", {}, Bytes{'o', 'k'}, 1000, {1 << 30, 5, 5}, "cat"), (Bytes{'o', 'k'}));
+}
+
+// The child holds its input, its output and its errors, and nothing else
+// the converter was given open by whoever started it (a terminal, a pipe, a
+// file): the confined reader may read any descriptor it has.
+TEST(ReaderSandbox, TheChildHoldsNoDescriptorItWasNotGiven) {
+  const int inherited = ::open("/dev/null", O_RDONLY);  // as a caller's shell leaves one open
+  ASSERT_GE(inherited, 3);
+  const std::string fd = std::to_string(inherited);
+  const Bytes held = readers::run_limited(
+      "/bin/sh", {"-c", "for fd in 0 1 2 " + fd + "; do [ -e /proc/$$/fd/$fd ] && echo $fd; done; true"}, Bytes{'x'},
+      1000, {0, 5, 5}, "sh");
+  ::close(inherited);
+  EXPECT_EQ(std::string(held.begin(), held.end()), "0\n1\n2\n");
 }
 
 // A crash is told apart from a refusal, with what the child said before
