@@ -56,8 +56,9 @@ void confine_to_decoding() {
   // Every thread allocates from the one heap: the C library opens
   // /proc/sys/vm/overcommit_memory the first time it gives back memory of
   // a thread's heap of its own, which libde265's worker threads make it
-  // do on many a HEIC photo.
-  if (::mallopt(M_ARENA_MAX, 1) != 1) refuse("mallopt", EINVAL);
+  // do on many a HEIC photo. A sanitizer's allocator, which has no such
+  // heaps, answers no.
+  ::mallopt(M_ARENA_MAX, 1);
   Filter filter;
   if (filter.context == nullptr) refuse("seccomp_init", ENOMEM);
   // Every thread, even one already running (a sanitizer's own), not only
