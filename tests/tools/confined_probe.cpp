@@ -61,9 +61,12 @@ int main(int argc, char** argv) {
     return write(1, "ok", 2) == 2 ? 0 : 1;
   }
   if (std::strcmp(action, "overflow") == 0) {
-    // A decoder's memory error: a sanitizer build reports it.
-    char* bytes = new char[8];
-    volatile int past = 8;
+    // A decoder's memory error: a sanitizer build reports it. The block's
+    // size is known only when it runs, as a decoder's is, so that it is the
+    // address sanitizer that finds it, not the compiler's object size check.
+    const std::size_t size = std::strlen(action);
+    char* bytes = new char[size];
+    volatile std::size_t past = size;
     const char beyond = bytes[past];
     delete[] bytes;
     return beyond;
