@@ -27,7 +27,8 @@ step() {
 
 packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libpng-dev libgif-dev libimagequant-dev
           libjpeg-dev libwebp-dev libheif-dev libexif-dev libseccomp-dev
-          libgtest-dev libbenchmark-dev libsdl2-gfx-dev ${EXTRA_PACKAGES:-})
+          libgtest-dev libbenchmark-dev libsdl2-gfx-dev
+          pngquant python3-pil ${EXTRA_PACKAGES:-})
 [ "${DEBIAN_BUILDFLAGS:-0}" != 1 ] || packages+=(dpkg-dev)
 # One query for them all (a package dpkg has never heard of is not listed).
 installed=" $(dpkg-query -W -f='${Package}:${Status} ' "${packages[@]}" 2>/dev/null || true) "

@@ -50,6 +50,7 @@ after web-build web-tests bash -c 'cd build/web && ctest --output-on-failure'
 step server-tests node tests/web/test_server.js
 step browser-packages bash -c 'cd tests/web && npm ci --no-audit --no-fund --loglevel=error'
 after web-build browser-tests node tests/web/run_browser_tests.js build-web build
+after web-build study-tests node tests/web/run_study_tests.js build-web build
 after web-build page-cost node tests/web/measure_page.js build-web
 step sanitize-build ./setup.sh build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMODE13_SANITIZE=ON -DMODE13_WERROR=ON
 after sanitize-build sanitize-tests bash -c 'cd build-sanitize && ctest --output-on-failure -j "$(nproc)"'

@@ -8,6 +8,7 @@
 #include "display/files/gif_recorder.h"
 #include "display/core/machine.h"
 #include "display/files/png_folder_recorder.h"
+#include "display/sdl/crt_scale.h"
 #include "display/sdl/sharp_scale.h"
 
 static std::vector<std::uint8_t> busy_frame() {
@@ -78,4 +79,19 @@ static void SharpScaleTo(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
 }
-BENCHMARK(SharpScaleTo)->Args({960, 720})->Args({1440, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(SharpScaleTo)->Args({960, 720})->Args({1358, 1018})->Args({1440, 1080})->Unit(benchmark::kMicrosecond);
+
+// The crt look on the CPU, at the window's first size, at twice its area
+// (where the sharp look costs what no look may pass) and at fullscreen.
+static void CrtScaleTo(benchmark::State& state) {
+  pc::CrtScale scale(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const auto frame = busy_frame();
+  std::array<std::uint32_t, 256> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x010203);
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(scale.width()) * static_cast<std::size_t>(scale.height()));
+  for (auto _ : state) {
+    scale.draw(frame.data(), colours, out.data(), scale.width() * 4);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(CrtScaleTo)->Args({960, 720})->Args({1440, 1080})->Unit(benchmark::kMicrosecond);

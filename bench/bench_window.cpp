@@ -3,7 +3,9 @@
 // RenderCopy), both in this run, on the renderer SDL_RENDER_DRIVER names (or
 // SDL's own choice). Reports process CPU time per presented frame in a
 // 960 x 720 window and at desktop fullscreen, the frame rate held at the
-// PC's 70.086 Hz in fullscreen, and the CPU a minimised window takes.
+// PC's 70.086 Hz in fullscreen, and the CPU a minimised window takes; and
+// for the PC's window each look in the 960 x 720 window beside the sharp
+// look in a window of twice that area, which no look may cost more than.
 // Needs a display with a window manager; bench/present.sh provides one.
 #include <SDL.h>
 
@@ -20,6 +22,7 @@
 
 #include "display/core/frame_pacer.h"
 #include "display/pc.h"
+#include "display/core/look.h"
 #include "display/sdl/window.h"
 
 namespace {
@@ -63,6 +66,7 @@ struct Presenter {
   virtual SDL_Window* window() = 0;
   virtual void present(const std::vector<std::uint8_t>& frame, const std::array<pc::Rgb8, 256>& colours) = 0;
   virtual void pump() = 0;
+  virtual void set_look(pc::Look) {}
   virtual std::string renderer_name() {
     SDL_Renderer* r = SDL_GetRenderer(window());
     SDL_RendererInfo info;
@@ -91,6 +95,7 @@ struct PcWindow final : Presenter {
     pc::Input input;
     w->poll(input);
   }
+  void set_look(pc::Look look) override { w->set_look(look); }
 };
 
 // The least an SDL2 program does to show an indexed frame.
@@ -214,13 +219,33 @@ struct Round {
   std::string renderer;
   std::string fullscreen_size;
   Costs window, fullscreen;
+  // The PC's window only: each look at 960 x 720 (sharp's is `window`),
+  // and the sharp look at twice the area.
+  Costs pixel, crt, sharp_twice;
 };
 
-Round one_round(Presenter& p, int frames) {
+// A window of twice 960 x 720's area, the same shape.
+constexpr int kTwiceWidth = 1358, kTwiceHeight = 1018;
+
+void looks_round(Presenter& p, int frames, Round& r) {
+  p.set_look(pc::Look::pixel);
+  r.pixel = unpaced(p, frames);
+  p.set_look(pc::Look::crt);
+  r.crt = unpaced(p, frames);
+  p.set_look(pc::Look::sharp);
+  SDL_SetWindowSize(p.window(), kTwiceWidth, kTwiceHeight);
+  settle(p, 0.5);
+  r.sharp_twice = unpaced(p, frames);
+  SDL_SetWindowSize(p.window(), 960, 720);
+  settle(p, 0.5);
+}
+
+Round one_round(Presenter& p, int frames, bool looks) {
   Round r;
   settle(p, 0.3);
   r.renderer = p.renderer_name();
   r.window = unpaced(p, frames);
+  if (looks) looks_round(p, frames, r);
   int width = 0, height = 0;
   if (!go_fullscreen(p, width, height)) return r;
   r.fullscreen_size = std::to_string(width) + "x" + std::to_string(height);
@@ -285,7 +310,7 @@ int main(int argc, char** argv) {
     {
       auto window = open_pc_window();
       if (!window) return 1;
-      pc_rounds.push_back(one_round(*window, frames));
+      pc_rounds.push_back(one_round(*window, frames, true));
       if (round == kRounds - 1) paced_and_minimised(*window);
     }
     MinimalSession session;
@@ -294,7 +319,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bench_window: minimal present: %s\n", SDL_GetError());
       return 1;
     }
-    minimal_rounds.push_back(one_round(minimal, frames));
+    minimal_rounds.push_back(one_round(minimal, frames, false));
   }
   auto line = [](const char* who, const std::vector<Round>& rounds) {
     std::vector<double> window, full, fps;
@@ -312,5 +337,14 @@ int main(int argc, char** argv) {
   const auto least = line("minimal", minimal_rounds);
   std::printf("  pc / minimal: %.2f at 960x720, %.2f at fullscreen\n", ours.first / least.first,
               ours.second / least.second);
+  const auto median_of = [&](Costs Round::*costs) {
+    std::vector<double> v;
+    for (const Round& r : pc_rounds) v.push_back((r.*costs).cpu_us_per_frame);
+    return median(v);
+  };
+  const double pixel = median_of(&Round::pixel), crt = median_of(&Round::crt), twice = median_of(&Round::sharp_twice);
+  std::printf("  looks at 960x720: sharp %.0f us, pixel %.0f us, crt %.0f us; sharp at %dx%d (twice the area) %.0f us: %s\n",
+              ours.first, pixel, crt, kTwiceWidth, kTwiceHeight, twice,
+              std::max(pixel, crt) <= twice ? "every look within it" : "a look costs more");
   return 0;
 }

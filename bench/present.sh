@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures what a present costs, on a virtual 1920 x 1080 X server with a
 # window manager (so that fullscreen and minimising work as on a desktop):
-# build/bin/bench_window once per renderer (software, opengl, SDL's choice).
+# build/bin/bench_window once per renderer (software, opengl, SDL's choice),
+# each look (sharp, pixel, crt) beside the sharp look at twice the area.
 # Usage: bench/present.sh [FRAMES]   (after a build into build/)
 set -euo pipefail
 case "${1:-}" in -h|--help) sed -n '2,/^set /s/^# \{0,1\}//p' "$0" | grep -v '^set '; exit 0 ;; esac

@@ -29,6 +29,9 @@ void Init_Graphics() {
 void Alloc_Pages() {
   Pages[0] = pc::frame_memory();
   for (int page = 1; page <= 2; ++page) {
+    // The PC may run the program again from the start (to step back a
+    // frame): what the run before held is given back first.
+    delete[] Pages[page];
     Pages[page] = new std::uint8_t[Page_Bytes];
     std::memset(Pages[page], 0, Page_Bytes);
   }
@@ -42,6 +45,7 @@ void Close_Graphics() {
 void Free_Pages() {
   delete[] Pages[1];
   delete[] Pages[2];
+  Pages[1] = Pages[2] = nullptr;
 }
 
 void Set_Mode(int mode) {
@@ -100,6 +104,7 @@ void Grab_Texture(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_
   // 32-bit corners can be more than 2^31 apart.
   const std::size_t width = x2 > x1 ? static_cast<std::size_t>(std::int64_t{x2} - x1) : 0;
   const std::size_t height = y2 > y1 ? static_cast<std::size_t>(std::int64_t{y2} - y1) : 0;
+  delete[] Texture;  // a run before this one's, as the pages
   Texture = new std::uint8_t[width * height];
   Get_Block(x1, y1, x2, y2, Texture);
 }

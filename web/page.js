@@ -1,6 +1,7 @@
 // The page around the two programs: which one runs, on which picture, with
 // which settings; the keyboard and the keys on screen, the PC's own commands
-// (pause, screenshot, GIF capture), the sharp 4:3 view, fullscreen and the
+// (pause, screenshot, GIF capture; step, back and the speeds in study.js),
+// the sharp 4:3 view (its other looks in study.js), fullscreen and the
 // exit status; offline, through its service worker.
 'use strict';
 
@@ -16,7 +17,8 @@ const PROGRAMS = {
                   Q: [SHIFT, {code: 'KeyQ', text: 81, layout: 113, modifiers: 8}]}},
 };
 // Query parameters and the machine's settings they stand for.
-const SETTINGS = {frames: 'VGA_FRAMES', keys: 'VGA_KEYS', fps: 'VGA_FPS', aspect: 'VGA_ASPECT'};
+const SETTINGS = {frames: 'VGA_FRAMES', keys: 'VGA_KEYS', fps: 'VGA_FPS', aspect: 'VGA_ASPECT', speed: 'VGA_SPEED',
+                  look: 'VGA_LOOK'};
 
 const frame = document.getElementById('frame');
 const view = document.getElementById('view');
@@ -32,8 +34,8 @@ const shareButton = document.getElementById('share');
 const keyBar = document.getElementById('keys');
 const showKeysButton = document.getElementById('show-keys');
 
-const factories = {};   // program -> promise of its module factory
-const compiled = {};    // program -> promise of its compiled WebAssembly module
+const factories = {};   // module -> promise of its factory
+const compiled = {};    // module -> promise of its compiled WebAssembly
 const pictures = {};    // program -> promise of {name, bytes, from}: 'ours', 'photo' or 'file' (the user's own CEL or PCX)
 const ours = {};        // program -> the bytes of our picture, once fetched
 let photo = null;       // the user's photo (a File), converted for whichever program runs, until ours is chosen again
@@ -57,24 +59,30 @@ function remember(table, key, promise) {
   return kept;
 }
 
-// The program's script and its compiled WebAssembly, each fetched once.
-function loadProgram(program) {
-  if (!factories[program]) {
-    remember(factories, program, new Promise((resolve, reject) => {
+// The module holding both programs on one PC (both_programs.cpp): its
+// script and its compiled WebAssembly, each fetched once; each start makes
+// a fresh instance of it, told which program to run.
+const MODULE = 'mode13';
+function loadProgram() {
+  if (!factories[MODULE]) {
+    remember(factories, MODULE, new Promise((resolve, reject) => {
       const script = document.createElement('script');
-      script.src = program + '.js';
-      script.onload = () => resolve(window['start_' + program]);
-      script.onerror = () => reject(new Error('cannot load ' + script.src));
+      script.src = MODULE + '.js';
+      script.onload = () => resolve(window['start_' + MODULE]);
+      script.onerror = () => {
+        script.remove();
+        reject(new Error('cannot load ' + script.src));
+      };
       document.head.appendChild(script);
     }));
   }
-  if (!compiled[program]) {
-    const wasm = program + '.wasm';
+  if (!compiled[MODULE]) {
+    const wasm = MODULE + '.wasm';
     // Compiled while it arrives, where the server names its type.
-    remember(compiled, program, WebAssembly.compileStreaming(fetch(wasm))
+    remember(compiled, MODULE, WebAssembly.compileStreaming(fetch(wasm))
       .catch(() => fetch(wasm).then(r => r.arrayBuffer()).then(bytes => WebAssembly.compile(bytes))));
   }
-  return Promise.all([factories[program], compiled[program]]);
+  return Promise.all([factories[MODULE], compiled[MODULE]]);
 }
 
 function ourPicture(program) {
@@ -200,6 +208,7 @@ function showState() {
   pauseButton.setAttribute('aria-pressed', String(state.paused));
   captureButton.setAttribute('aria-pressed', String(state.capturing));
   pauseButton.disabled = captureButton.disabled = !running;
+  studyState(running ? machineState : null);
   // The program's keys on screen are for a program that runs.
   keyBar.classList.toggle('idle', !running);
   // Said again, the same note would be read out again.
@@ -271,7 +280,7 @@ async function start(program, queryProblems = []) {
   let module, pic;
   try {
     let factory, wasmModule;
-    [[factory, wasmModule], pic] = await Promise.all([loadProgram(program), picture(program)]);
+    [[factory, wasmModule], pic] = await Promise.all([loadProgram(), picture(program)]);
     if (token === starts) oursButton.hidden = pic.from === 'ours';
     // A module that cannot be made never calls receive: its failure ends
     // the wait instead.
@@ -282,7 +291,7 @@ async function start(program, queryProblems = []) {
       keyQueue: [],
       noInitialRun: true,
       // The C library reads its environment as the module starts.
-      preRun: [m => Object.assign(m.ENV, settings)],
+      preRun: [m => Object.assign(m.ENV, settings, {MODE13_PROGRAM: program})],
       onFrame: number => {
         shownModule = module;
         frameDrawn(number);
@@ -326,6 +335,7 @@ async function start(program, queryProblems = []) {
   takenNames(module);
   const run = {program, module};
   running = run;
+  studyStart();
   setStatus([`${program} is running on `, {name: pic.name, after: ':'}], false, PROGRAMS[program].ends);
   let status;
   try {
@@ -340,6 +350,8 @@ async function start(program, queryProblems = []) {
     }
     status = e.status;
   }
+  // The last present is on the canvas now, not at the next animation frame.
+  module.showFrame?.();
   if (running !== run) return;
   running = null;
   // A file of the user's that the program could not start on is dropped,
@@ -360,11 +372,13 @@ async function start(program, queryProblems = []) {
 let viewPending = false;
 function frameDrawn(number) {
   if (number > 0) window.frameCount = number;
+  studyFrame(number);
   if (viewPending) return;
   viewPending = true;
   requestAnimationFrame(() => {
     viewPending = false;
     drawView();
+    showFrameStatus();
     if (window.frameCount && window.firstFrameMs === undefined) window.firstFrameMs = performance.now();
   });
 }
@@ -393,7 +407,7 @@ function drawView() {
   const height = Math.max(1, inward(area.bottom, Math.floor) - top);
   // The box and the whole-number prescale, as the window lays them out.
   const [x, y, boxWidth, boxHeight, kx, ky, across, down] =
-      [0, 1, 2, 3, 4, 5, 6, 7].map(figure => layoutModule._view_layout(width, height, figure));
+      [0, 1, 2, 3, 4, 5, 6, 7].map(figure => layoutModule._view_layout(width, height, figure, studyLookNumber()));
   // The picture's shape (4:3, or 16:10 with square pixels), for the layouts
   // that size the area to it (page.css).
   const shape = `${across} / ${down}`;
@@ -407,6 +421,7 @@ function drawView() {
   for (const [side, value] of Object.entries(place)) {
     if (view.style[side] !== value + 'px') view.style[side] = value + 'px';
   }
+  studyPlaced(place, kx, ky);
   const out = view.getContext('2d');
   out.imageSmoothingEnabled = false;
   out.drawImage(frame, 0, 0, view.width, view.height);
@@ -450,7 +465,7 @@ if (FULLSCREEN) {
   screenBox.addEventListener('pointermove', pointerMoved);
 }
 
-const PC_KEYS = ['fullscreen', 'pause', 'screenshot', 'capture'];  // display/core/pc_keys.h's order
+const PC_KEYS = ['fullscreen', 'pause', 'screenshot', 'capture', 'slower', 'faster', 'look'];  // display/core/pc_keys.h's order
 const modifiersOf = event => (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
                              (event.getModifierState('NumLock') ? 4 : 0) | (event.shiftKey ? 8 : 0);
 
@@ -473,6 +488,8 @@ function pcKeyOf(module, code, modifiers) {
 let keyboardSeen = false;
 
 function onKey(event) {
+  // Keys typed into the photo's options (photo_drop.js) are theirs.
+  if (event.target instanceof Element && event.target.closest('#photo-options')) return;
   const down = event.type === 'keydown';
   if (!keyboardSeen && event.isTrusted) {
     keyboardSeen = true;
@@ -564,8 +581,14 @@ async function usePicture(file) {
     start(program);
     return;
   }
+  showProblems([`${file.name}: converting it for ${chosen}`]);
+  convertAndStart(file);
+}
+
+// The photo converted for the program on screen, which runs on meanwhile
+// and then starts again on it: the photo of both programs from then on.
+function convertAndStart(file) {
   const target = chosen, token = ++photos;
-  showProblems([`${file.name}: converting it for ${target}`]);
   convertedPhoto(target, file).then(converted => {
     if (token !== photos) return;
     photo = file;
@@ -576,6 +599,11 @@ async function usePicture(file) {
     if (token === photos) showProblems([error.message]);
   });
 }
+
+// An option of the photo panel's (photo_drop.js) changed: the photo again.
+window.photoOptionsChanged = () => {
+  if (photo) convertAndStart(photo);
+};
 
 // Back to our own pictures, for both programs.
 function useOurs() {

@@ -15,6 +15,10 @@ class Host {
   virtual void sleep_until(Clock::time_point due) = 0;
   // After each present: a chance to let the host run (a page's turn).
   virtual void yield() {}
+  // The shortest time between presents, whenever the machine sets it (0:
+  // unlimited): a host that wakes with its display's frames wakes otherwise
+  // where the pace is faster than those.
+  virtual void paced(Clock::duration /*period*/) {}
 };
 
 // A process of its own: waits sleep the thread, yielding is not needed.

@@ -19,9 +19,17 @@ KeyPress KeyEvents::press(int usage, bool repeat, char32_t layout_char, KeyModif
         case PcKey::pause: input.commands.push_back(Command::toggle_pause); break;
         case PcKey::screenshot: input.commands.push_back(Command::screenshot); break;
         case PcKey::capture: input.commands.push_back(Command::toggle_capture); break;
+        case PcKey::slower: input.commands.push_back(Command::slower); break;
+        case PcKey::faster: input.commands.push_back(Command::faster); break;
+        case PcKey::look: input.commands.push_back(Command::cycle_look); break;
       }
       return {own, false};
     }
+  }
+  // The machine takes a step only while paused, and the key itself only
+  // while it runs: either way the one press does one of the two.
+  if (keeps_pc_keys_ && !repeat) {
+    if (const auto command = paused_command(layout_char, mods)) input.commands.push_back(*command);
   }
   if (const auto code = set1_code(usage)) input.scan_codes.push_back(*code);
   if (is_break_key(usage, layout_char, mods)) {

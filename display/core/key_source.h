@@ -9,8 +9,9 @@
 
 namespace pc {
 
-// Requests to the PC itself, from keys the program never sees.
-enum class Command { toggle_pause, screenshot, toggle_capture };
+// Requests to the PC itself, from keys the program never sees (a step and
+// a step back only while paused, where no key reaches the program).
+enum class Command { toggle_pause, screenshot, toggle_capture, step, step_back, slower, faster, cycle_look };
 
 // What one poll gathered, appended in arrival order.
 struct Input {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "display/core/speed.h"
 #include "display/core/text.h"
 
 namespace pc {
@@ -25,6 +26,20 @@ class SleepingHost : public Host {
 // event: short enough that either ends the wait at once, long enough that
 // waiting costs nothing.
 constexpr auto kWaitSlice = std::chrono::milliseconds(10);
+
+// How often, in moments, the way back asks the key sources whether the
+// window was closed or a break typed: seldom enough to cost nothing
+// beside the program's own work, often enough to answer at once.
+constexpr long kSourcesAskedEvery = 256;
+
+// The pace at a speed: the PC's own (VGA_FPS's, or the refresh rate in a
+// window) times the speed; unlimited stays so. Where the host display sets
+// the pace (VGA_VSYNC) another speed is held to the PC's own clock.
+double paced_rate(const Settings& settings, int speed_step) {
+  double rate = settings.presents_per_second();
+  if (rate == 0 && settings.vsync && !settings.headless && !settings.fps && speed_step != 0) rate = kRefreshRate;
+  return rate * speed_factor(speed_step);
+}
 
 }  // namespace
 
@@ -44,7 +59,9 @@ Machine::Machine(std::string program, Settings settings, Devices devices, Host& 
       take_dropped_(std::move(devices.take_dropped)),
       host_(host),
       break_signal_(break_signal),
-      pacer_(settings_.presents_per_second()) {
+      speed_step_(settings_.speed_step),
+      look_(settings_.look),
+      pacer_(paced_rate(settings_, speed_step_)) {
   if (devices.captures) {
     devices.captures->notes_to([this](const std::string& line) { show_note(line); });
     outputs_.push_back(std::move(devices.captures));
@@ -52,6 +69,9 @@ Machine::Machine(std::string program, Settings settings, Devices devices, Host& 
   // Items for the same look keep the order they were written in.
   std::stable_sort(settings_.keys.begin(), settings_.keys.end(),
                    [](const ScriptItem& a, const ScriptItem& b) { return a.look < b.look; });
+  // A look or a speed set from the start is the outputs' from the start.
+  tell_state();
+  host_.paced(pacer_.period());
 }
 
 Machine::~Machine() { finish(0); }
@@ -95,6 +115,7 @@ void Machine::video_bios(std::uint16_t ax) {
     send_frame(&Output::enter_graphics);
   } else if (ax == 0x0003) {
     graphics_mode_ = false;
+    if (going_back()) return;
     for (auto& output : outputs_) output->enter_text();
   }
 }
@@ -133,8 +154,21 @@ void Machine::block_copy(void* destination, const void* source, std::size_t coun
 void Machine::present() {
   check_break();
   ++presents_;
-  send_frame(&Output::show);
-  if (presents_ == 1 && !under_way_notice_.empty()) say(under_way_notice_);
+  ++moments_;
+  if (going_back()) {
+    if (presents_ < *going_to_) return pass_on_the_way_back();
+    going_to_.reset();
+    log_.drop_the_rest();
+  }
+  const bool again = presents_ <= shown_up_to_;
+  send_frame(again ? &Output::show_again : &Output::show);
+  shown_up_to_ = std::max(shown_up_to_, presents_);
+  if (presents_ == 1 && !again && !under_way_notice_.empty()) say(under_way_notice_);
+  if (paused_) {
+    // A step ends with its frame, which the pause then holds.
+    if (steps_ > 0) --steps_;
+    tell_state();
+  }
   host_.yield();
   if (settings_.frames && presents_ >= *settings_.frames) switch_off(0);
   if (const auto due = pacer_.hold_until(FramePacer::Clock::now())) {
@@ -145,8 +179,9 @@ void Machine::present() {
 }
 
 void Machine::send_frame(void (Output::*call)(const Frame&)) {
-  // Headless, nothing is sent, and nothing is expanded.
-  if (outputs_.empty()) return;
+  // Headless, nothing is sent, and nothing is expanded; on the way back
+  // nothing is shown.
+  if (outputs_.empty() || going_back()) return;
   const Frame frame{frame_, colours_.expanded(), presents_};
   for (auto& output : outputs_) {
     try {
@@ -172,8 +207,54 @@ void Machine::wait_until(FramePacer::Clock::time_point due) {
 }
 
 void Machine::poll_keys() {
+  if (going_back()) return replay_keys();
   gather_input();
   hold_while_paused();
+}
+
+void Machine::replay_keys() {
+  check_break();
+  if (moments_ % kSourcesAskedEvery == 0) {
+    Input input;
+    for (KeySource* source : key_sources_) source->poll(input);
+    if (input.interrupt) switch_off(128 + SIGINT);
+    if (input.quit) switch_off(0);
+  }
+  while (const LoggedKeys* keys = log_.next_due(moments_)) deliver(keys->scan_codes, keys->console_codes);
+}
+
+void Machine::pass_on_the_way_back() {
+  replay_keys();
+  host_.yield();
+}
+
+// The frame before the one shown, or before the one a step under way goes to.
+void Machine::step_back() {
+  const long frame = presents_ + steps_ - 1;
+  if (frame < 1) return;
+  throw GoingBack{frame};
+}
+
+void Machine::start_over(long frame) {
+  frame_.fill(0);
+  colours_ = ColourTable{};
+  latest_scan_code_ = 0;
+  console_.clear();
+  next_script_item_ = 0;
+  graphics_mode_ = false;
+  presents_ = looks_ = moments_ = 0;
+  steps_ = 0;
+  log_.rewind();
+  going_to_ = frame;
+}
+
+void Machine::set_speed(int step) {
+  step = std::clamp(step, kSlowestSpeed, kFastestSpeed);
+  if (step == speed_step_) return;
+  speed_step_ = step;
+  pacer_ = FramePacer(paced_rate(settings_, speed_step_));
+  host_.paced(pacer_.period());
+  tell_state();
 }
 
 void Machine::gather_input() {
@@ -192,7 +273,20 @@ void Machine::take(const Input& input) {
     switch (command) {
       case Command::toggle_pause:
         paused_ = !paused_;
+        steps_ = 0;
         tell_state();
+        break;
+      case Command::step:
+        if (paused_) ++steps_;
+        break;
+      case Command::step_back:
+        if (paused_) step_back();
+        break;
+      case Command::slower: set_speed(speed_step_ - 1); break;
+      case Command::faster: set_speed(speed_step_ + 1); break;
+      case Command::cycle_look:
+        look_ = next_look(look_);
+        show_note(std::string(look_name(look_)) + " look");
         break;
       case Command::screenshot:
         if (captures_) captures_->shoot(Frame{frame_, colours_.expanded(), presents_});
@@ -207,8 +301,14 @@ void Machine::take(const Input& input) {
   }
   // A frozen PC takes no keys: those pressed while paused are gone.
   if (paused_) return;
-  if (!input.scan_codes.empty()) latest_scan_code_ = input.scan_codes.back();
-  console_.insert(console_.end(), input.console_codes.begin(), input.console_codes.end());
+  if (input.scan_codes.empty() && input.console_codes.empty()) return;
+  deliver(input.scan_codes, input.console_codes);
+  log_.add({moments_, input.scan_codes, input.console_codes});
+}
+
+void Machine::deliver(const std::vector<std::uint8_t>& scan_codes, const std::vector<std::uint8_t>& console_codes) {
+  if (!scan_codes.empty()) latest_scan_code_ = scan_codes.back();
+  console_.insert(console_.end(), console_codes.begin(), console_codes.end());
 }
 
 // A photo dropped on the window is made the program's picture and the
@@ -233,8 +333,8 @@ void Machine::take_dropped(const std::string& file) {
 // pause ends; the key sources are still polled, so the pause can end, and so
 // can the run.
 void Machine::hold_while_paused() {
-  if (!paused_) return;
-  while (paused_) {
+  if (!paused_ || steps_ > 0) return;
+  while (paused_ && steps_ == 0) {
     check_break();
     host_.sleep_until(FramePacer::Clock::now() + kWaitSlice);
     gather_input();
@@ -244,14 +344,18 @@ void Machine::hold_while_paused() {
 }
 
 void Machine::report(const std::string& line) {
-  say(line);
+  // Said once: a run from the start to go back says it again to no one.
+  if (!going_back()) say(line);
   report_ = line;
   tell_state();
 }
 
 // Only a change is told: a capture's key changes its state and notes it.
 void Machine::tell_state() {
-  MachineState now{paused_, captures_ && captures_->capturing(), report_, note_};
+  // On the way back the outputs learn only where it ends.
+  if (going_back()) return;
+  MachineState now{paused_,         paused_ ? presents_ : 0, speed_step_, look_,
+                   captures_ && captures_->capturing(), report_, note_};
   if (now == told_) return;
   told_ = std::move(now);
   for (auto& output : outputs_) output->state_changed(told_);
@@ -273,6 +377,7 @@ void Machine::expire_note() {
 
 void Machine::look_at_keyboard() {
   check_break();
+  ++moments_;
   poll_keys();
   ++looks_;
   while (next_script_item_ < settings_.keys.size() && settings_.keys[next_script_item_].look <= looks_) {
@@ -292,6 +397,7 @@ bool Machine::keys_can_arrive() const {
 }
 
 std::uint8_t Machine::read_key() {
+  ++moments_;
   while (console_.empty()) {
     check_break();
     if (!keys_can_arrive()) {
@@ -313,12 +419,17 @@ CurrentMachine::~CurrentMachine() { g_current = previous_; }
 int run_on(Machine& machine, const std::function<int()>& main_function) {
   const CurrentMachine current(machine);
   int status = 0;
-  try {
-    status = main_function();
-  } catch (const SwitchOff& off) {
-    status = off.status;
+  for (;;) {
+    try {
+      status = main_function();
+    } catch (const SwitchOff& off) {
+      status = off.status;
+    } catch (const Machine::GoingBack& back) {
+      machine.start_over(back.frame);
+      continue;
+    }
+    return machine.finish(status);
   }
-  return machine.finish(status);
 }
 
 Machine& current_machine() {

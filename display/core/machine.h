@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "display/core/frame_pacer.h"
 #include "display/core/hardware.h"
 #include "display/core/host.h"
+#include "display/core/input_log.h"
 #include "display/core/key_source.h"
 #include "display/core/output.h"
 #include "display/core/settings.h"
@@ -86,11 +88,27 @@ class Machine {
   long looks() const { return looks_; }
   bool output_open() const { return graphics_mode_; }
   bool paused() const { return paused_; }
+  int speed_step() const { return speed_step_; }
+  Look look() const { return look_; }
   // The file dropped whose picture the program is to start again on, when
   // the machine switched off for it; empty otherwise.
   const std::string& restart_on() const { return restart_on_; }
 
  private:
+  friend int run_on(Machine& machine, const std::function<int()>& main_function);
+  // Going back a frame unwinds the program, as switching off does, to
+  // run_on, which runs it again from the start to `frame`.
+  struct GoingBack {
+    long frame;
+  };
+  // Puts the PC as it was switched on, to run the program again without
+  // showing anything until its `frame`-th present, with the keys it had.
+  void start_over(long frame);
+  bool going_back() const { return going_to_.has_value(); }
+  // A present on the way back: the keys of its moment, nothing shown.
+  void pass_on_the_way_back();
+  void step_back();
+  void set_speed(int step);
   void present();
   // Hands the screen as it is now to every output through `call`.
   void send_frame(void (Output::*call)(const Frame&));
@@ -100,6 +118,10 @@ class Machine {
   // The polls and the taking alone, for the hold to repeat.
   void gather_input();
   void take(const Input& input);
+  void deliver(const std::vector<std::uint8_t>& scan_codes, const std::vector<std::uint8_t>& console_codes);
+  // On the way back: the logged keys due by now, in place of the sources'
+  // (which are still asked, now and then, for a closed window or a break).
+  void replay_keys();
   void take_dropped(const std::string& file);
   void hold_while_paused();
   void tell_state();
@@ -133,12 +155,23 @@ class Machine {
 
   bool graphics_mode_ = false;
   bool paused_ = false;
+  // Steps asked for while paused: the program runs to its next present, and on.
+  int steps_ = 0;
+  int speed_step_ = 0;
+  Look look_ = Look::sharp;
   bool finished_ = false;
   std::string report_;
   std::string note_;
   FramePacer::Clock::time_point note_until_;
   long presents_ = 0;
   long looks_ = 0;
+  // The program's calls that can see the keyboard, for the input log.
+  long moments_ = 0;
+  InputLog log_;
+  // The present a run from the start is going back to.
+  std::optional<long> going_to_;
+  // The last frame the outputs were shown for the first time.
+  long shown_up_to_ = 0;
   FramePacer pacer_;
 };
 

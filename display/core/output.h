@@ -11,6 +11,7 @@
 #include "display/core/colour_table.h"
 #include "display/core/failure.h"
 #include "display/core/hardware.h"
+#include "display/core/look.h"
 
 namespace pc {
 
@@ -24,6 +25,10 @@ struct Frame {
 // What the PC is doing, for a title bar.
 struct MachineState {
   bool paused = false;
+  // The frame shown while paused (0 while it runs): a step moves it on.
+  long paused_at = 0;
+  int speed_step = 0;  // the pace, as speed.h counts it
+  Look look = Look::sharp;
   bool capturing = false;
   std::string report;  // the program's last line for its user (pc::report), if any
   // A passing note, for a few seconds or until the next one: how the latest
@@ -46,6 +51,10 @@ class Output {
   virtual void enter_text() {}
   // Each present, in order.
   virtual void show(const Frame& frame) = 0;
+  // A frame shown before, shown again after going back (the PC ran again
+  // from the start to it, and on from there): a screen shows it as any
+  // other, a recording has it already.
+  virtual void show_again(const Frame& /*frame*/) {}
   virtual void state_changed(const MachineState& /*state*/) {}
   // The end of the run: files are completed, windows closed. Called once;
   // an output destroyed without it leaves nothing half-made behind.

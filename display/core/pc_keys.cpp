@@ -6,7 +6,13 @@ namespace pc {
 
 std::optional<PcKey> pc_key(int usage, KeyModifiers mods) {
   switch (usage) {
-    case hid::kF11: return PcKey::fullscreen;
+    case hid::kF11: return mods.ctrl ? PcKey::slower : PcKey::fullscreen;
+    case hid::kF12:
+      if (mods.ctrl) return PcKey::faster;
+      break;
+    case hid::kF8:
+      if (mods.ctrl) return PcKey::look;
+      break;
     case hid::kReturn:
     case hid::kKeypadEnter:
       if (mods.alt && !mods.ctrl) return PcKey::fullscreen;
@@ -21,6 +27,13 @@ std::optional<PcKey> pc_key(int usage, KeyModifiers mods) {
       break;
     default: break;
   }
+  return std::nullopt;
+}
+
+std::optional<Command> paused_command(char32_t layout_char, KeyModifiers mods) {
+  if (mods.ctrl || mods.alt) return std::nullopt;
+  if (layout_char == U'.') return Command::step;
+  if (layout_char == U',') return Command::step_back;
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "display/core/key_source.h"
 #include "display/core/scancodes.h"
 
 namespace pc {
@@ -14,7 +15,17 @@ enum class PcKey {
   pause,       // Pause, Alt+Pause: freeze the PC, again to go on
   screenshot,  // Ctrl+F5: the frame as a PNG
   capture,     // Ctrl+Shift+F5 (or Ctrl+Alt+F5): GIF capture on or off
+  slower,      // Ctrl+F11: half the speed, down to 1/8
+  faster,      // Ctrl+F12: twice the speed, up to 8
+  look,        // Ctrl+F8: the next look (sharp, pixel, crt)
 };
+
+// While the PC is paused, where no key reaches the program, the key that
+// types `.` shows the next frame and the one that types `,` the one before
+// (the PC runs again from the start to it). The command for a press of a
+// key whose unshifted character is `layout_char`, if any; the press is the
+// program's all the same, and goes nowhere while paused.
+std::optional<Command> paused_command(char32_t layout_char, KeyModifiers mods);
 
 // The PC's own key a press at a key position (a USB HID usage, as SDL's
 // scancodes are) makes, if any.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "display/core/failure.h"
+#include "display/core/speed.h"
 #include "display/core/switch_words.h"
 #include "display/core/text.h"
 
@@ -83,6 +84,16 @@ Settings read_settings(const Environment& env) {
     double r = 0;
     if (!parse_rate(*v, r)) refuse("VGA_FPS", *v, "a rate in presents a second, 0 or more (0: unlimited)");
     settings.fps = r;
+  }
+  if (auto v = get("VGA_SPEED")) {
+    const auto step = speed_named(*v);
+    if (!step) refuse("VGA_SPEED", *v, "a speed of 1/8, 1/4, 1/2, 1, 2, 4 or 8");
+    settings.speed_step = *step;
+  }
+  if (auto v = get("VGA_LOOK")) {
+    const auto look = look_named(*v);
+    if (!look) refuse("VGA_LOOK", *v, "sharp, pixel or crt");
+    settings.look = *look;
   }
   return settings;
 }

@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "display/core/key_script.h"
+#include "display/core/look.h"
 #include "display/core/view.h"
 
 namespace pc {
+
+// The refresh rate of mode 13h: the pace of the PC's own clock.
+inline constexpr double kRefreshRate = 70.086;
 
 struct Settings {
   bool headless = false;                // VGA_HEADLESS=1: no window
@@ -22,13 +26,15 @@ struct Settings {
   bool vsync = false;                   // VGA_VSYNC=1: presents in step with the host display
   Aspect aspect = Aspect::screen_4_3;   // VGA_ASPECT=square: the window shows square pixels
   std::string captures_dir;             // VGA_CAPTURES=DIR: screenshots and GIF captures; empty: here
+  int speed_step = 0;                   // VGA_SPEED=R: the pace times 2 to this power (speed.h)
+  Look look = Look::sharp;              // VGA_LOOK=sharp|pixel|crt: how the window shows the frame
   std::string picture_name;             // VGA_PICTURE_NAME=NAME: the photo the picture was made from
   std::string converter;                // VGA_CONVERTER=PATH: makes the picture from a dropped photo
 
   // 70.086 presents a second with a window (the refresh rate of mode 13h),
   // unlimited headless or when the host display sets the pace; 0 means
   // unlimited.
-  double presents_per_second() const { return fps ? *fps : (headless || vsync ? 0.0 : 70.086); }
+  double presents_per_second() const { return fps ? *fps : (headless || vsync ? 0.0 : kRefreshRate); }
 };
 
 // Looks a variable up; null when it is not set.

@@ -1,6 +1,9 @@
 #include "display/core/view.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "display/core/hardware.h"
 
 namespace pc {
 
@@ -36,6 +39,31 @@ ViewBox exact_box(int width, int height, Aspect aspect) {
   const auto [across, down] = shape_of(aspect);
   const int units = std::max(1, std::min(width / across, height / down));
   return ViewBox{0, 0, units * across, units * down};
+}
+
+ViewBox pixel_box(int width, int height, Aspect aspect) {
+  int across = 0, down = 0;
+  if (aspect == Aspect::square_pixels) {
+    across = down = std::min(width / kScreenWidth, height / kScreenHeight);
+  } else {
+    // Off from 4:3 by a ratio, the same either way.
+    const auto off = [](int a, int d) { return std::abs(std::log(a * kScreenWidth * 3.0 / (d * kScreenHeight * 4.0))); };
+    for (down = height / kScreenHeight; down >= 1; --down) {
+      const int nearest = down * 5 / 6;
+      for (const int a : {nearest, nearest + 1}) {
+        if (a < 1 || a * kScreenWidth > width) continue;
+        if (across == 0 || off(a, down) < off(across, down)) across = a;
+      }
+      if (across != 0) break;
+    }
+  }
+  if (across < 1 || down < 1) return letterbox(width, height, aspect);
+  const int w = across * kScreenWidth, h = down * kScreenHeight;
+  return ViewBox{(width - w) / 2, (height - h) / 2, w, h};
+}
+
+ViewBox look_box(int width, int height, Aspect aspect, Look look) {
+  return look == Look::pixel ? pixel_box(width, height, aspect) : letterbox(width, height, aspect);
 }
 
 int prescale(int size, int source) { return std::max(1, (size + source - 1) / source); }

@@ -6,6 +6,8 @@
 // cover the box, and then smoothed down.
 #pragma once
 
+#include "display/core/look.h"
+
 namespace pc {
 
 enum class Aspect {
@@ -24,6 +26,16 @@ ViewBox letterbox(int width, int height, Aspect aspect = Aspect::screen_4_3);
 // The largest box of the aspect's exact shape (a whole number of 4 x 3, or
 // 8 x 5, pixel units) within `width` x `height`; at least one unit.
 ViewBox exact_box(int width, int height, Aspect aspect = Aspect::screen_4_3);
+
+// The pixel look's box: the frame blown up by whole numbers, `across` times
+// across and `down` times down, centred in the view: square pixels as large
+// as fit, or for 4:3 the whole pair nearest 5 : 6 whose box fits (the
+// largest `down` first; its `across` the one whose box comes nearest 4:3).
+// A view too small for the frame at 1 x 1 gets the letterbox instead.
+ViewBox pixel_box(int width, int height, Aspect aspect = Aspect::screen_4_3);
+
+// The box a look shows the frame in: the pixel look's, or the letterbox.
+ViewBox look_box(int width, int height, Aspect aspect, Look look);
 
 // How many times each of `source` pixels is repeated to cover `size`: the
 // least whole number that does, and at least 1.

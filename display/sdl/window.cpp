@@ -236,6 +236,11 @@ void Window::show(const std::uint8_t* frame, const std::array<Rgb8, 256>& colour
 
 void Window::set_title(const std::string& title) { SDL_SetWindowTitle(impl_->window, title.c_str()); }
 
+void Window::set_look(Look look) {
+  impl_->painter->set_look(look);
+  impl_->painter->paint();
+}
+
 void Window::poll(Input& input) {
   Impl& w = *impl_;
   bool needs_redraw = false;

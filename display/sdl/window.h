@@ -13,6 +13,7 @@
 #include "display/core/colour_table.h"
 #include "display/core/failure.h"
 #include "display/core/key_source.h"
+#include "display/core/look.h"
 #include "display/core/view.h"
 
 namespace pc {
@@ -31,6 +32,9 @@ class Window {
   // Takes every pending window event.
   void poll(Input& input);
   void set_title(const std::string& title);
+  // How the frame is shown (look.h); the frame shown is drawn again at once,
+  // paused as the PC may be.
+  void set_look(Look look);
 
  private:
   struct Impl;

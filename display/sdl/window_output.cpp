@@ -1,10 +1,13 @@
 #include "display/sdl/window_output.h"
 
+#include "display/core/speed.h"
+
 namespace pc {
 
 void WindowOutput::enter_graphics(const Frame& cleared) {
   if (!window_) {
     window_ = Window::open(title(), vsync_, aspect_);
+    window_->set_look(state_.look);
   }
   // A mode set on an open window clears what it shows, too.
   window_->show(cleared.pixels.data(), cleared.colours);
@@ -19,8 +22,11 @@ void WindowOutput::poll(Input& input) {
 }
 
 void WindowOutput::state_changed(const MachineState& state) {
+  const bool new_look = state.look != state_.look;
   state_ = state;
-  if (window_) window_->set_title(title());
+  if (!window_) return;
+  window_->set_title(title());
+  if (new_look) window_->set_look(state_.look);
 }
 
 std::string WindowOutput::title() const {
@@ -34,7 +40,10 @@ std::string WindowOutput::title() const {
     if (!state_.report.empty()) title += " - " + state_.report;
     if (!end_key_.empty()) title += " - " + end_key_ + " to end";
   }
-  if (state_.paused) title += " (paused)";
+  if (state_.paused) title += state_.paused_at > 0 ? " (paused at frame " + std::to_string(state_.paused_at) + ")" : " (paused)";
+  if (state_.speed_step != 0) {
+    title += " (at " + speed_name(state_.speed_step) + (state_.speed_step > 0 ? "x" : "") + " speed)";
+  }
   if (state_.capturing) title += " (capturing)";
   return title;
 }

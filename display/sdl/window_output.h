@@ -4,7 +4,9 @@
 // end it and the PC's state: "rotate - cmyk.jpg - release Esc to end",
 // "torvex - texture.PCX: could not be opened: ... - type q to end (paused)";
 // while the PC shows a note, the program, the note and the state:
-// "rotate - saved rotate-0001.png in ~/Pictures (capturing)".
+// "rotate - saved rotate-0001.png in ~/Pictures (capturing)"; paused, the
+// frame shown ("(paused at frame 120)"), and a speed other than the PC's own
+// ("(at 1/4 speed)").
 #pragma once
 
 #include <memory>
@@ -31,6 +33,7 @@ class WindowOutput : public Output, public KeySource {
   void enter_graphics(const Frame& cleared) override;
   void enter_text() override { window_.reset(); }
   void show(const Frame& frame) override;
+  void show_again(const Frame& frame) override { show(frame); }
   void poll(Input& input) override;
   bool takes_keys() const override { return window_ != nullptr; }
   void state_changed(const MachineState& state) override;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -19,6 +20,18 @@ constexpr int kLargestPrescale = 16;
 SDL_Rect letterbox_rect(int width, int height, Aspect aspect) {
   const ViewBox box = letterbox(width, height, aspect);
   return SDL_Rect{box.x, box.y, box.width, box.height};
+}
+
+SDL_Rect look_rect(int width, int height, Aspect aspect, Look look) {
+  const ViewBox box = look_box(width, height, aspect, look);
+  return SDL_Rect{box.x, box.y, box.width, box.height};
+}
+
+void WindowPainter::set_look(Look look) {
+  if (look == look_) return;
+  look_ = look;
+  // The box may move: the bars are drawn again.
+  invalidate();
 }
 
 bool WindowPainter::start(SDL_Window* window, bool vsync, std::optional<PresentPath> probed, std::string& error) {
@@ -85,7 +98,7 @@ void WindowPainter::set_frame(const std::uint8_t* frame, const std::array<Rgb8, 
 }
 
 void WindowPainter::destroy_textures() {
-  for (SDL_Texture** t : {&prescaled_, &frame_, &scaled_}) {
+  for (SDL_Texture** t : {&prescaled_, &frame_, &scaled_, &scan_lines_}) {
     if (*t) SDL_DestroyTexture(*t);
     *t = nullptr;
   }
@@ -111,6 +124,17 @@ std::array<std::uint32_t, 256> WindowPainter::colours_as(Uint32 format) const {
 const SharpScale& WindowPainter::scale_to(const SDL_Rect& box) {
   if (!scale_ || scale_->width() != box.w || scale_->height() != box.h) scale_.emplace(box.w, box.h);
   return *scale_;
+}
+
+void WindowPainter::draw_look(const SDL_Rect& box, Uint32 format, void* out, int pitch) {
+  if (look_ == Look::crt) {
+    if (!crt_ || crt_->width() != box.w || crt_->height() != box.h) crt_.emplace(box.w, box.h);
+    crt_->draw(indices_.data(), colours_as(format), out, pitch);
+  } else {
+    // The pixel look's box is a whole-number blow-up, which the sharp scale
+    // draws with no mixed edge at all.
+    scale_to(box).draw(indices_.data(), colours_as(format), out, pitch);
+  }
 }
 
 bool WindowPainter::make_frame_texture() {
@@ -176,12 +200,20 @@ void WindowPainter::draw_bars(int width, int height, const SDL_Rect& box) {
 
 void WindowPainter::paint_gpu(int width, int height, const SDL_Rect& box) {
   if (frame_changed_) upload_frame();
+  if (look_ == Look::pixel && have_frame_) {
+    // A whole-number blow-up: nearest is exact.
+    draw_bars(width, height, box);
+    paint_gpu_pixel(box);
+    SDL_RenderPresent(renderer_);
+    return;
+  }
   fit_prescaled(box);
   if (have_frame_ && prescaled_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
     SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
     SDL_SetRenderTarget(renderer_, nullptr);
     draw_bars(width, height, box);
     SDL_RenderCopy(renderer_, prescaled_, nullptr, &box);
+    if (look_ == Look::crt) paint_gpu_crt(box);
   } else {
     // Without render targets, plain nearest-neighbour is still sharp.
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -189,6 +221,48 @@ void WindowPainter::paint_gpu(int width, int height, const SDL_Rect& box) {
     if (have_frame_) SDL_RenderCopy(renderer_, frame_, nullptr, &box);
   }
   SDL_RenderPresent(renderer_);
+}
+
+void WindowPainter::paint_gpu_pixel(const SDL_Rect& box) { SDL_RenderCopy(renderer_, frame_, nullptr, &box); }
+
+// The scan lines' profile, some texels a line so that the GPU's smoothing
+// draws the beam's shape at any size.
+bool WindowPainter::make_scan_lines() {
+  constexpr int kTexelsALine = 8;
+  int height = 2 * kScreenHeight * kTexelsALine;
+  if (largest_texture_height_ > 0) height = std::min(height, largest_texture_height_);
+  scan_lines_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, height);
+  if (!scan_lines_) return false;
+  // One column of a CRT scale as tall as the texture: its rows' weights are
+  // the light each texel gets.
+  const CrtScale column(1, height);
+  std::vector<Uint32> texels(static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const CrtScale::Row& r = column.rows()[static_cast<std::size_t>(y)];
+    // Of 256: the beam's brightening is the glow's to give, added after.
+    const int light = std::min(255, (r.first_weight + r.second_weight) * 255 / 186);
+    const auto v = static_cast<Uint32>(light);
+    texels[static_cast<std::size_t>(y)] = 0xFF000000u | v << 16 | v << 8 | v;
+  }
+  SDL_UpdateTexture(scan_lines_, nullptr, texels.data(), 4);
+  SDL_SetTextureScaleMode(scan_lines_, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(scan_lines_, SDL_BLENDMODE_MOD);
+  return true;
+}
+
+// Over the sharp picture: the scan lines multiplied in, then the frame
+// added again, smoothed and faint, as the beam's glow that also brings the
+// picture back to its brightness.
+void WindowPainter::paint_gpu_crt(const SDL_Rect& box) {
+  if (!scan_lines_ && !make_scan_lines()) return;
+  SDL_RenderCopy(renderer_, scan_lines_, nullptr, &box);
+  SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_ADD);
+  SDL_SetTextureAlphaMod(frame_, 96);
+  SDL_RenderCopy(renderer_, frame_, nullptr, &box);
+  SDL_SetTextureAlphaMod(frame_, 255);
+  SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
 }
 
 void WindowPainter::paint_cpu_texture(int width, int height, const SDL_Rect& box) {
@@ -206,7 +280,7 @@ void WindowPainter::paint_cpu_texture(int width, int height, const SDL_Rect& box
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(scaled_, nullptr, &pixels, &pitch) != 0) return;
-  scale_to(box).draw(indices_.data(), colours_as(scaled_format_), pixels, pitch);
+  draw_look(box, scaled_format_, pixels, pitch);
   SDL_UnlockTexture(scaled_);
   draw_bars(width, height, box);
   SDL_RenderCopy(renderer_, scaled_, nullptr, &box);
@@ -217,13 +291,13 @@ void WindowPainter::paint_cpu_texture(int width, int height, const SDL_Rect& box
 bool WindowPainter::paint_cpu_surface() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface || surface->format->BytesPerPixel != 4) return false;
-  const SDL_Rect box = letterbox_rect(surface->w, surface->h, aspect_);
+  const SDL_Rect box = box_in(surface->w, surface->h);
   const bool whole = surface != drawn_surface_ || surface->w != drawn_width_ || surface->h != drawn_height_;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return true;
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   auto* at = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(box.y) * surface->pitch +
              static_cast<std::ptrdiff_t>(box.x) * 4;
-  scale_to(box).draw(indices_.data(), colours_as(surface->format->format), at, surface->pitch);
+  draw_look(box, surface->format->format, at, surface->pitch);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (whole) {
     SDL_UpdateWindowSurface(window_);
@@ -243,7 +317,7 @@ bool WindowPainter::paint() {
   }
   int width = 0, height = 0;
   if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) return true;
-  const SDL_Rect box = letterbox_rect(width, height, aspect_);
+  const SDL_Rect box = box_in(width, height);
   if (path_ == PresentPath::gpu_prescale) {
     paint_gpu(width, height, box);
   } else {

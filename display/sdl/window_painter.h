@@ -12,7 +12,9 @@
 
 #include "display/core/colour_table.h"
 #include "display/core/hardware.h"
+#include "display/core/look.h"
 #include "display/core/view.h"
+#include "display/sdl/crt_scale.h"
 #include "display/sdl/present_path.h"
 #include "display/sdl/sharp_scale.h"
 
@@ -20,6 +22,8 @@ namespace pc {
 
 // The letterbox (display/core/view.h) as SDL draws it.
 SDL_Rect letterbox_rect(int width, int height, Aspect aspect);
+// The box a look shows the frame in, as SDL draws it.
+SDL_Rect look_rect(int width, int height, Aspect aspect, Look look);
 
 class WindowPainter {
  public:
@@ -40,6 +44,8 @@ class WindowPainter {
   bool paint();
   // The window was uncovered or resized: the next paint sends it all.
   void invalidate() { drawn_surface_ = nullptr; }
+  // How the frame is shown from the next paint on.
+  void set_look(Look look);
   // The renderer lost its textures (a device reset): make them again; the
   // picture comes back with the next paint.
   void recover_textures();
@@ -51,6 +57,13 @@ class WindowPainter {
   bool visible() const;
   std::array<std::uint32_t, 256> colours_as(Uint32 format) const;
   const SharpScale& scale_to(const SDL_Rect& box);
+  // The look drawn on the CPU into `out`, the box's top left.
+  void draw_look(const SDL_Rect& box, Uint32 format, void* out, int pitch);
+  SDL_Rect box_in(int width, int height) const { return look_rect(width, height, aspect_, look_); }
+  // The GPU's looks besides the sharp one.
+  void paint_gpu_pixel(const SDL_Rect& box);
+  void paint_gpu_crt(const SDL_Rect& box);
+  bool make_scan_lines();
   bool make_frame_texture();
   void upload_frame();
   void fit_prescaled(const SDL_Rect& box);
@@ -64,6 +77,7 @@ class WindowPainter {
   bool fall_back_to_renderer();
 
   Aspect aspect_;
+  Look look_ = Look::sharp;
   SDL_Window* window_ = nullptr;
   // None on the framebuffer path.
   SDL_Renderer* renderer_ = nullptr;
@@ -83,8 +97,13 @@ class WindowPainter {
   int largest_texture_width_ = 0;
   int largest_texture_height_ = 0;
 
-  // The CPU paths: the same look, scaled once to the letterbox's size.
+  // The GPU's CRT look: the beam's profile down a column of scan lines,
+  // multiplied onto the sharp picture, then its glow added.
+  SDL_Texture* scan_lines_ = nullptr;
+
+  // The CPU paths: the same look, scaled once to the box's size.
   std::optional<SharpScale> scale_;
+  std::optional<CrtScale> crt_;
   SDL_Texture* scaled_ = nullptr;  // cpu_texture: box-sized
   // Mesa keeps textures in RGBA byte order: in that order the upload is a
   // plain copy, in SDL's usual ARGB a conversion that costs more than the

@@ -7,7 +7,9 @@
 extern "C" {
 // From canvas_library.js. Returns at the first animation frame stamped at or
 // after `due_ms` (the clock of emscripten_get_now); 0 means the next one.
-void canvas_wait_until(double due_ms);
+// Presents `period_ms` apart (0: unlimited) faster than two an animation
+// frame (the PC sped up) wait through the page's tasks instead.
+void canvas_wait_until(double due_ms, double period_ms);
 double canvas_last_turn();
 }
 
@@ -23,11 +25,13 @@ constexpr double kLongestTurnMs = 10;
 void PageTurns::sleep_until(Clock::time_point due) {
   const auto now = Clock::now();
   if (due <= now) return;
-  canvas_wait_until(emscripten_get_now() + std::chrono::duration<double, std::milli>(due - now).count());
+  canvas_wait_until(emscripten_get_now() + std::chrono::duration<double, std::milli>(due - now).count(), period_ms_);
 }
 
 void PageTurns::yield() {
-  if (emscripten_get_now() - canvas_last_turn() >= kLongestTurnMs) canvas_wait_until(0);
+  if (emscripten_get_now() - canvas_last_turn() >= kLongestTurnMs) canvas_wait_until(0, 0);
 }
+
+void PageTurns::paced(Clock::duration period) { period_ms_ = std::chrono::duration<double, std::milli>(period).count(); }
 
 }  // namespace pc

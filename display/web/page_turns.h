@@ -16,6 +16,10 @@ class PageTurns : public Host {
   // Hands the page a turn when the program has held it for more than a few
   // milliseconds, so an unlimited frame rate keeps the page responsive.
   void yield() override;
+  void paced(Clock::duration period) override;
+
+ private:
+  double period_ms_ = 0;  // the machine's pace; 0: unlimited
 };
 
 }  // namespace pc

@@ -22,13 +22,14 @@ pc::Aspect page_aspect() {
 
 }  // namespace
 
-// One figure of the layout of a `width` x `height` view: 0..3 the box's x,
-// y, width and height, 4 and 5 the whole-number prescale across and down,
-// 6 and 7 the box's shape (4 x 3, or 8 x 5 for square pixels), whatever
-// the view.
-extern "C" EMSCRIPTEN_KEEPALIVE int view_layout(int width, int height, int figure) {
+// One figure of the layout of a `width` x `height` view in a look (its
+// number, look.h's order): 0..3 the box's x, y, width and height, 4 and 5
+// the whole-number prescale across and down, 6 and 7 the box's shape (4 x
+// 3, or 8 x 5 for square pixels), whatever the view.
+extern "C" EMSCRIPTEN_KEEPALIVE int view_layout(int width, int height, int figure, int look) {
   static const pc::Aspect aspect = page_aspect();
-  const pc::ViewBox box = pc::letterbox(width, height, aspect);
+  const pc::Look shown = look >= 0 && look <= static_cast<int>(pc::Look::crt) ? static_cast<pc::Look>(look) : pc::Look::sharp;
+  const pc::ViewBox box = pc::look_box(width, height, aspect, shown);
   const pc::ViewBox shape = pc::exact_box(0, 0, aspect);
   switch (figure) {
     case 0: return box.x;

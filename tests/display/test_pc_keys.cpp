@@ -36,11 +36,50 @@ TEST(PcKeys, OnlyTheirOwnCombinationsAreTaken) {
       {pc::hid::kF5, false, false, false, std::nullopt},
       {pc::hid::kF5, false, true, false, std::nullopt},
       {pc::hid::kF10, false, false, false, std::nullopt},
+      {pc::hid::kF11, true, false, false, PcKey::slower},
+      {pc::hid::kF12, true, false, false, PcKey::faster},
+      {pc::hid::kF12, false, false, false, std::nullopt},
+      {pc::hid::kF8, true, false, false, PcKey::look},
+      {pc::hid::kF8, false, false, false, std::nullopt},
+      {pc::hid::kF8, false, true, false, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(pc::pc_key(c.scancode, {c.ctrl, c.alt, false, c.shift}), c.expected)
         << "scancode " << c.scancode << (c.ctrl ? " ctrl" : "") << (c.alt ? " alt" : "") << (c.shift ? " shift" : "");
   }
+}
+
+// A step and a step back are asked for by what the key types, and the key
+// stays the program's: the machine takes the one only while paused, the
+// other only while it runs.
+TEST(KeyEvents, PeriodAndCommaAskForAStepAndAStepBackAndStayThePrograms) {
+  struct Case {
+    int usage;
+    char32_t layout;
+    pc::KeyModifiers mods;
+    std::vector<pc::Command> commands;
+  };
+  const Case cases[] = {
+      {pc::hid::kPeriod, U'.', {}, {pc::Command::step}},
+      {pc::hid::kComma, U',', {}, {pc::Command::step_back}},
+      {pc::hid::kComma, U';', {}, {}},                              // a layout whose key there types ';'
+      {pc::hid::kPeriod, U'.', {true, false, false}, {}},           // Ctrl+.
+      {pc::hid::kPeriod, U'.', {false, false, false, true}, {pc::Command::step}},  // Shift too: ':' there on some
+  };
+  for (const Case& c : cases) {
+    pc::KeyEvents keys(true);
+    pc::Input input;
+    keys.press(c.usage, false, c.layout, c.mods, input);
+    EXPECT_EQ(input.commands, c.commands) << static_cast<int>(c.layout);
+    EXPECT_FALSE(input.scan_codes.empty()) << static_cast<int>(c.layout);
+    pc::Input repeat;
+    keys.press(c.usage, true, c.layout, c.mods, repeat);
+    EXPECT_TRUE(repeat.commands.empty()) << "a held key steps once";
+  }
+  pc::Input untaken;
+  pc::KeyEvents program_only(false);
+  program_only.press(pc::hid::kPeriod, false, U'.', {}, untaken);
+  EXPECT_TRUE(untaken.commands.empty());
 }
 
 constexpr int kKeyC = pc::hid::kA + 2;

@@ -92,6 +92,25 @@ TEST(Settings, AspectIsTheScreensUnlessSquarePixelsAreAskedFor) {
   }
 }
 
+TEST(Settings, SpeedAndLookAreTakenByTheirWords) {
+  const std::pair<const char*, int> speeds[] = {{"1/8", -3}, {"1/4", -2}, {"0.25", -2}, {"1/2", -1}, {"1", 0},
+                                                {"1.0", 0},  {"2", 1},    {"4", 2},     {"8", 3}};
+  for (auto [value, step] : speeds) {
+    Settings s;
+    std::string error;
+    ASSERT_TRUE(read({{"VGA_SPEED", value}}, s, error)) << error;
+    EXPECT_EQ(s.speed_step, step) << value;
+  }
+  const std::pair<const char*, pc::Look> looks[] = {
+      {"", pc::Look::sharp}, {"sharp", pc::Look::sharp}, {"pixel", pc::Look::pixel}, {"crt", pc::Look::crt}};
+  for (auto [value, look] : looks) {
+    Settings s;
+    std::string error;
+    ASSERT_TRUE(read({{"VGA_LOOK", value}}, s, error)) << error;
+    EXPECT_EQ(s.look, look) << value;
+  }
+}
+
 TEST(Settings, ARecordingNamedDotGifInAnyCaseIsOneGifFile) {
   const std::pair<const char*, bool> cases[] = {
       {"run.gif", true}, {"out/Run.GIF", true}, {"x.Gif", true}, {"gif/", false}, {"run.gif/", false}, {"gif", false}};
@@ -110,6 +129,8 @@ TEST(Settings, MalformedValueNamesTheSetting) {
       {"VGA_FRAMES", "12x"},   {"VGA_FRAMES", "1.5"}, {"VGA_FPS", "fast"},  {"VGA_FPS", "-1"},
       {"VGA_FPS", "inf"},      {"VGA_FPS", "70 "},   {"VGA_KEYS", "1:hold:esc"},
       {"VGA_VSYNC", "enabled"}, {"VGA_ASPECT", "16:10"}, {"VGA_ASPECT", "Square"},
+      {"VGA_SPEED", "3"},      {"VGA_SPEED", "16"},  {"VGA_SPEED", "1/3"}, {"VGA_SPEED", "0"},
+      {"VGA_SPEED", "-2"},     {"VGA_SPEED", "2x"},  {"VGA_LOOK", "CRT"},  {"VGA_LOOK", "smooth"},
   };
   for (auto [name, value] : cases) {
     Settings s;

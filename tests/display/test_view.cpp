@@ -75,6 +75,41 @@ TEST(View, TheExactBoxIsTheLargestWholeNumberOfUnitsOfTheShape) {
   }
 }
 
+// Whole-number blow-ups only: 4:3 by the pair nearest 5:6 that fits,
+// square pixels by the largest square one; the letterbox where even 1 x 1
+// does not fit.
+TEST(View, ThePixelBoxIsTheLargestWholeBlowUpOfItsShapeCentred) {
+  struct Case {
+    int width, height;
+    pc::Aspect aspect;
+    pc::ViewBox box;
+  };
+  constexpr auto k43 = pc::Aspect::screen_4_3, kSquare = pc::Aspect::square_pixels;
+  const Case cases[] = {
+      {1600, 1200, k43, {0, 0, 1600, 1200}},       // 5 x 6: the 4:3 screen exactly
+      {1920, 1080, k43, {320, 40, 1280, 1000}},    // 4 x 5
+      {960, 720, k43, {0, 60, 960, 600}},          // 3 x 3 nearer 4:3 than 2 x 3
+      {3840, 2160, k43, {640, 80, 2560, 2000}},    // 8 x 10
+      {700, 1300, k43, {30, 350, 640, 600}},       // narrow: the largest down whose across fits, 2 x 3
+      {640, 400, k43, {0, 0, 640, 400}},           // 2 x 2
+      {320, 200, k43, {0, 0, 320, 200}},
+      {319, 240, k43, {0, 0, 319, 239}},           // too small: the letterbox
+      {1920, 1080, kSquare, {160, 40, 1600, 1000}},  // 5 x 5
+      {960, 720, kSquare, {0, 60, 960, 600}},
+  };
+  for (const Case& c : cases) {
+    const pc::ViewBox box = pc::look_box(c.width, c.height, c.aspect, pc::Look::pixel);
+    const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height);
+    EXPECT_EQ(box.x, c.box.x) << what;
+    EXPECT_EQ(box.y, c.box.y) << what;
+    EXPECT_EQ(box.width, c.box.width) << what;
+    EXPECT_EQ(box.height, c.box.height) << what;
+    // The other looks keep the letterbox.
+    const pc::ViewBox sharp = pc::letterbox(c.width, c.height, c.aspect);
+    EXPECT_EQ(pc::look_box(c.width, c.height, c.aspect, pc::Look::crt).width, sharp.width) << what;
+  }
+}
+
 TEST(View, ThePrescaleIsTheLeastWholeNumberThatCoversTheBox) {
   EXPECT_EQ(pc::prescale(1, 320), 1);
   EXPECT_EQ(pc::prescale(319, 320), 1);

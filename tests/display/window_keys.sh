@@ -23,6 +23,16 @@
 #   drivers     no GPU there: the software rasteriser SDL's choice would load
 #               is tried out in a child process, and none of it is left mapped
 #               in the window's
+#   step        PROBE is rotate, run where its picture is (PICTURES): paused,
+#               '.' three times and ',' once show frames N+3 and N+2 exactly
+#               (screenshots beside the recorded frames), the title names
+#               each; going on, every frame is a straight run's
+#   speed       VGA_SPEED=1/4: a quarter of the frames a second, said in the
+#               title; Ctrl+F12 and Ctrl+F11 double and halve it, 1/8 to 8
+#   looks       VGA_LOOK=pixel, then Ctrl+F8 to crt and sharp: the picture
+#               in the window as each look draws the probe's one-colour frame
+#               (bars around whole pixels, scan lines, the whole window), the
+#               title noting each
 #   report      PROBE is torvex, in a folder without its texture: the title
 #               says why at once (the hint for a terminal stays on standard
 #               error), the run goes on until q, status 1
@@ -42,6 +52,10 @@ speaker="the program"
 mkdir "$work/frames"
 aspect=
 case $case_name in square | small-square) aspect=square ;; esac
+look= speed=
+case $case_name in looks) look=pixel ;; speed) speed=1/4 ;; esac
+# A program that reads a picture runs where the build made ours.
+[ -z "${PICTURES:-}" ] || cp "$PICTURES"/* "$work/"
 # A panel along the bottom: a window that keeps 40 pixels of the screen
 # for itself, as a desktop's taskbar does.
 case $case_name in
@@ -79,7 +93,7 @@ if [ "$case_name" = unwritable ]; then
 fi
 # The scratch folder as the home, which the title's notes name "~".
 home=$(cd "$work" && pwd -P)
-(cd "$work" && unset SDL_RENDER_DRIVER && HOME=$home VGA_CAPTURES=$captures PROBE_REPORT_KEYS=1 PROBE_REPORT_DRIVERS=$drivers VGA_HEADLESS=0 VGA_ASPECT=$aspect VGA_RECORD="$work/frames/" exec "$probe") >"$work/out" 2>&1 &
+(cd "$work" && unset SDL_RENDER_DRIVER && HOME=$home VGA_CAPTURES=$captures PROBE_REPORT_KEYS=1 PROBE_REPORT_DRIVERS=$drivers VGA_HEADLESS=0 VGA_ASPECT=$aspect VGA_LOOK=$look VGA_SPEED=$speed VGA_RECORD="$work/frames/" exec "$probe") >"$work/out" 2>&1 &
 probe_pid=$!
 pids+=("$probe_pid")
 name=$(basename "$probe")
@@ -117,7 +131,7 @@ case $case_name in
   pause | screenshot)
     eventually frames_over 4 || fail "no frames presented"
     press Pause
-    eventually title_is "$name - release Esc to end (paused)" || fail "title: $(xdotool getwindowname "$window")"
+    eventually title_like "$name - release Esc to end (paused at frame ?*)" || fail "title: $(xdotool getwindowname "$window")"
     sleep 0.3  # a present under way when the key came may still finish
     held=$(frames)
     sleep 1
@@ -125,7 +139,7 @@ case $case_name in
     if [ "$case_name" = screenshot ]; then
       press ctrl+F5
       eventually test -s "$work/$name-0001.png" || fail "no screenshot: $(cat "$work/out")"
-      eventually title_is "$name - saved $name-0001.png in ~ (paused)" || fail "title: $(title)"
+      eventually title_like "$name - saved $name-0001.png in ~ (paused at frame ?*)" || fail "title: $(title)"
       grep -qx "$name: screenshot saved as $name-0001.png" "$work/out" || fail "not said on standard error"
       last=$(ls "$work/frames" | sort | tail -n1)
       "$same_frame" "$work/$name-0001.png" "$work/frames/$last" || fail "the screenshot is not $last"
@@ -228,6 +242,106 @@ case $case_name in
     else
       [ $((WIDTH * 3)) -eq $((HEIGHT * 4)) ] || fail "not a 4:3 window: $WIDTH x $HEIGHT"
     fi
+    ;;
+  step)
+    eventually frames_over 4 || fail "no frames presented"
+    press Pause
+    eventually title_like "$name - release Esc to end (paused at frame ?*)" || fail "title: $(title)"
+    at=$(title | sed 's/.*(paused at frame \([0-9]*\)).*/\1/')
+    frame_file() { printf '%s/frames/frame-%06d.png' "$work" "$1"; }
+    shot() {  # the next screenshot, N, is frame $2
+      press ctrl+F5
+      eventually test -s "$work/$name-000$1.png" || fail "no screenshot $1: $(cat "$work/out")"
+      "$same_frame" "$work/$name-000$1.png" "$(frame_file "$2")" || fail "screenshot $1 is not frame $2"
+    }
+    shot 1 "$at"
+    for n in 1 2 3; do
+      press period
+      eventually title_like "$name - * (paused at frame $((at + n)))" || fail "step $n: $(title)"
+    done
+    shot 2 $((at + 3))
+    press comma
+    eventually title_like "$name - * (paused at frame $((at + 2)))" || fail "back: $(title)"
+    shot 3 $((at + 2))
+    [ ! -e "$(frame_file $((at + 4)))" ] || fail "a frame was recorded past the steps"
+    press Pause
+    eventually frames_over $((at + 40)) || fail "presents did not go on"
+    # The frames recorded after going back are a straight run's.
+    press Escape
+    for _ in $(seq 100); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
+    wait "$probe_pid" || fail "rotate ended with status $?"
+    last=$(frames)
+    mkdir "$work/straight"
+    (cd "$work" && VGA_HEADLESS=1 VGA_FRAMES=$last VGA_RECORD="$work/straight/" "$probe") >>"$work/out" 2>&1 ||
+      fail "the straight run failed"
+    for ((n = at; n <= last; ++n)); do
+      "$same_frame" "$(frame_file "$n")" "$(printf '%s/straight/frame-%06d.png' "$work" "$n")" ||
+        fail "frame $n differs from a straight run's"
+    done
+    exit 0
+    ;;
+  speed)
+    eventually title_is "$name - release Esc to end (at 1/4 speed)" || fail "title: $(title)"
+    eventually frames_over 45 || fail "too few frames presented"
+    # The recorded frames' times: 36 of them at a quarter of 70.086 a second.
+    rate=$(cd "$work/frames" && stat -c %.9Y frame-000010.png frame-000046.png |
+           awk 'NR == 1 { t = $1 } NR == 2 { printf "%.1f", 36 / ($1 - t) }')
+    awk -v r="$rate" 'BEGIN { exit !(r > 14 && r < 19) }' || fail "$rate frames a second at 1/4 speed"
+    for step in "ctrl+F12 (at 1/2 speed)" "ctrl+F12 " "ctrl+F12 (at 2x speed)" "ctrl+F11 " "ctrl+F11 (at 1/2 speed)" \
+                "ctrl+F11 (at 1/4 speed)" "ctrl+F11 (at 1/8 speed)" "ctrl+F11 (at 1/8 speed)"; do
+      press "${step%% *}"
+      said=${step#* }
+      eventually title_is "$name - release Esc to end${said:+ $said}" || fail "${step%% *}: $(title)"
+    done
+    ;;
+  looks)
+    eventually frames_over 4 || fail "no frames presented"
+    press Pause
+    eventually title_like "$name - release Esc to end (paused at frame ?*)" || fail "title: $(title)"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # The window's picture down its middle column: each pixel's colour, one a line.
+    column() {
+      /usr/bin/import -window "$window" "$work/shot.png" &&
+        /usr/bin/convert "$work/shot.png" -crop "1x$HEIGHT+$((WIDTH / 2))+0" +repage -depth 8 txt:- |
+        sed -n 's/.* \(#[0-9A-F]\{6\}\).*/\1/p'
+    }
+    # pixel: whole pixels, one colour 200 x k rows high, centred between
+    # black bars; crt: scan lines, a pattern of several shades; sharp: the
+    # one colour all down.
+    pixel_drawn() {
+      local c lit
+      c=$(column) || return 1
+      lit=$(echo "$c" | grep -vcx "#000000")
+      [ $((lit % 200)) -eq 0 ] && [ "$lit" -lt "$HEIGHT" ] &&
+        [ "$(echo "$c" | sed -n "$(((HEIGHT - lit) / 2 + 1)),$(((HEIGHT + lit) / 2))p" | sort -u | wc -l)" -eq 1 ] &&
+        [ "$(echo "$c" | sed -n "$(((HEIGHT - lit) / 2 + 1))p")" != "#000000" ]
+    }
+    crt_drawn() {
+      local middle
+      middle=$(column | sed -n "$((HEIGHT / 2 - 20)),$((HEIGHT / 2 + 20))p") || return 1
+      [ "$(echo "$middle" | sort -u | wc -l)" -ge 3 ] && ! echo "$middle" | grep -qx "#000000"
+    }
+    sharp_drawn() {
+      local c
+      c=$(column) || return 1
+      [ "$(echo "$c" | sort -u | wc -l)" -eq 1 ] && [ "$(echo "$c" | sed -n 1p)" != "#000000" ]
+    }
+    eventually pixel_drawn || fail "VGA_LOOK=pixel: not whole pixels in bars"
+    press ctrl+F8
+    eventually title_like "$name - crt look (paused at frame ?*)" || fail "title: $(title)"
+    eventually crt_drawn || fail "crt: no scan lines"
+    # Whatever the look, a screenshot is the frame.
+    press ctrl+F5
+    eventually test -s "$work/$name-0001.png" || fail "no screenshot: $(cat "$work/out")"
+    last=$(ls "$work/frames" | sort | tail -n1)
+    "$same_frame" "$work/$name-0001.png" "$work/frames/$last" || fail "the screenshot in the crt look is not $last"
+    press ctrl+F8
+    eventually title_like "$name - sharp look (paused at frame ?*)" || fail "title: $(title)"
+    eventually sharp_drawn || fail "sharp: the picture does not fill the window"
+    press ctrl+F8
+    eventually title_like "$name - pixel look (paused at frame ?*)" || fail "title: $(title)"
+    eventually pixel_drawn || fail "pixel by its key: not whole pixels in bars"
+    press Pause
     ;;
   drivers)
     eventually grep -q "^looked at the maps" "$work/out" || fail "the probe did not look at its maps"

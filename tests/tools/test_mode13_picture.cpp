@@ -649,7 +649,7 @@ TEST(Quantise, PictureOfTheDemosSizeStartsNoThread) {
   };
   const std::size_t before = threads();
   const pictures::RgbImage page = pictures::sample_photos(320, 200).front().image;
-  const pictures::IndexedPicture picture = pictures::quantise(page, {{0, 0, 0}, 255, true});
+  const pictures::IndexedPicture picture = pictures::quantise(page, pictures::PaletteRules{});
   EXPECT_GE(used(picture.pixels).size(), 100u);
   EXPECT_EQ(threads(), before);
 }

@@ -387,10 +387,10 @@ test('fullscreen with a mouse and keyboard gives the whole screen to the picture
 const MALFORMED_QUERIES = [
   ['?program=torvx', 'nothing was started: "torvx" is not a program: rotate or torvex', ['program']],
   ['?program=torvex&frames=0', 'torvex was not started: its setting frames is malformed', ['frames']],
-  ['?fps=fast&speed=2', 'rotate was not started: its setting fps is malformed, and speed is not one of its settings', ['fps', 'speed']],
-  ['?program=spinner&frames=0&fps=fast&keys=1:hold:esc&speed=2&constructor=1',
-   'nothing was started: "spinner" is not a program: rotate or torvex; speed, constructor, frames, keys and fps are wrong too',
-   ['constructor', 'fps', 'frames', 'keys', 'program', 'speed']],
+  ['?fps=fast&tempo=2', 'rotate was not started: its setting fps is malformed, and tempo is not one of its settings', ['fps', 'tempo']],
+  ['?program=spinner&frames=0&fps=fast&keys=1:hold:esc&tempo=2&constructor=1',
+   'nothing was started: "spinner" is not a program: rotate or torvex; tempo, constructor, frames, keys and fps are wrong too',
+   ['constructor', 'fps', 'frames', 'keys', 'program', 'tempo']],
 ];
 for (const [query, status, parameters] of MALFORMED_QUERIES) {
   test(`${query}: each malformed value is named, and nothing starts`, async () => {
@@ -479,6 +479,54 @@ test('a photo goes with the user to the other program, converted for it, until "
   await runOn('#ours', 'rotate', `${PICTURE.rotate} (ours)`);
   assert.strictEqual(await oursShown(), false);
   await runOn('#program-torvex', 'torvex', `${PICTURE.torvex} (ours)`);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+// What mode13-picture makes of the photo for the program with `flags`.
+function nativeWith(program, photo, flags) {
+  const folder = fs.mkdtempSync(path.join(scratch, program + '-options-'));
+  const made = path.join(folder, PICTURE[program]);
+  execFileSync(path.join(buildFolder, 'bin', 'mode13-picture'), [photo, made, ...flags]);
+  return fs.readFileSync(made);
+}
+
+// Resolves once the page's picture for the program is `bytes`.
+function awaitPictureOf(page, program, bytes) {
+  return page.waitForFunction(async (p, want) => {
+    const pic = await pictures[p];
+    return pic && pic.bytes.length === want.length && pic.bytes.every((b, i) => b === want[i]);
+  }, {timeout: 60000, polling: 100}, program, Array.from(bytes));
+}
+
+// Each option of the panel beside "your picture" is mode13-picture's own:
+// as one changes, the photo is converted again into the very file the
+// native tool makes with that option, the program runs on it, and so does
+// the other program, converted for it with the same options.
+test("the photo's options convert it again into the very file mode13-picture makes with them", async () => {
+  const photo = samplePhoto('landscape', 400, 300);
+  const page = await openPage(session, '?program=torvex&frames=10&fps=0');
+  await statusMatching(page, ENDED);
+  await giveFile(page, 'chosen', 'photo.png', fs.readFileSync(photo));
+  await awaitRunOn(page, 'photo.png');
+  const steps = [
+    ['#photo-dither', '2', ['--dither', 'ordered']],
+    ['#photo-shape', '1', ['--dither', 'ordered', '--fill']],
+    ['#photo-colours', '16', ['--dither', 'ordered', '--fill', '--colours', '16']],
+    ['#photo-amount', '0.5', ['--dither', 'ordered', '--fill', '--colours', '16', '--dither-amount', '0.5']],
+    ['#photo-scaling', '2', ['--dither', 'ordered', '--fill', '--colours', '16', '--dither-amount', '0.5', '--nearest']],
+    ['#photo-dither', '0', ['--dither', 'none', '--fill', '--colours', '16', '--nearest']],
+  ];
+  for (const [control, value, flags] of steps) {
+    await page.$eval(control, (element, v) => {
+      element.value = v;
+      element.dispatchEvent(new Event('change'));
+    }, value);
+    await awaitPictureOf(page, 'torvex', nativeWith('torvex', photo, flags));
+    await page.waitForFunction(() => window.lastRun && window.lastRun.status === 0, {timeout: 60000});
+  }
+  await page.click('#program-rotate');
+  await awaitPictureOf(page, 'rotate', nativeWith('rotate', photo, steps[steps.length - 1][2]));
   assert.deepStrictEqual(page.errors, []);
   await page.close();
 });

@@ -21,7 +21,10 @@ constexpr Rgb kCelLastColour = {0, 0, 42};
 
 Size2 size_of(const RgbImage& image) { return {image.width, image.height}; }
 
-int last_usable(Target target) { return target == Target::cel ? 254 : 255; }
+PaletteRules rules_for(const ConvertOptions& options, Target target) {
+  return {options.background, last_usable(target), options.dither, options.dither_amount, options.colours,
+          options.palette};
+}
 
 // A palette picture keeps its indices when the target allows every one it
 // uses: entry 0 only as the background, and for CEL no entry 255.
@@ -102,7 +105,7 @@ IndexedPicture texture_page(const RgbImage& source, const ConvertOptions& option
   if (!options.tile_only) {
     place(source, kTileSide, 0, {kPage.width - kTileSide, kPage.height}, options, canvas, backdrop);
   }
-  return quantise(canvas, {options.background, last_usable(Target::pcx), options.dither}, backdrop);
+  return quantise(canvas, rules_for(options, Target::pcx), backdrop);
 }
 
 std::vector<std::uint8_t> encode(IndexedPicture picture, Target target) {
@@ -126,6 +129,8 @@ std::optional<Target> target_for(const std::filesystem::path& path) {
   return std::nullopt;
 }
 
+int last_usable(Target target) { return target == Target::cel ? 254 : 255; }
+
 int largest_side(Target target) { return target == Target::pcx ? kPcxLargestSide : kCelLargestSide; }
 
 std::optional<Fit> planned_fit(Size2 source, Target target, const ConvertOptions& options) {
@@ -140,11 +145,12 @@ std::vector<std::uint8_t> convert(const SourcePicture& source, Target target, co
   if (target == Target::png) throw std::invalid_argument("convert makes CEL and PCX files only");
   const std::optional<Fit> fit = planned_fit(size_of(source.image), target, options);
   if (!fit) return encode(texture_page(source.image, options), target);
-  if (const std::optional<IndexedPicture> own = own_indices_at(source, *fit)) {
+  // Fewer colours or a given palette are asked for only to be made.
+  const bool palette_asked = options.colours > 0 || !options.palette.empty();
+  if (const std::optional<IndexedPicture> own = palette_asked ? std::nullopt : own_indices_at(source, *fit)) {
     if (std::optional<IndexedPicture> kept = kept_as_it_is(*own, target, options)) return encode(*kept, target);
   }
-  return encode(quantise(scaled(source.image, *fit), {options.background, last_usable(target), options.dither}),
-                target);
+  return encode(quantise(scaled(source.image, *fit), rules_for(options, target)), target);
 }
 
 }  // namespace pictures

@@ -8,6 +8,7 @@
 
 #include "tools/converter/fit.h"
 #include "tools/converter/photo.h"
+#include "tools/converter/quantise.h"
 #include "tools/converter/spin_fit.h"
 
 namespace pictures {
@@ -19,7 +20,10 @@ std::optional<Target> target_for(const std::filesystem::path& path);
 
 struct ConvertOptions {
   Rgb background{};             // 8-bit; what colour 0 shows
-  bool dither = true;
+  Dither dither = Dither::diffusion;
+  float dither_amount = 1;      // 0 to 1
+  int colours = 0;              // the most besides the background; 0: all the target allows
+  std::vector<Rgb> palette;     // colours to map onto (entry i stays i), rather than the picture's own
   std::optional<Size2> size;    // a plain picture fitted into this box
   Shape shape = Shape::keep;    // how it goes into the box (or the tile and backdrop)
   Scaling scaling = Scaling::automatic;
@@ -32,6 +36,10 @@ inline constexpr Size2 kPage = {320, 200};
 
 // The largest side each format's header can hold.
 int largest_side(Target target);
+
+// The highest palette index a picture for `target` may use: 254 for a
+// CEL, whose entry 255 belongs to rotate, else 255.
+int last_usable(Target target);
 
 // How a CEL or plain PCX is made from a picture of `source` size: into the
 // --size box when given, otherwise (CEL) the largest that spins on screen;

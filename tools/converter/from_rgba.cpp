@@ -25,7 +25,11 @@ SourcePicture from_rgba(int width, int height, std::span<const std::uint8_t> rgb
   image.rgb.resize(rgba.size() / 4 * 3);
   std::size_t at = 0;
   for (std::size_t from = 0; from < rgba.size(); from += 4) {
-    for (std::size_t k = 0; k < 3; ++k) image.rgb[at++] = over(rgba[from + k], rgba[from + 3], background[k]);
+    // Most photos are opaque throughout: their colours are copied as they are.
+    const std::uint8_t alpha = rgba[from + 3];
+    for (std::size_t k = 0; k < 3; ++k) {
+      image.rgb[at++] = alpha == 255 ? rgba[from + k] : over(rgba[from + k], alpha, background[k]);
+    }
   }
   return source;
 }

@@ -4,59 +4,68 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <numbers>
 #include <vector>
 
 namespace pictures {
 
 namespace {
 
-struct Tap {
-  int from = 0;
-  float weight = 0;
-};
-using Taps = std::vector<std::vector<Tap>>;  // for each new position, the old ones it takes
+// Lanczos-3: sin(pi x) / (pi x) windowed by its own stretch to three lobes.
+// Among the common resizers' filters it keeps the most fine detail without
+// ringing that shows, and a shrunken photo is judged against theirs.
+constexpr double kLobes = 3;
 
-// The weights along one axis, `old_count` positions to `new_count`.
-Taps taps(int old_count, int new_count) {
-  Taps all(static_cast<std::size_t>(new_count));
+double lanczos(double x) {
+  if (x == 0) return 1;
+  if (x <= -kLobes || x >= kLobes) return 0;
+  const double px = std::numbers::pi * x;
+  return kLobes * std::sin(px) * std::sin(px / kLobes) / (px * px);
+}
+
+// Weights are whole numbers of this many bits, their sum exactly one, so
+// that the sums are done in integers: the same bytes on every machine and
+// compiler (the page's WebAssembly included), and a flat area stays flat.
+constexpr int kWeightBits = 14;
+constexpr int kOne = 1 << kWeightBits;
+
+struct Taps {
+  int first = 0;                // the first old position taken
+  std::vector<std::int32_t> weights;
+};
+
+// For each new position along an axis of `old_count` positions, the run of
+// old ones it takes and their weights. Shrinking, the filter is stretched
+// by the step so that every old pixel counts; growing, it interpolates.
+std::vector<Taps> taps(int old_count, int new_count) {
+  std::vector<Taps> all(static_cast<std::size_t>(new_count));
   const double step = static_cast<double>(old_count) / new_count;
+  const double stretch = std::max(1.0, step);
+  const double reach = kLobes * stretch;
+  std::vector<double> exact;
   for (int i = 0; i < new_count; ++i) {
-    std::vector<Tap>& mine = all[static_cast<std::size_t>(i)];
-    if (step >= 1) {
-      // The new pixel covers [i * step, (i + 1) * step) of the old ones.
-      const double start = i * step, end = (i + 1) * step;
-      for (int j = static_cast<int>(start); j < old_count && j < end; ++j) {
-        const double cover = std::min<double>(end, j + 1) - std::max<double>(start, j);
-        if (cover > 0) mine.push_back({j, static_cast<float>(cover / step)});
-      }
-    } else {
-      const double at = std::clamp((i + 0.5) * step - 0.5, 0.0, old_count - 1.0);
-      const int left = static_cast<int>(at);
-      const double right_share = at - left;
-      mine.push_back({left, static_cast<float>(1 - right_share)});
-      if (left + 1 < old_count) mine.push_back({left + 1, static_cast<float>(right_share)});
+    const double centre = (i + 0.5) * step;
+    const int first = std::max(0, static_cast<int>(std::floor(centre - reach + 0.5)));
+    const int last = std::min(old_count, static_cast<int>(std::floor(centre + reach + 0.5)));
+    exact.clear();
+    double sum = 0;
+    for (int j = first; j < last; ++j) {
+      exact.push_back(lanczos((j + 0.5 - centre) / stretch));
+      sum += exact.back();
     }
+    Taps& mine = all[static_cast<std::size_t>(i)];
+    mine.first = first;
+    std::int32_t total = 0;
+    std::size_t largest = 0;
+    for (std::size_t k = 0; k < exact.size(); ++k) {
+      mine.weights.push_back(static_cast<std::int32_t>(std::lround(exact[k] / sum * kOne)));
+      total += mine.weights.back();
+      if (mine.weights[k] > mine.weights[largest]) largest = k;
+    }
+    mine.weights[largest] += kOne - total;  // rounding's remainder where it shows least
   }
   return all;
-}
-
-const std::array<float, 256>& to_linear() {
-  static const std::array<float, 256> table = [] {
-    std::array<float, 256> t{};
-    for (int v = 0; v < 256; ++v) {
-      const double c = v / 255.0;
-      t[static_cast<std::size_t>(v)] =
-          static_cast<float>(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-    }
-    return t;
-  }();
-  return table;
-}
-
-std::uint8_t from_linear(float linear) {
-  const double c = std::clamp<double>(linear, 0, 1);
-  const double v = c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
-  return static_cast<std::uint8_t>(std::lround(v * 255));
 }
 
 // The old position whose pixel lies under the centre of each new one.
@@ -112,22 +121,32 @@ RgbImage cropped(const RgbImage& source, int left, int top, int width, int heigh
 
 RgbImage resample(const RgbImage& source, int width, int height) {
   if (width == source.width && height == source.height) return source;
-  const Taps across = taps(source.width, width);
-  const Taps down = taps(source.height, height);
-  const std::array<float, 256>& linear = to_linear();
+  const std::vector<Taps> across = taps(source.width, width);
+  const std::vector<Taps> down = taps(source.height, height);
 
-  // Rows first, each old row narrowed (or widened) to the new width.
+  // Rows first, each old row narrowed (or widened) to the new width; the
+  // sums keep kCarried bits below the 8 of a component for the second pass.
+  constexpr int kCarried = 6;
   const auto new_width = static_cast<std::size_t>(width);
-  std::vector<float> rows(static_cast<std::size_t>(source.height) * new_width * 3);
+  std::vector<std::int32_t> rows(static_cast<std::size_t>(source.height) * new_width * 3);
   for (int y = 0; y < source.height; ++y) {
     const std::uint8_t* old_row = source.rgb.data() + static_cast<std::size_t>(y) * source.width * 3;
-    float* new_row = rows.data() + static_cast<std::size_t>(y) * new_width * 3;
+    std::int32_t* new_row = rows.data() + static_cast<std::size_t>(y) * new_width * 3;
     for (std::size_t x = 0; x < new_width; ++x) {
-      for (const Tap& tap : across[x]) {
-        for (std::size_t k = 0; k < 3; ++k) {
-          new_row[x * 3 + k] += tap.weight * linear[old_row[static_cast<std::size_t>(tap.from) * 3 + k]];
-        }
+      const Taps& tap = across[x];
+      const std::uint8_t* from = old_row + static_cast<std::size_t>(tap.first) * 3;
+      std::int32_t r = 0, g = 0, b = 0;
+      for (const std::int32_t weight : tap.weights) {
+        r += weight * from[0];
+        g += weight * from[1];
+        b += weight * from[2];
+        from += 3;
       }
+      constexpr int kShift = kWeightBits - kCarried;
+      constexpr std::int32_t kHalf = 1 << (kShift - 1);
+      new_row[3 * x] = (r + kHalf) >> kShift;
+      new_row[3 * x + 1] = (g + kHalf) >> kShift;
+      new_row[3 * x + 2] = (b + kHalf) >> kShift;
     }
   }
 
@@ -135,15 +154,19 @@ RgbImage resample(const RgbImage& source, int width, int height) {
   scaled.width = width;
   scaled.height = height;
   scaled.rgb.resize(static_cast<std::size_t>(height) * new_width * 3);
-  std::vector<float> sum(new_width * 3);
+  std::vector<std::int32_t> sum(new_width * 3);
+  constexpr int kShift = kWeightBits + kCarried;
+  constexpr std::int32_t kHalf = 1 << (kShift - 1);
   for (int y = 0; y < height; ++y) {
-    std::fill(sum.begin(), sum.end(), 0.0f);
-    for (const Tap& tap : down[static_cast<std::size_t>(y)]) {
-      const float* row = rows.data() + static_cast<std::size_t>(tap.from) * new_width * 3;
-      for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += tap.weight * row[i];
+    std::fill(sum.begin(), sum.end(), kHalf);
+    const Taps& tap = down[static_cast<std::size_t>(y)];
+    const std::int32_t* row = rows.data() + static_cast<std::size_t>(tap.first) * new_width * 3;
+    for (const std::int32_t weight : tap.weights) {
+      for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += weight * row[i];
+      row += new_width * 3;
     }
     std::uint8_t* out = scaled.rgb.data() + static_cast<std::size_t>(y) * new_width * 3;
-    for (std::size_t i = 0; i < sum.size(); ++i) out[i] = from_linear(sum[i]);
+    for (std::size_t i = 0; i < sum.size(); ++i) out[i] = static_cast<std::uint8_t>(std::clamp(sum[i] >> kShift, 0, 255));
   }
   return scaled;
 }

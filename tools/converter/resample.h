@@ -1,6 +1,6 @@
-// Scaling a picture to another size in linear light: each new pixel is the
-// average of the area of old pixels it covers when shrinking, and a
-// bilinear blend of its nearest neighbours when growing; or, on request,
+// Scaling a picture to another size with a Lanczos-3 filter on the file's
+// own sRGB values, as the common resizers do (judged against them, it
+// measures closer than the same filter in linear light); or, on request,
 // with pixels repeated.
 #pragma once
 

@@ -1,6 +1,7 @@
 // The page's photo converter: the pixels of a photo the browser decoded,
 // converted for rotate or torvex by mode13-picture's own conversion, with
-// its default options. worker.js drives it from JavaScript.
+// the options of the page's panel (photo_drop.js). worker.js drives it
+// from JavaScript.
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
@@ -46,16 +47,35 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* photo_pixels(int width, int height) {
 }
 
 // Converts the photo into the file named `picture` ("Q'Varen.Cel" makes a
-// CEL, "texture.PCX" a PCX, by the extension as mode13-picture goes).
+// CEL, "texture.PCX" a PCX, by the extension as mode13-picture goes), as
+// mode13-picture's options would: `shape` 0 kept, 1 --fill, 2 --stretch;
+// `scaling` 0 by itself, 1 --smooth, 2 --nearest; `dither` 0 none, 1
+// diffusion, 2 ordered, by `amount` (0 to 1); at most `colours` besides
+// the background (0, or more than the file holds: all it holds).
 // Returns the file's size, or 0 with the reason in conversion_problem.
-EMSCRIPTEN_KEEPALIVE int convert_photo(int width, int height, const char* picture) {
+EMSCRIPTEN_KEEPALIVE int convert_photo(int width, int height, const char* picture, int shape, int scaling, int dither,
+                                       double amount, int colours) {
   problem.clear();
   try {
     const std::optional<pictures::Target> target = pictures::target_for(picture);
     if (target != pictures::Target::cel && target != pictures::Target::pcx) {
       throw std::invalid_argument(std::string("no program reads ") + picture);
     }
-    const pictures::ConvertOptions options;
+    pictures::ConvertOptions options;
+    constexpr pictures::Shape kShapes[] = {pictures::Shape::keep, pictures::Shape::fill, pictures::Shape::stretch};
+    constexpr pictures::Scaling kScalings[] = {pictures::Scaling::automatic, pictures::Scaling::smooth,
+                                               pictures::Scaling::nearest};
+    constexpr pictures::Dither kDithers[] = {pictures::Dither::none, pictures::Dither::diffusion,
+                                             pictures::Dither::ordered};
+    if (shape < 0 || shape > 2 || scaling < 0 || scaling > 2 || dither < 0 || dither > 2 || !(amount >= 0) ||
+        amount > 1 || colours < 0) {
+      throw std::invalid_argument("options out of range");
+    }
+    options.shape = kShapes[shape];
+    options.scaling = kScalings[scaling];
+    options.dither = kDithers[dither];
+    options.dither_amount = static_cast<float>(amount);
+    options.colours = colours >= 2 && colours < pictures::last_usable(*target) ? colours : 0;
     pictures::SourcePicture source = pictures::from_rgba(width, height, photo, options.background);
     photo = {};  // the largest block, no longer needed while the rest is made
     converted = pictures::convert(source, *target, options);

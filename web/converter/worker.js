@@ -1,7 +1,9 @@
 // The converter runs as a worker of its own, so that the program on screen
 // keeps its frames while a photo is decoded and converted. The page
-// (photo_drop.js) posts {id, file, picture}: the user's file and the name
-// of the program's picture ("Q'Varen.Cel", "texture.PCX"); the worker posts
+// (photo_drop.js) posts {id, file, picture, options}: the user's file, the
+// name of the program's picture ("Q'Varen.Cel", "texture.PCX") and the
+// panel's options ({shape, scaling, dither, amount, colours}, numbers as
+// photo_converter.cpp takes them); the worker posts
 // back, with the same id, {bytes} (the converted file, with the photo's
 // size and the milliseconds decoding and converting took), {unreadable}
 // for a file the browser cannot decode, or {problem}; {broken} (alone:
@@ -105,19 +107,29 @@ async function heifPixels(file, format) {
   }
 }
 
-function converted(pixels, picture) {
+function converted(pixels, picture, options) {
   const at = Module._photo_pixels(pixels.width, pixels.height);
   if (!at) return {problem: UTF8ToString(Module._conversion_problem())};
   HEAPU8.set(pixels.data, at);
-  const size = Module.ccall('convert_photo', 'number', ['number', 'number', 'string'], [pixels.width, pixels.height, picture]);
+  // Named one by one: Emscripten's optimiser loses names taken apart in a declaration.
+  const size = Module.ccall('convert_photo', 'number', ['number', 'number', 'string', 'number', 'number', 'number', 'number', 'number'],
+                            [pixels.width, pixels.height, picture, options.shape, options.scaling, options.dither,
+                             options.amount, options.colours]);
   if (!size) return {problem: UTF8ToString(Module._conversion_problem())};
   const from = Module._converted_bytes();
   return {bytes: HEAPU8.slice(from, from + size)};
 }
 
-async function answer(id, file, picture) {
+// The last photo's pixels, kept so that a change of options converts it
+// again without decoding it again.
+let lastPhoto = null;  // {file, pixels}
+const sameFile = (a, b) => a.name === b.name && a.size === b.size && a.lastModified === b.lastModified && a.type === b.type;
+
+async function answer(id, file, picture, options) {
   const started = performance.now();
-  let pixels = await decodedPixels(file);
+  const kept = lastPhoto && sameFile(lastPhoto.file, file) ? lastPhoto.pixels : null;
+  lastPhoto = null;  // its memory free for the next
+  let pixels = kept || await decodedPixels(file);
   try {
     await converterReady;
   } catch (error) {
@@ -129,17 +141,18 @@ async function answer(id, file, picture) {
     pixels = await heifPixels(file, format);
     if (pixels.problem) return {id, problem: pixels.problem};
   }
+  lastPhoto = {file, pixels};
   const decodeMs = performance.now() - started;
   const convertStarted = performance.now();
   // Object.assign, not spread, for the optimiser.
-  return Object.assign(converted(pixels, picture), {id, width: pixels.width, height: pixels.height, decodeMs,
+  return Object.assign(converted(pixels, picture, options), {id, width: pixels.width, height: pixels.height, decodeMs,
                                                     convertMs: performance.now() - convertStarted});
 }
 
-self.onmessage = async ({data: {id, file, picture}}) => {
+self.onmessage = async ({data: {id, file, picture, options}}) => {
   let reply;
   try {
-    reply = await answer(id, file, picture);
+    reply = await answer(id, file, picture, options);
   } catch (error) {
     // A picture too large for a canvas, or for the memory left.
     reply = {id, problem: `cannot convert it: ${error.message || error}`, broken: aborted};
