@@ -73,8 +73,10 @@ void confine_to_decoding() {
     allow_when(filter, SCMP_SYS(write), argument(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd)));
     allow_when(filter, SCMP_SYS(writev), argument(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd)));
   }
-  // fstat() of a descriptor it has (a stream sizing its buffer), never a
-  // look at a path.
+  // fstat() of a descriptor it has (a stream sizing its buffer), which the
+  // C library makes a newfstatat with an empty path. A filter cannot read
+  // the path a call is given: with a path of its own, a decoder could learn
+  // whether a file exists and its size and times, never a byte of it.
   allow(filter, SCMP_SYS(fstat));
   allow_when(filter, SCMP_SYS(newfstatat), argument(3, SCMP_CMP_EQ, static_cast<scmp_datum_t>(AT_EMPTY_PATH)));
   // Whether a descriptor is a terminal, as a library asks before it writes
