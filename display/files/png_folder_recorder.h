@@ -15,10 +15,10 @@ namespace pc {
 
 class PngFolderRecorder : public Output {
  public:
-  // Makes the folder when it is missing, and holds it for this run. When
-  // the run shows no frame, the levels it made itself are taken away again
-  // if they hold nothing, and only by the run that holds the folder: one
-  // refused never touches them. Throws Failure when it cannot be made or
+  // Makes the folder when it is missing, and holds it for this run: the
+  // run that makes a level is the run that holds the folder. When the run
+  // shows no frame, the levels it made are taken away again if they hold
+  // nothing; a run refused made none. Throws Failure when it cannot be made or
   // written, when another run records into it, or when it already holds
   // frames of an earlier run: two runs' frames must not mix.
   explicit PngFolderRecorder(std::string folder, Scale scale = {});
@@ -31,8 +31,8 @@ class PngFolderRecorder : public Output {
   void finish() override;
 
  private:
-  // False when a level vanished meanwhile and the making is to be tried
-  // again; on the last try that is a Failure too.
+  // False when a level vanished or appeared meanwhile and the making is to
+  // be tried again; on the last try that is a Failure too.
   bool make_levels(bool last_attempt);
   bool hold_folder(bool last_attempt);
   void remove_made_folders();

@@ -1466,21 +1466,28 @@ function claimingFiles(made) {
   const png = Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), pngChunk('IHDR', ihdr),
                              pngChunk('IDAT', zlib.deflateSync(Buffer.alloc(60001 * 4))), pngChunk('IEND', Buffer.alloc(0))]);
 
-  const jpeg = Buffer.from(made.jpeg);
-  const segments = [jpeg.subarray(0, 2)];
-  for (let at = 2; ;) {
-    const length = jpeg.readUInt16BE(at + 2);
-    if (jpeg[at + 1] === 0xC0) {
-      const sof = Buffer.from(jpeg.subarray(at));
-      be16(sof, 5, 12000);  // height
-      be16(sof, 7, 9000);   // width
-      const comment = Buffer.concat([Buffer.from([0xFF, 0xFE, 0xEA, 0x62]), Buffer.alloc(60000, 'c')]);
-      segments.push(comment, comment, sof);
-      break;
+  // `before` goes just before the frame: what libjpeg, the browser's too,
+  // reads on past with a warning.
+  const tallJpeg = before => {
+    const jpeg = Buffer.from(made.jpeg);
+    const segments = [jpeg.subarray(0, 2)];
+    for (let at = 2; ;) {
+      const length = jpeg.readUInt16BE(at + 2);
+      if (jpeg[at + 1] === 0xC0) {
+        const sof = Buffer.from(jpeg.subarray(at));
+        be16(sof, 5, 12000);  // height
+        be16(sof, 7, 9000);   // width
+        segments.push(before, sof);
+        return Buffer.concat(segments);
+      }
+      segments.push(jpeg.subarray(at, at + 2 + length));
+      at += 2 + length;
     }
-    segments.push(jpeg.subarray(at, at + 2 + length));
-    at += 2 + length;
-  }
+  };
+  const comment = Buffer.concat([Buffer.from([0xFF, 0xFE, 0xEA, 0x62]), Buffer.alloc(60000, 'c')]);
+  const jpegs = [['tall.jpg', Buffer.concat([comment, comment])], ['stray-bytes.jpg', Buffer.from([0x12, 0x34, 0])],
+                 ['stuffed.jpg', Buffer.from([0xFF, 0x00])], ['short-segment.jpg', Buffer.from([0xFF, 0xE5, 0, 0])]]
+    .map(([name, before]) => [name, tallJpeg(before)]);
 
   // Extended WebP (the browser's, with its colour profile): the canvas and
   // the frame; simple lossy and lossless ones, the frame alone, wrapped
@@ -1531,7 +1538,7 @@ function claimingFiles(made) {
   le16(pcx, 8, 9999);
   le16(pcx, 10, 9999);
 
-  return [['huge.png', png], ['tall.jpg', Buffer.concat(segments)], ['lossy.webp', lossy], ['extended.webp', extended],
+  return [['huge.png', png], ...jpegs, ['lossy.webp', lossy], ['extended.webp', extended],
           ['lossless.webp', simpleLossless], ['grown.gif', gif], ['wide.bmp', bmp], ['huge.cel', cel], ['huge.pcx', pcx],
           ['photo-named.cel', png], ['empty.png', Buffer.alloc(0)], ['empty.pcx', Buffer.alloc(0)]];
 }
