@@ -27,10 +27,16 @@ for word in "$@"; do
   esac
 done
 [ ${#names[@]} -le 2 ] || refuse "give at most a program and a photo"
-# A photo alone is rotate's; a word that is neither is a mistyped program.
+# A photo alone is rotate's; a word that is neither is a mistyped program;
+# a photo first is the order turned round, or a second photo.
 case ${names[0]:-rotate} in
   rotate | torvex) ;;
-  */* | *.* ) [ ${#names[@]} -eq 1 ] || refuse "no program ${names[0]} (rotate or torvex)" ;;
+  */* | *.* )
+    case ${#names[@]}:${names[1]:-} in
+      1:) ;;
+      2:rotate | 2:torvex) refuse "the program comes before the photo: ${names[1]} ${names[0]}" ;;
+      *) refuse "one photo at a time: ${names[0]} is not a program" ;;
+    esac ;;
   *) [ ${#names[@]} -eq 1 ] && [ -e "${names[0]}" ] || refuse "no program ${names[0]} (rotate or torvex)" ;;
 esac
 here=$(dirname "$0")

@@ -11,10 +11,6 @@ set -euo pipefail
 case "${1:-}" in -h|--help) sed -n '2,/^set /s/^# \{0,1\}//p' "$0" | grep -v '^set '; exit 0 ;; esac
 [ $# -eq 0 ] || { echo "usage: ./test.sh  (it takes no arguments: $1)" >&2; exit 2; }
 cd "$(dirname "$0")"
-# Every step runs, whatever an earlier one did (but for the steps that need
-# a build that failed); each step's output is shown as it comes and kept in
-# build-logs/, and the last lines name every step that failed with the
-# tests of it that failed.
 logs=build-logs
 rm -rf "$logs"
 mkdir -p "$logs"

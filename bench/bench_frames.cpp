@@ -5,7 +5,7 @@
 // presented the same way: SDL2_gfx's rotozoomSurface, blitted centred, and
 // a plain inverse-mapping loop over the turned picture's bounding box; and
 // the floor, a clear and a present alone. Then rotate's cost against the
-// picture's size (the demo picture resampled to 64, 128, 256 and 512 pixels
+// picture's size (the demo picture resampled to 64 up to 8192 pixels
 // square) beside both peers at each size; each program's start to its first
 // present, and its peak memory, as separate headless processes. Tables of
 // the least times and their ratios close the run, with each program's cycle
@@ -221,7 +221,11 @@ void Torvex_Loop(benchmark::State& state) {
 // size's (244), so those 998 frames still show every angle and every size.
 constexpr int Curve_Stride = 11;
 constexpr int Curve_Frames = Rotate_Cycle / Curve_Stride;
-constexpr int Curve_Sides[] = {64, 128, 256, 512};
+constexpr int Curve_Sides[] = {64, 128, 256, 512, 576, 640, 768, 1024, 1536, 2048, 8192};
+// The converter's largest picture, 8192 on a side, is drawn by rotate and
+// the loop only: SDL2_gfx makes the whole turned picture each frame, over
+// 100 million pixels there.
+constexpr int Peerless_Side = 8192;
 
 std::vector<std::uint8_t> Resampled_Picture(int side) {
   Load_Rotate_Picture();
@@ -538,10 +542,16 @@ void Sizes(benchmark::internal::Benchmark* b) {
   for (const int side : Curve_Sides) b->Arg(side);
   Frames(b, Curve_Frames);
 }
+void Peer_Sizes(benchmark::internal::Benchmark* b) {
+  for (const int side : Curve_Sides) {
+    if (side != Peerless_Side) b->Arg(side);
+  }
+  Frames(b, Curve_Frames);
+}
 BENCHMARK(Rotate_Size)->Apply(Sizes);
 BENCHMARK(Loop_Size)->Apply(Sizes);
 #ifdef MODE13_PEER
-BENCHMARK(Gfx_Size)->Apply(Sizes);
+BENCHMARK(Gfx_Size)->Apply(Peer_Sizes);
 #endif
 BENCHMARK_CAPTURE(Start_To_First_Present, rotate, ROTATE_EXE)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Start_To_First_Present, torvex, TORVEX_EXE)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);

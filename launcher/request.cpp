@@ -43,6 +43,11 @@ Request parse(const std::vector<std::string_view>& words) {
   if (names.size() > 2) throw UsageError("give at most a program and a photo");
   if (!names.empty()) request.program = find_program(names[0]);
   if (names.size() == 2 && request.program == nullptr) {
+    // A photo first is the order turned round, or a second photo.
+    if (looks_like_a_photo(names[0]) && find_program(names[1]) != nullptr) {
+      throw UsageError("the program comes before the photo: " + std::string(names[1]) + " " + std::string(names[0]));
+    }
+    if (looks_like_a_photo(names[0])) throw UsageError("one photo at a time: " + std::string(names[0]) + " is not a program");
     throw UsageError("no program " + std::string(names[0]) + " (mode13 --list names them)");
   }
   if (names.size() == 1 && request.program == nullptr) {

@@ -2,6 +2,10 @@
 // from its own picture (a CEL, or a PCX page's 64 x 64 texture tile) turned
 // a little, as the demo shows it, on a transparent square. Writes
 // OUTDIR/SIZExSIZE/apps/NAME.png for each size: the hicolor theme's layout.
+// Each icon is an indexed PNG of a few dozen colours, as the pictures
+// themselves are few-coloured pixel art: a few KB where full colour took
+// twenty times that.
+#include <libimagequant.h>
 #include <png.h>
 
 #include <algorithm>
@@ -13,6 +17,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -136,20 +141,56 @@ std::vector<std::uint8_t> draw(const LinearPicture& picture, int size) {
   return rgba;
 }
 
-// Icons need an alpha channel, which the display's PNG writer (indexed
-// frames, true-colour pictures) has no use for: libpng's simple API does it.
-std::vector<std::uint8_t> encode_rgba_png(const std::vector<std::uint8_t>& rgba, int size) {
+// The drawn icon's colours reduced to a palette of at most kColours
+// entries (alpha among them: the edges stay smooth), by libimagequant, and
+// written as an indexed PNG by libpng's simple API. Without dithering: the
+// pixels' noise would cost more bytes than the finer shades are worth at
+// an icon's size.
+constexpr int kColours = 64;
+
+struct Quantiser_Free {
+  void operator()(liq_attr* p) const { liq_attr_destroy(p); }
+  void operator()(liq_image* p) const { liq_image_destroy(p); }
+  void operator()(liq_result* p) const { liq_result_destroy(p); }
+};
+template <typename T>
+using Quantiser_Owned = std::unique_ptr<T, Quantiser_Free>;
+
+std::vector<std::uint8_t> encode_indexed_png(const std::vector<std::uint8_t>& rgba, int size) {
+  const Quantiser_Owned<liq_attr> attributes(liq_attr_create());
+  if (!attributes || liq_set_max_colors(attributes.get(), kColours) != LIQ_OK) {
+    throw std::runtime_error("cannot set up the quantiser");
+  }
+  const Quantiser_Owned<liq_image> picture(liq_image_create_rgba(attributes.get(), rgba.data(), size, size, 0));
+  liq_result* quantised_raw = nullptr;
+  if (!picture || liq_image_quantize(picture.get(), attributes.get(), &quantised_raw) != LIQ_OK) {
+    throw std::runtime_error("cannot reduce the icon's colours");
+  }
+  const Quantiser_Owned<liq_result> quantised(quantised_raw);
+  liq_set_dithering_level(quantised.get(), 0);
+  std::vector<std::uint8_t> indices(static_cast<std::size_t>(size) * size);
+  if (liq_write_remapped_image(quantised.get(), picture.get(), indices.data(), indices.size()) != LIQ_OK) {
+    throw std::runtime_error("cannot map the icon to its palette");
+  }
+  const liq_palette* palette = liq_get_palette(quantised.get());
+  std::vector<std::uint8_t> colourmap;
+  for (unsigned i = 0; i < palette->count; ++i) {
+    const liq_color& c = palette->entries[i];
+    colourmap.insert(colourmap.end(), {c.r, c.g, c.b, c.a});
+  }
+
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(size);
   image.height = static_cast<png_uint_32>(size);
-  image.format = PNG_FORMAT_RGBA;
+  image.format = PNG_FORMAT_RGBA_COLORMAP;
+  image.colormap_entries = palette->count;
   png_alloc_size_t length = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &length, 0, rgba.data(), 0, nullptr)) {
+  if (!png_image_write_to_memory(&image, nullptr, &length, 0, indices.data(), 0, colourmap.data())) {
     throw std::runtime_error(image.message);
   }
   std::vector<std::uint8_t> bytes(length);
-  if (!png_image_write_to_memory(&image, bytes.data(), &length, 0, rgba.data(), 0, nullptr)) {
+  if (!png_image_write_to_memory(&image, bytes.data(), &length, 0, indices.data(), 0, colourmap.data())) {
     throw std::runtime_error(image.message);
   }
   bytes.resize(length);
@@ -190,7 +231,7 @@ int main(int argc, char** argv) {
       const fs::path folder = fs::path(argv[3]) / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
       fs::create_directories(folder);
       (void)pictures::save_file_whole(folder / (std::string(argv[2]) + ".png"),
-                                      encode_rgba_png(draw(picture, size), size), true);
+                                      encode_indexed_png(draw(picture, size), size), true);
     }
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "make_icons: %s: %s\n", argv[1], failure.what());

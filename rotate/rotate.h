@@ -69,3 +69,7 @@ void Draw_Frame();
 // The program from the mode switch to the return to text mode; gives the
 // process's exit status.
 int Rotate_Main();
+
+// The whole program on the emulated PC (program.cpp), as its executable,
+// or the page's module that holds both programs, runs it.
+int Rotate_Program(int argc, char** argv);

@@ -1,14 +1,3 @@
-#include "display/pc.h"
-#include "pcx.h"
 #include "torvex.h"
 
-int main(int argc, char** argv) {
-  const pc::Program torvex{
-      .name = "torvex", .picture = "texture.PCX", .end_key = "type q", .end_console_code = 113};
-  const int status = pc::run(torvex, argc, argv, [] {
-    Run_Torvex();
-    return 0;
-  });
-  // A texture that could not be opened fails the run, however it ended.
-  return Load_Failed ? 1 : status;
-}
+int main(int argc, char** argv) { return Torvex_Program(argc, argv); }

@@ -25,18 +25,26 @@ constexpr PcKey kKeys[] = {
     {"`Ctrl+F8`", "the next look: sharp, pixel, crt",
      "The next look (see `VGA_LOOK`): sharp, pixel, crt; the title notes it for 5 seconds."},
     {"`Ctrl+F5`", "screenshot to {program}-0001.png, -0002, ... in the captures folder",
-     "Screenshot: the frame as it is, a 320 x 200 indexed PNG named `{program}-0001.png`, `-0002`, ... in "
-     "the captures folder (see `VGA_CAPTURES`), never overwriting a file; the name is said on standard "
+     "Screenshot: the frame as it is, an indexed PNG in the frame's own colours, 1600 x 1200 (each pixel "
+     "5 x 6) unless `VGA_CAPTURE_SIZE` says otherwise, named `{program}-0001.png`, `-0002`, ... in the "
+     "captures folder (see `VGA_CAPTURES`), never overwriting a file; the name is said on standard "
      "error, and for 5 seconds in the window's title with the folder (\"{program} - saved "
      "{program}-0001.png in ~/Pictures\"), or why it was not saved (\"{program} - screenshot not saved in "
      "~/Pictures: Permission denied\")."},
     {"`Ctrl+Shift+F5`",
-     "start / stop a GIF capture to {program}-0001.gif, ... (Ctrl+Alt+F5 too,\n"
-     "where the desktop does not take it)",
-     "Start or stop a GIF capture to `{program}-0001.gif`, ... in the captures folder; the title says "
+     "start / stop a capture to {program}-0001.gif, ... (Ctrl+Alt+F5 too,\n"
+     "where the desktop does not take it); VGA_CAPTURE_FORMAT sets its format",
+     "Start or stop a capture to `{program}-0001.gif`, ... in the captures folder (or `.apng`, `.mp4`, "
+     "`.webm`: see `VGA_CAPTURE_FORMAT`); the title says "
      "\"(capturing)\", and notes for 5 seconds the start, and the file saved or why not, as for a "
      "screenshot. `Ctrl+Alt+F5` does the same where it arrives (an X server's standard key map and "
      "Wayland compositors keep Ctrl+Alt+F1..F12 for switching consoles)."},
+    {"`Ctrl+F9`", "write the last 10 seconds (VGA_REPLAY_SECONDS) as a capture",
+     "Save the last seconds as a capture: the frames of the last 10 seconds (see `VGA_REPLAY_SECONDS`) "
+     "are always kept in memory, compressed in at most 64 MB, and this writes them, in the capture "
+     "format, to the next free `{program}-0001.gif`, ...; the title notes the start and the file saved, "
+     "or why not, as for a capture. The file is made on a thread of its own, so the program runs on; the "
+     "next replay keeps the frames from there."},
     {"`Ctrl+C`, `Ctrl+Break`", "stop the program", "Stop the program (exit status 130)."},
 };
 
@@ -49,21 +57,53 @@ constexpr PcSetting kSettings[] = {
      "is shown (a program that fails before that says only why)."},
     {"VGA_FRAMES=*N*", "switch off right after the N-th frame",
      "Switch off right after the *N*-th frame: exit status 0, recordings complete."},
+    {"VGA_FRAMES=loop", "switch off where the picture would start again: one seamless cycle",
+     "Switch off where the program's picture is about to start again from its first frame, so that a "
+     "recording is one whole cycle and plays round without a seam (rotate's cycle is 10,980 frames, "
+     "torvex's 16,380). From a frame like the first, the recordings are held back until a second of "
+     "frames has matched the first second, to be sure the picture repeats; only the frames of the cycle "
+     "are recorded (the window shows the run as it goes)."},
+    {"VGA_FRAMES=loop:*N*", "the most seamless loop within the first N frames",
+     "Run *N* frames (2 to 2100), then keep the span of them, half of *N* long or more, whose last frame "
+     "leads back into its first most like an ordinary step: a short loop to share. The frames are held "
+     "until the end, compressed."},
     {"VGA_RECORD=*DIR*/", "each frame also to DIR/frame-000001.png, ...",
      "Each frame also goes to `*DIR*/frame-000001.png`, ...: an 8-bit indexed PNG whose palette is the "
      "colour table of that moment. A folder that already holds frames of an earlier run, or that another "
      "run is recording into, is refused; the folder is held (a lock on it, let go however the run ends) "
-     "until the run ends. The folders the run made itself are taken away again, if they hold nothing, "
-     "when it ends before its first frame (its picture not found, say; a run refused leaves them to the "
-     "run that holds them)."},
+     "until the run ends. The folders made for it are taken away again, if they hold nothing, when the "
+     "run that holds it ends before its first frame (its picture not found, say; a run refused has made "
+     "none)."},
     {"VGA_RECORD=*FILE*.gif", "every other frame into one animated GIF, at 35 frames a second",
      "One animated GIF (`.gif` in any case), looping: frames 1, 3, 5, ... at 35 a second (delays of 3, 3, "
      "3, 3, 3, 3, 2 hundredths), indices exactly as in frame memory, a local colour table where the "
      "colours differ from the first frame's; repeated frames lengthen the one before, changed frames "
      "store only the rectangle that changed. It appears under its name only when complete; a name "
      "already taken is refused at the start."},
-    {"VGA_CAPTURES=*DIR*", "screenshots and GIF captures into DIR (default: the current folder)",
-     "The folder for screenshots and GIF captures (default: the current folder); one that is not there "
+    {"VGA_RECORD=*FILE*.apng", "every frame into one animated PNG (or FILE.png), at 70.086 a second",
+     "One animated PNG (`*FILE*.png` too), looping: every frame, each shown for 500/35043 of a second "
+     "(70.086 a second exactly), indexed with the first frame's colour table."},
+    {"VGA_RECORD=*FILE*.mp4", "every frame into an H.264 video (FILE.webm: VP9), blown up to 1600 wide",
+     "An H.264 video (`*FILE*.webm`: VP9) of every frame at 70.086 a second, blown up as "
+     "`VGA_CAPTURE_SIZE` says (4:3 unless it says otherwise), with each pixel's colour whole (4:4:4), so "
+     "no edge is smeared. A name whose extension is none of these formats is refused, naming the "
+     "formats; a name that ends in `/` or has no extension is a folder of frames."},
+    {"VGA_CAPTURE_SIZE=*SIZE*",
+     "raw (320 x 200), 4:3 (1600 x 1200) or square (1600 x 1000): the keys'\n"
+     "files (default 4:3) and VGA_RECORD's (default raw; a video's 4:3)",
+     "The size of screenshots, captures and recordings: `raw` is the frame memory as it is, 320 x 200; "
+     "`4:3` repeats each pixel 5 times across and 6 down, 1600 x 1200, the monitor's shape in square "
+     "pixels; `square` 5 and 5, 1600 x 1000. Every pixel is exactly a frame pixel, and the PNGs and GIFs "
+     "stay indexed. The keys' files are 4:3 unless this is set; `VGA_RECORD` keeps raw unless it is set "
+     "(a video is 4:3, and never raw)."},
+    {"VGA_CAPTURE_FORMAT=*FORMAT*", "the capture key's format: gif (the default), apng, mp4 or webm",
+     "What the capture key and `Ctrl+F9` make: `gif` (the default), `apng`, `mp4` or `webm`, each as "
+     "`VGA_RECORD` makes it."},
+    {"VGA_REPLAY_SECONDS=*N*", "the last N seconds kept for Ctrl+F9 (default 10; 0: none)",
+     "How many seconds of the last frames are kept for `Ctrl+F9` (default 10, at most 600; 0 keeps "
+     "none)."},
+    {"VGA_CAPTURES=*DIR*", "screenshots and captures into DIR (default: the current folder)",
+     "The folder for screenshots and captures (default: the current folder); one that is not there "
      "is refused at the start."},
     {"VGA_KEYS=*SCRIPT*", "scripted keys: N:press|release|type:KEY items, comma-separated",
      "Scripted keys: comma-separated `*N*:*ACTION*:*KEY*` items, delivered just before the program's "
@@ -89,7 +129,7 @@ constexpr PcSetting kSettings[] = {
     {"VGA_ASPECT=square", "square pixels in the window (16:10) instead of the 4:3 screen",
      "The window shows the frame with square pixels, 16:10 (960 x 600 to start), letterboxed and sharp; "
      "the default, `4:3`, is the PC's monitor, where each pixel is 20 % taller than wide. Screenshots, "
-     "recordings and GIFs are the 320 x 200 frame either way (the PNGs marked for 4:3)."},
+     "recordings and captures are made at `VGA_CAPTURE_SIZE` either way (320 x 200 PNGs marked for 4:3)."},
     {"VGA_SPEED=*R*", "start at a speed: 1/8, 1/4, 1/2, 1, 2, 4 or 8 times the PC's own",
      "Start at a speed: `1/8`, `1/4`, `1/2`, `1` (the default), `2`, `4` or `8` times the PC's own pace, "
      "or the rate of `VGA_FPS` when that is set (an unlimited run stays unlimited); under `VGA_VSYNC` a "
@@ -176,6 +216,14 @@ std::string roff_lines(const std::string& text) {
   return out;
 }
 
+// A name in a page is never hyphenated: \\% before the word it is in (a \\%
+// inside a word would be a place to break it).
+void never_hyphenated(std::string& roff) {
+  const size_t space = roff.find_last_of(" \n");
+  const size_t word = space == std::string::npos ? 0 : space + 1;
+  if (roff.compare(word, 2, "\\%") != 0) roff.insert(word, "\\%");
+}
+
 }  // namespace
 
 std::span<const PcKey> pc_keys() { return kKeys; }
@@ -194,7 +242,8 @@ std::string render(std::string_view markup, Markup style, std::string_view progr
       const bool page_reference = !in_code && at + 3 < text.size() && text[at + 1] == '(' &&
                                   is_digit(text[at + 2]) && text[at + 3] == ')';
       if (style == Markup::roff) {
-        out += in_code ? "\\fB\\%" : "\\fR";  // \% : a name is never hyphenated
+        if (in_code) never_hyphenated(out);
+        out += in_code ? "\\fB" : "\\fR";
         if (page_reference) out += text.substr(at + 1, 3);
       } else if (style == Markup::markdown) {
         out += '`';
@@ -215,7 +264,6 @@ std::string render(std::string_view markup, Markup style, std::string_view progr
   if (style != Markup::roff) return out;
   // A placeholder that ends a `...` leaves an empty bold run.
   for (size_t empty; (empty = out.find("\\fB\\fR")) != std::string::npos;) out.replace(empty, 6, "\\fR");
-  for (size_t empty; (empty = out.find("\\fB\\%\\fR")) != std::string::npos;) out.replace(empty, 8, "\\fR");
   return roff_lines(out);
 }
 

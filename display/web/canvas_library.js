@@ -4,20 +4,43 @@
 // for frames (Module.onFrame), for the PC's state (Module.onState), for
 // screenshots and captures (Module.onScreenshot, Module.onCapture: the
 // bytes and the file's name) and for notes on them (Module.onNote), and
-// stops the program for good by setting Module.stopped.
+// stops the program for good by setting Module.stopped. The PC presents on
+// its own clock (70 frames a second), the browser shows an animation frame
+// on the display's: the canvas is put once an animation frame, with the
+// latest present, and Module.showFrame() puts it at once (the page calls
+// it as a run ends, when no animation frame may come before it looks).
 mergeInto(LibraryManager.library, {
-  $canvasState: {image: null, context: null, lastTurn: 0, lastFrame: 0, frameMs: 1000 / 60, tasks: null},
+  $canvasState: {image: null, context: null, lastTurn: 0, shown: 0, latest: 0, asked: false, lastFrame: 0,
+                 frameMs: 1000 / 60, tasks: null},
 
-  canvas_draw__deps: ['$canvasState'],
-  canvas_draw: function(rgba, number) {
+  $canvasShow__deps: ['$canvasState'],
+  $canvasShow: function() {
     var s = canvasState;
-    if (Module['stopped']) return;
+    s.asked = false;
+    if (Module['stopped'] || !s.latest || s.shown === s.latest) return;
     if (!s.context) {
       s.context = Module['canvas'].getContext('2d');
       s.image = s.context.createImageData(320, 200);
     }
+    // The heap is looked up after the call, which may have grown it.
+    var rgba = Module['_page_canvas_pixels']();
     s.image.data.set(HEAPU8.subarray(rgba, rgba + 256000));
     s.context.putImageData(s.image, 0, 0);
+    s.shown = s.latest;
+  },
+
+  canvas_draw__deps: ['$canvasState', '$canvasShow'],
+  canvas_draw: function(number) {
+    var s = canvasState;
+    if (Module['stopped']) return;
+    ++s.latest;
+    Module['showFrame'] = canvasShow;
+    // Asked before the page hears of the frame, so that this put comes
+    // before anything the page draws from the canvas in the same animation frame.
+    if (!s.asked) {
+      s.asked = true;
+      requestAnimationFrame(canvasShow);
+    }
     if (Module['onFrame']) Module['onFrame'](number);
   },
 
@@ -58,7 +81,7 @@ mergeInto(LibraryManager.library, {
     if (!queue || !queue.length) return 0;
     var e = queue.shift();
     if ('command' in e) {
-      HEAP32[event >> 2] = ['pause', 'screenshot', 'capture', 'step', 'back', 'slower', 'faster', 'look'].indexOf(e.command);
+      HEAP32[event >> 2] = ['pause', 'screenshot', 'capture', 'step', 'back', 'slower', 'faster', 'look', 'replay'].indexOf(e.command);
       return 2;
     }
     stringToUTF8(e.code, code, capacity);

@@ -1,10 +1,12 @@
 #include "display/web/canvas_output.h"
 
+#include <emscripten.h>
+
 namespace pc {
 
 extern "C" {
 // From canvas_library.js.
-void canvas_draw(const std::uint8_t* rgba, long number);
+void canvas_draw(long number);
 void canvas_state(int paused, int capturing, long paused_at, int speed_step, const char* look);
 void canvas_note(const char* line);
 }
@@ -18,6 +20,7 @@ struct Shown {
   bool any = false;
 };
 Shown g_shown;
+CanvasPixels g_rgba;
 
 }  // namespace
 
@@ -43,8 +46,7 @@ void CanvasOutput::draw(const Frame& frame) {
   g_shown.colours = frame.colours;
   g_shown.number = frame.number;
   g_shown.any = true;
-  to_canvas_pixels(frame, rgba_);
-  canvas_draw(rgba_.data(), frame.number);
+  canvas_draw(frame.number);
 }
 
 void CanvasOutput::enter_graphics(const Frame& cleared) {
@@ -62,3 +64,9 @@ void CanvasOutput::state_changed(const MachineState& state) {
 }
 
 }  // namespace pc
+
+// The canvas's bytes of the frame shown, made as the page puts them.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* page_canvas_pixels() {
+  if (const auto frame = pc::canvas_frame()) pc::to_canvas_pixels(*frame, pc::g_rgba);
+  return pc::g_rgba.data();
+}

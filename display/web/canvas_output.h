@@ -19,7 +19,9 @@ using CanvasPixels = std::array<std::uint8_t, kFrameBytes * 4>;
 void to_canvas_pixels(const Frame& frame, CanvasPixels& out);
 
 // The frame the canvas shows: the last one drawn, kept after its run ends
-// for the page's screenshot; none before the first.
+// for the page's screenshot and for the canvas; none before the first. The
+// canvas's bytes are made from it only when the page puts it, once an
+// animation frame, not at each present (page_canvas_pixels).
 std::optional<Frame> canvas_frame();
 
 class CanvasOutput : public Output {
@@ -39,7 +41,6 @@ class CanvasOutput : public Output {
   void draw(const Frame& frame);
 
   bool graphics_ = false;
-  CanvasPixels rgba_{};
   std::string note_;  // the note shown, told to the page once
 };
 

@@ -16,11 +16,11 @@ TEST(PcReference, EachMarkupIsRenderedAsItsReaderWritesIt) {
     const char* rendered;
   };
   const Case cases[] = {
-      {"`VGA_FRAMES=*N*`", Markup::roff, "\\fB\\%VGA_FRAMES=\\fIN\\fR"},
+      {"`VGA_FRAMES=*N*`", Markup::roff, "\\%\\fBVGA_FRAMES=\\fIN\\fR"},
       {"`VGA_FRAMES=*N*`", Markup::markdown, "`VGA_FRAMES=N`"},
       {"`VGA_FRAMES=*N*`", Markup::plain, "VGA_FRAMES=N"},
-      {"`*DIR*/a.png` the *N*-th", Markup::roff, "\\fB\\%\\fIDIR\\fB/a.png\\fR the \\fIN\\fR\\-th"},
-      {"see `mode13`(6).", Markup::roff, "see \\fB\\%mode13\\fR(6)."},
+      {"`*DIR*/a.png` the *N*-th", Markup::roff, "\\%\\fB\\fIDIR\\fB/a.png\\fR the \\fIN\\fR\\-th"},
+      {"see `mode13`(6).", Markup::roff, "see \\%\\fBmode13\\fR(6)."},
       {"see `mode13`(6).", Markup::markdown, "see `mode13`."},
       {"see `mode13`(6).", Markup::plain, "see mode13."},
       {"`a|b` or c|d", Markup::markdown, "`a\\|b` or c\\|d"},
@@ -28,8 +28,9 @@ TEST(PcReference, EachMarkupIsRenderedAsItsReaderWritesIt) {
       {"320 x 200, 20 %, 70 Hz, 64 MB; a x b", Markup::roff,
        "320\\~\\(mu\\~200, 20\\~%, 70\\~Hz, 64\\~MB; a x b"},
       {"\"(a)\" and \"b\" in ~/x\\y", Markup::roff, "\\(lq(a)\\(rq and \\(lqb\\(rq in \\(ti/x\\ey"},
-      {"One. Two, 1, 3, ... and. three. `Four`", Markup::roff, "One.\nTwo, 1, 3, ... and. three.\n\\fB\\%Four\\fR"},
+      {"One. Two, 1, 3, ... and. three. `Four`", Markup::roff, "One.\nTwo, 1, 3, ... and. three.\n\\%\\fBFour\\fR"},
       {"... more", Markup::roff, "\\&... more"},
+      {"(`a-b`(1)) `c`-`d`", Markup::roff, "\\%(\\fBa\\-b\\fR(1)) \\%\\fBc\\fR\\-\\fBd\\fR"},
       {"{program}-0001.png", Markup::plain, "torvex-0001.png"},
   };
   for (const Case& c : cases) {

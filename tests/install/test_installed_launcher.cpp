@@ -332,6 +332,8 @@ TEST_F(InstalledLauncher, StatusIsTheProgramsOwnOrNamesWhatWentWrong) {
       {{"rotate", "missing.jpg"}, {}, 1, "mode13: missing.jpg: "},
       {{"spin"}, {}, 2, "no program spin"},
       {{"rotate", "a.png", "b.png"}, {}, 2, "usage: mode13"},
+      {{"photo.png", "torvex"}, {}, 2, "the program comes before the photo: torvex photo.png"},
+      {{"a.png", "b.png"}, {}, 2, "one photo at a time: a.png is not a program"},
       {{"--fast"}, {}, 2, "unknown option --fast"},
   };
   for (const Case& c : cases) {

@@ -28,8 +28,10 @@ class GuardedFrame {
 
 // Every frame the program draws, at every angle and every size, drawn both
 // ways: for pictures of the sizes the tests use and the demo's, square ones
-// from 64 to 512 pixels (the larger ones overhang the frame, and each line
-// is cut to it), and odd sizes.
+// from 64 to 2048 pixels (the larger ones overhang the frame, and each line
+// is cut to it; from 1024 up the plan outgrows its first tables, and a
+// picture's lines land in the frame's bytes well past its left and right
+// edges), and odd sizes.
 struct PictureSize {
   int width, height;
   int size_step;  // every size, or every n-th for the large pictures
@@ -79,9 +81,12 @@ INSTANTIATE_TEST_SUITE_P(PictureSizes, PlannedRotate,
                                          PictureSize{100, 100, 1}, PictureSize{128, 128, 1}, PictureSize{129, 129, 1},
                                          PictureSize{256, 256, 5}, PictureSize{300, 160, 20},
                                          PictureSize{300, 200, 20}, PictureSize{512, 512, 11},
-                                         // Odd sizes, and one too wide for a plan at the larger zooms.
+                                         PictureSize{1024, 1024, 17}, PictureSize{2048, 2048, 31},
+                                         // Odd sizes, among them ones whose lines outgrow the first tables
+                                         // from one zoom on.
                                          PictureSize{257, 131, 7}, PictureSize{131, 257, 7},
-                                         PictureSize{511, 383, 13}, PictureSize{801, 41, 17}),
+                                         PictureSize{511, 383, 13}, PictureSize{801, 41, 17},
+                                         PictureSize{1023, 777, 23}, PictureSize{1537, 95, 29}),
                          [](const testing::TestParamInfo<PictureSize>& picture) {
                            return std::to_string(picture.param.width) + "x" + std::to_string(picture.param.height);
                          });

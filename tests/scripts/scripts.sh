@@ -54,6 +54,15 @@ case $case_name in
       [ ! -e "$work/built" ] || fail "$arguments: it built first"
       rm -f "$work/built"
     done
+    # A photo given first is said as such, not as a program that is not there.
+    for case in "photo.heic torvex|the program comes before the photo: torvex photo.heic" \
+                "a.jpg b.jpg|one photo at a time: a.jpg is not a program"; do
+      arguments=${case%%|*}
+      # shellcheck disable=SC2086 # each case is its words
+      "$work/demo.sh" $arguments >"$work/out" 2>&1 || true
+      grep -qF "${case#*|}" "$work/out" || fail "$arguments: $(cat "$work/out")"
+      [ ! -e "$work/built" ] || fail "$arguments: it built first"
+    done
     # Right arguments reach the build: a photo alone is rotate's, and a
     # name after -- may start with -.
     "$work/demo.sh" torvex "a photo.png" >/dev/null 2>&1 || true

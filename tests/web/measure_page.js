@@ -1,11 +1,15 @@
 // Reports what the page costs: the bytes sent to load it with both
-// programs (gzip, as the static server sends them), the time from the
-// start of the page's load to the program's first frame, and the page's
-// main-thread time per present beside a plain page's. A report, not a
+// programs (gzip, as the static server sends them), those sent before its
+// first frame and the whole set the service worker keeps, the time from
+// the start of the page's load to the program's first frame, the presents
+// and the puts of the frame on the canvas that no animation frame shows,
+// and the page's main-thread time per present beside a plain page's. A report, not a
 // test: the figures depend on the machine.
 //   node measure_page.js SITE_FOLDER
 'use strict';
+const fs = require('fs');
 const path = require('path');
+const zlib = require('zlib');
 const {openSite} = require('./browser.js');
 
 const LOADS = 5;
@@ -21,9 +25,22 @@ if (words.length !== 1 || words[0].startsWith('-')) {
   process.exit(2);
 }
 
+// Each put of the PC's frame on the page's canvas is counted, for telling
+// the puts no animation frame shows.
+function countPuts() {
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  window.framePuts = 0;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    if (this.canvas.id === 'frame') ++window.framePuts;
+    return put.apply(this, args);
+  };
+}
+
 async function freshPage(session) {
   const context = await session.browser.createBrowserContext();  // no cache shared between loads
-  return {context, page: await context.newPage()};
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(countPuts);
+  return {context, page};
 }
 
 // For scale: an empty page that notes its first animation frame the same way.
@@ -42,19 +59,25 @@ async function firstFrames(session, url) {
   return times.sort((a, b) => a - b);
 }
 
-// Presents and animation frames a second over two seconds of a running program.
+// Presents, animation frames and puts of the frame on the canvas a second
+// over two seconds of a running program, and the puts that no animation
+// frame showed: all but the last between two animation frames.
 async function presentRate(session, query) {
   const {context, page} = await freshPage(session);
   await page.goto(session.site.url + query);
   await page.waitForFunction(() => window.frameCount > 5);
   const rate = await page.evaluate(() => new Promise(resolve => {
-    let frames = 0;
-    const firstPresent = window.frameCount, start = performance.now();
+    let frames = 0, unseen = 0, putsBefore = window.framePuts;
+    const firstPresent = window.frameCount, firstPuts = window.framePuts, start = performance.now();
     const tick = () => {
       ++frames;
+      unseen += Math.max(0, window.framePuts - putsBefore - 1);
+      putsBefore = window.framePuts;
       const seconds = (performance.now() - start) / 1000;
+      const perSecond = n => (n / seconds).toFixed(1);
       if (seconds < 2) requestAnimationFrame(tick);
-      else resolve(`${((window.frameCount - firstPresent) / seconds).toFixed(1)} (${(frames / seconds).toFixed(0)})`);
+      else resolve(`${perSecond(window.frameCount - firstPresent)} (${perSecond(frames)}), ` +
+                   `${perSecond(window.framePuts - firstPuts)} puts, ${unseen} unseen`);
     };
     requestAnimationFrame(tick);
   }));
@@ -181,6 +204,37 @@ async function photoConversions(session) {
   return {times, sent};
 }
 
+// The bytes sent from the start of a load to its first frame, with the
+// service worker kept from registering (it would fetch the rest of the
+// site for offline use meanwhile): the median of LOADS loads.
+async function bytesToFirstFrame(session) {
+  const sent = [];
+  for (let i = 0; i < LOADS; ++i) {
+    const {context, page} = await freshPage(session);
+    await page.evaluateOnNewDocument(() => {
+      if (navigator.serviceWorker) navigator.serviceWorker.register = () => new Promise(() => {});
+    });
+    const before = session.site.sent();
+    await page.goto(session.site.url);
+    await page.waitForFunction(() => window.firstFrameMs !== undefined);
+    sent.push(session.site.sent() - before);
+    await context.close();
+  }
+  return sent.sort((a, b) => a - b)[LOADS >> 1];
+}
+
+// Every file the service worker keeps for offline use, and the worker, as
+// the server sends them: in gzip, or as they are where gzip saves nothing
+// (the PNG icons).
+function offlineSet(siteFolder) {
+  const worker = fs.readFileSync(path.join(siteFolder, 'offline.js'), 'utf8');
+  const listed = [...worker.matchAll(/^ {2}'((?:[^'\\]|\\.)*)': '[0-9a-f]{64}',?$/gm)].map(m => m[1].replace(/\\(.)/g, '$1'));
+  return ['offline.js', ...listed].reduce((sum, name) => {
+    const bytes = fs.readFileSync(path.join(siteFolder, name));
+    return sum + Math.min(bytes.length, zlib.gzipSync(bytes).length);
+  }, 0);
+}
+
 const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} loads (${times.map(t => t.toFixed(0)).join(', ')})`;
 
 (async () => {
@@ -202,9 +256,11 @@ const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} 
     // The service worker keeps the photo converter as it is installed, so
     // the load's bytes hold it too.
     console.log(`page with both programs and the photo converter: ${(sent / 1024).toFixed(1)} KB sent (gzip)`);
+    console.log(`sent before the first frame: ${(await bytesToFirstFrame(session) / 1024).toFixed(1)} KB (gzip); ` +
+                `the whole offline set: ${(offlineSet(words[0]) / 1024).toFixed(1)} KB (gzip)`);
     console.log(`first frame after the start of the page's load: ${summary(ours)}`);
     console.log(`  an empty page's first animation frame, for scale: ${summary(empty)}`);
-    console.log(`presents a second (and animation frames a second): ${rates.join('; ')}`);
+    console.log(`presents a second (animation frames a second), puts a second, puts no animation frame showed: ${rates.join('; ')}`);
     console.log(`presents while the tab was hidden for a second: ${await presentsWhileHidden(session)}`);
     const busy = await mainThreadPerPresent(session);
     console.log(`main-thread time per present, 1000 x 800 view: ${busy.page.toFixed(2)} ms; a plain page's (the frame ` +

@@ -47,10 +47,16 @@ async function canvasPixels(page) {
   return Buffer.from(bytes);
 }
 
+// The canvas is put at the animation frame after a present: each look at
+// it waits for the next one, to a generous limit.
 async function assertShowsFrame(page, n) {
   await page.waitForFunction(k => window.frameCount === k, {}, n);
-  assert.ok((await canvasPixels(page)).equals(native(n)), `the canvas is not rotate's frame ${n}`);
-  assert.strictEqual(await page.$eval('#frame-status', e => e.textContent), `frame ${n}`);
+  const expected = native(n);
+  for (const deadline = Date.now() + 20000; !(await canvasPixels(page)).equals(expected);) {
+    assert.ok(Date.now() < deadline, `the canvas is not rotate's frame ${n}`);
+    await page.evaluate(() => new Promise(resolve => requestAnimationFrame(resolve)));
+  }
+  await page.waitForFunction(k => document.getElementById('frame-status').textContent === `frame ${k}`, {}, n);
 }
 
 async function withReducedMotion(query, run) {
@@ -67,7 +73,7 @@ async function withReducedMotion(query, run) {
 test('asked for less motion, the page starts paused on the first frame; step and back move one frame', async () => {
   await withReducedMotion('?program=rotate', async page => {
     await statusMatching(page, /is running.*\(paused\)$/);
-    assert.strictEqual(await page.$eval('#motion-note', e => e.hidden), false);
+    await page.waitForSelector('#motion-note:not([hidden])');
     await assertShowsFrame(page, 1);
     for (const n of [2, 3]) {
       await page.click('#step');
@@ -84,7 +90,7 @@ test('asked for less motion, the page starts paused on the first frame; step and
     // Play: it runs, and the choice is kept for the next visit.
     await page.click('#play');
     await page.waitForFunction(() => window.frameCount > 10);
-    assert.strictEqual(await page.$eval('#motion-note', e => e.hidden), true);
+    await page.waitForFunction(() => document.getElementById('motion-note').hidden);
     await page.reload();
     await page.waitForFunction(() => window.frameCount > 10);
     assert.doesNotMatch(await page.$eval('#status', e => e.textContent), /\(paused\)/);
@@ -107,12 +113,10 @@ test('without a wish for less motion the page starts running, and step and back 
   await page.close();
 });
 
-const speedShown = page => page.$eval('#frame-status', e => e.textContent.replace(/^frame \d+(, )?/, ''));
-
 test('the speed from the query, by Ctrl+F11 and Ctrl+F12 and by the buttons, is said in the status line', async () => {
   const page = await openPage(session, '?program=rotate&speed=1/4');
   await page.waitForFunction(() => window.frameCount > 1);
-  assert.strictEqual(await speedShown(page), 'at 1/4 speed');
+  await page.waitForFunction(() => / at 1\/4 speed$|^at 1\/4 speed$/.test(document.getElementById('frame-status').textContent));
   const ctrl = async key => {
     await page.keyboard.down('Control');
     await page.keyboard.press(key);
