@@ -216,7 +216,7 @@ std::string roff_lines(const std::string& text) {
   return out;
 }
 
-// A name in a page is never hyphenated: \\% before the word it is in (a \\%
+// A name in a page is never hyphenated: \% before the word it is in (a \%
 // inside a word would be a place to break it).
 void never_hyphenated(std::string& roff) {
   const size_t space = roff.find_last_of(" \n");
