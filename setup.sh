@@ -27,6 +27,7 @@ step() {
 
 packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libpng-dev libgif-dev libimagequant-dev
           libjpeg-dev libwebp-dev libheif-dev libexif-dev libseccomp-dev
+          libavformat-dev libavcodec-dev libswscale-dev
           libgtest-dev libbenchmark-dev libsdl2-gfx-dev
           pngquant python3-pil ${EXTRA_PACKAGES:-})
 [ "${DEBIAN_BUILDFLAGS:-0}" != 1 ] || packages+=(dpkg-dev)

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // their own): the rest is delivered as it is.
   settings.headless = true;
   settings.fps = 0.0;
-  settings.record_dir.clear();
+  settings.capture.record = {};
   long last_look = 1;
   for (const pc::ScriptItem& item : settings.keys) last_look = std::max(last_look, item.look);
   const std::optional<long> frames = settings.frames;

@@ -140,6 +140,8 @@ void write_settings_seeds(const fs::path& folder) {
       {"typed", "VGA_KEYS=1:type:Qq,1:type:f12,4:release:a,4:press:space,9:type:enter\n"},
       {"keys", "VGA_KEYS=1:press:up,2:press:down,3:press:left,4:press:right,5:type:backspace,6:type:tab\n"},
       {"bad", "VGA_HEADLESS=2\nVGA_FRAMES=0\nVGA_FPS=-1\n"},
+      {"captures", "VGA_FRAMES=loop:40\nVGA_CAPTURE_SIZE=square\nVGA_CAPTURE_FORMAT=apng\nVGA_REPLAY_SECONDS=3\n"
+                   "VGA_RECORD=/tmp/run.webm\n"},
   };
   for (const auto& s : seeds) write_text(folder / s.name, s.text);
 }

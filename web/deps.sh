@@ -91,10 +91,11 @@ compile "$build/gif" "$giflib"/{dgif_lib,egif_lib,gifalloc,gif_err,gif_font,gif_
 # first use rather than stored (the same values, a smaller module), and
 # libpng configured by its own means (deps/png_write.dfa) for writing
 # alone, so its readers and the chunks we never write stay out. Small
-# rather than fast: a screenshot is one frame.
+# rather than fast: a screenshot is one frame. compress and uncompress hold
+# the frames the replay key keeps.
 optimise=-Os
 cflags=(-DDYNAMIC_CRC_TABLE)
-compile "$build/z" "$zlib"/{adler32,crc32,deflate,inffast,inflate,inftrees,trees,zutil}.c
+compile "$build/z" "$zlib"/{adler32,compress,crc32,deflate,inffast,inflate,inftrees,trees,uncompr,zutil}.c
 cp -r "$libpng" "$build/png-src"
 # (Its make file prints hints on the way; they are shown only on a failure.)
 if ! said=$(make -s -C "$build/png-src" -f scripts/pnglibconf.mak DFA_XTRA="$here/deps/png_write.dfa" \

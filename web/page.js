@@ -18,7 +18,7 @@ const PROGRAMS = {
 };
 // Query parameters and the machine's settings they stand for.
 const SETTINGS = {frames: 'VGA_FRAMES', keys: 'VGA_KEYS', fps: 'VGA_FPS', aspect: 'VGA_ASPECT', speed: 'VGA_SPEED',
-                  look: 'VGA_LOOK'};
+                  look: 'VGA_LOOK', capture_size: 'VGA_CAPTURE_SIZE', replay_seconds: 'VGA_REPLAY_SECONDS'};
 
 const frame = document.getElementById('frame');
 const view = document.getElementById('view');
@@ -30,6 +30,7 @@ const oursButton = document.getElementById('ours');
 const problemList = document.getElementById('problems');
 const pauseButton = document.getElementById('pause');
 const captureButton = document.getElementById('capture');
+const replayButton = document.getElementById('replay');
 const shareButton = document.getElementById('share');
 const keyBar = document.getElementById('keys');
 const showKeysButton = document.getElementById('show-keys');
@@ -207,7 +208,7 @@ function showState() {
   const state = running ? machineState : {paused: false, capturing: false};
   pauseButton.setAttribute('aria-pressed', String(state.paused));
   captureButton.setAttribute('aria-pressed', String(state.capturing));
-  pauseButton.disabled = captureButton.disabled = !running;
+  pauseButton.disabled = captureButton.disabled = replayButton.disabled = !running;
   studyState(running ? machineState : null);
   // The program's keys on screen are for a program that runs.
   keyBar.classList.toggle('idle', !running);
@@ -465,7 +466,7 @@ if (FULLSCREEN) {
   screenBox.addEventListener('pointermove', pointerMoved);
 }
 
-const PC_KEYS = ['fullscreen', 'pause', 'screenshot', 'capture', 'slower', 'faster', 'look'];  // display/core/pc_keys.h's order
+const PC_KEYS = ['fullscreen', 'pause', 'screenshot', 'capture', 'slower', 'faster', 'look', 'replay'];  // display/core/pc_keys.h's order
 const modifiersOf = event => (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
                              (event.getModifierState('NumLock') ? 4 : 0) | (event.shiftKey ? 8 : 0);
 
@@ -673,6 +674,9 @@ function offer(blob, name) {
 // and to the share button where the browser shares such a file (the Web
 // Share API).
 let shareable = null;  // the last such file, {program, file}
+let copyable = null;   // the last screenshot, {program, file}, for the clipboard
+const copyButton = document.getElementById('copy');
+const CLIPBOARD = Boolean(navigator.clipboard && navigator.clipboard.write && window.ClipboardItem);
 function deliver(program, parts, name, type) {
   offered.add(name);
   const file = new File([parts], name, {type});
@@ -680,10 +684,16 @@ function deliver(program, parts, name, type) {
   shareable = navigator.canShare && navigator.canShare({files: [file]}) ? {program, file} : null;
   shareButton.disabled = !shareable;
   shareButton.title = shareable ? `share ${name}` : '';
+  if (type === 'image/png') copyable = {program, file};
+  // Shown once there is a screenshot to copy: a phone's side panel has no
+  // room to spare for a button that cannot be used yet.
+  copyButton.hidden = copyButton.disabled = !(CLIPBOARD && copyable);
+  copyButton.title = copyable ? `copy ${copyable.file.name}` : '';
 }
 
 pauseButton.addEventListener('click', () => command('pause'));
 captureButton.addEventListener('click', () => command('capture'));
+replayButton.addEventListener('click', () => command('replay'));
 // The PC shoots the frame it holds; after the run, the program shoots the
 // last frame it showed, which the page still shows.
 function screenshot() {
@@ -708,6 +718,16 @@ shareButton.addEventListener('click', () => {
     error => {
       if (!error || error.name !== 'AbortError') showNote(program, `${file.name} not shared: ${(error && error.message) || error}`);
     });
+});
+
+// The Clipboard API takes a PNG where the browser allows it (a secure page:
+// localhost or https), to paste where people talk.
+copyButton.addEventListener('click', () => {
+  if (!copyable) return;
+  const {program, file} = copyable;
+  navigator.clipboard.write([new ClipboardItem({'image/png': file})]).then(
+    () => showNote(program, `copied ${file.name}`),
+    error => showNote(program, `${file.name} not copied: ${(error && error.message) || error}`));
 });
 
 // ---- buttons ---------------------------------------------------------------------
@@ -751,4 +771,13 @@ if ('serviceWorker' in navigator) {
 }
 
 const query = readQuery();
+// The size of screenshots and captures: the query's, then the user's
+// choice, from the next run on and for a screenshot after a run (a module
+// is not called into while its program runs: it waits inside its turns).
+const captureSize = document.getElementById('capture-size');
+captureSize.value = settings.VGA_CAPTURE_SIZE || 'raw';
+captureSize.addEventListener('change', () => {
+  settings.VGA_CAPTURE_SIZE = captureSize.value;
+  if (!running && shownModule) shownModule.ccall('page_capture_size', 'string', ['string'], [captureSize.value]);
+});
 start(query.program, query.problems);

@@ -84,22 +84,26 @@ const pictureProblem = (() => {
         return [{width, height}, grown];
       });
     },
-    // The frame's size from its SOF segment, found past the segments before it.
+    // The frame's size from its SOF segment, found past the segments before
+    // it as libjpeg finds it, which reads on past what a file should not
+    // hold (a warning, not a failure, to the browser too): bytes between
+    // segments, a stuffed FF 00 there, a segment too short to hold its own
+    // length.
     async jpeg(file) {
       return walk(file, 2, (b, i, last) => {
+        if (b[i] !== 0xFF) return i + 1;
         let more = short(b, i, 2, last);
         if (more !== false) return more;
-        if (b[i] !== 0xFF) return null;
         const marker = b[i + 1];
         if (marker === 0xFF) return i + 1;  // fill
+        if (marker === 0x00) return i + 2;  // stuffed
         if (marker === 0xD9 || marker === 0xDA) return null;  // the end, or the scan with no frame before it
         if (marker === 0x01 || (marker >= 0xD0 && marker <= 0xD7)) return i + 2;  // no length
         const frame = marker >= 0xC0 && marker <= 0xCF && ![0xC4, 0xC8, 0xCC].includes(marker);  // not DHT, JPG, DAC
         more = short(b, i, frame ? 9 : 4, last);
         if (more !== false) return more;
         if (frame) return {width: be16(b, i + 7), height: be16(b, i + 5)};
-        const length = be16(b, i + 2);
-        return length < 2 ? null : i + 2 + length;
+        return i + 2 + Math.max(2, be16(b, i + 2));
       });
     },
     // The canvas of an extended file, else the first frame's own size.

@@ -25,6 +25,12 @@ class Captures : public Output {
   // running and completes its file.
   virtual void toggle() = 0;
   virtual bool capturing() const = 0;
+  // Writes the frames kept of the last seconds as a capture; none kept:
+  // only a note says so.
+  virtual void save_replay() {}
+  // Looked at with every poll of the keys, paused too: files completed on
+  // the side since are said then.
+  virtual void poll() {}
 
   // Where the notes go: the machine that holds the captures, which shows
   // them a while in the state its outputs are told. None: they are dropped.

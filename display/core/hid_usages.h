@@ -32,6 +32,7 @@ inline constexpr int kCapsLock = 0x39;
 inline constexpr int kF1 = 0x3A;
 inline constexpr int kF5 = 0x3E;
 inline constexpr int kF8 = 0x41;
+inline constexpr int kF9 = 0x42;
 inline constexpr int kF10 = 0x43;
 inline constexpr int kF11 = 0x44;
 inline constexpr int kF12 = 0x45;

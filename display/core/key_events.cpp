@@ -22,6 +22,7 @@ KeyPress KeyEvents::press(int usage, bool repeat, char32_t layout_char, KeyModif
         case PcKey::slower: input.commands.push_back(Command::slower); break;
         case PcKey::faster: input.commands.push_back(Command::faster); break;
         case PcKey::look: input.commands.push_back(Command::cycle_look); break;
+        case PcKey::replay: input.commands.push_back(Command::save_replay); break;
       }
       return {own, false};
     }

@@ -11,7 +11,7 @@ namespace pc {
 
 // Requests to the PC itself, from keys the program never sees (a step and
 // a step back only while paused, where no key reaches the program).
-enum class Command { toggle_pause, screenshot, toggle_capture, step, step_back, slower, faster, cycle_look };
+enum class Command { toggle_pause, screenshot, toggle_capture, step, step_back, slower, faster, cycle_look, save_replay };
 
 // What one poll gathered, appended in arrival order.
 struct Input {

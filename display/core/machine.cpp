@@ -267,6 +267,7 @@ void Machine::set_speed(int step) {
 }
 
 void Machine::gather_input() {
+  if (captures_) captures_->poll();
   expire_note();
   Input input;
   for (KeySource* source : key_sources_) source->poll(input);
@@ -305,6 +306,9 @@ void Machine::take(const Input& input) {
           captures_->toggle();
           tell_state();
         }
+        break;
+      case Command::save_replay:
+        if (captures_) captures_->save_replay();
         break;
     }
   }

@@ -59,6 +59,9 @@ class Output {
   // The end of the run: files are completed, windows closed. Called once;
   // an output destroyed without it leaves nothing half-made behind.
   virtual void finish() {}
+  // Whether finish() may take a while (an encoder with frames still to
+  // work through), so that a capture is better completed on the side.
+  virtual bool finishes_slowly() const { return false; }
 };
 
 }  // namespace pc

@@ -25,6 +25,9 @@ std::optional<PcKey> pc_key(int usage, KeyModifiers mods) {
       // key map and Wayland compositors take Ctrl+Alt+F1..F12 themselves.
       if (mods.ctrl) return mods.shift || mods.alt ? PcKey::capture : PcKey::screenshot;
       break;
+    case hid::kF9:
+      if (mods.ctrl && !mods.alt) return PcKey::replay;
+      break;
     default: break;
   }
   return std::nullopt;

@@ -18,6 +18,7 @@ enum class PcKey {
   slower,      // Ctrl+F11: half the speed, down to 1/8
   faster,      // Ctrl+F12: twice the speed, up to 8
   look,        // Ctrl+F8: the next look (sharp, pixel, crt)
+  replay,      // Ctrl+F9: the last seconds as a capture
 };
 
 // While the PC is paused, where no key reaches the program, the key that

@@ -30,13 +30,6 @@ bool parse_rate(const std::string& text, double& value) {
   return std::isfinite(value);
 }
 
-bool names_a_gif(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string ending = path.substr(path.size() - 4);
-  for (char& c : ending) c = lower_case(c);
-  return ending == ".gif";
-}
-
 [[noreturn]] void refuse(const char* name, const std::string& value, const std::string& expected) {
   throw Failure(std::string(name) + ": '" + value + "' is not " + expected);
 }
@@ -59,12 +52,13 @@ Settings read_settings(const Environment& env) {
     value = *on;
   };
   read_switch("VGA_HEADLESS", settings.headless);
-  if (auto v = get("VGA_FRAMES")) {
+  bool frames_is_loop = false;
+  settings.capture = read_capture_settings(get, frames_is_loop);
+  if (auto v = get("VGA_FRAMES"); v && !frames_is_loop) {
     long n = 0;
-    if (!parse_whole(*v, n) || n < 1) refuse("VGA_FRAMES", *v, "a whole number of frames, 1 or more");
+    if (!parse_whole(*v, n) || n < 1) refuse("VGA_FRAMES", *v, "a whole number of frames, 1 or more, loop or loop:N");
     settings.frames = n;
   }
-  if (auto v = get("VGA_RECORD")) (names_a_gif(*v) ? settings.record_gif : settings.record_dir) = *v;
   if (auto v = get("VGA_KEYS")) settings.keys = parse_key_script(*v);
   if (auto v = get("VGA_CAPTURES")) settings.captures_dir = *v;
   if (auto v = get("VGA_PICTURE_NAME")) {

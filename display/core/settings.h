@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "display/core/capture_settings.h"
 #include "display/core/key_script.h"
 #include "display/core/look.h"
 #include "display/core/view.h"
@@ -19,13 +20,12 @@ inline constexpr double kRefreshRate = 70.086;
 struct Settings {
   bool headless = false;                // VGA_HEADLESS=1: no window
   std::optional<long> frames;           // VGA_FRAMES=N: switch off after the N-th present
-  std::string record_dir;               // VGA_RECORD=DIR/: a PNG per present; empty: none
-  std::string record_gif;               // VGA_RECORD=FILE.gif (any case): one animated GIF
   std::vector<ScriptItem> keys;         // VGA_KEYS=SCRIPT
   std::optional<double> fps;            // VGA_FPS=R; unset: the default for the output
   bool vsync = false;                   // VGA_VSYNC=1: presents in step with the host display
   Aspect aspect = Aspect::screen_4_3;   // VGA_ASPECT=square: the window shows square pixels
   std::string captures_dir;             // VGA_CAPTURES=DIR: screenshots and GIF captures; empty: here
+  CaptureSettings capture;              // VGA_RECORD, VGA_CAPTURE_*, VGA_FRAMES=loop, VGA_REPLAY_SECONDS
   int speed_step = 0;                   // VGA_SPEED=R: the pace times 2 to this power (speed.h)
   Look look = Look::sharp;              // VGA_LOOK=sharp|pixel|crt: how the window shows the frame
   std::string picture_name;             // VGA_PICTURE_NAME=NAME: the photo the picture was made from

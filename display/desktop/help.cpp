@@ -1,10 +1,12 @@
 #include "display/desktop/help.h"
 
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "display/core/text.h"
+#include "display/desktop/pc_reference.h"
 #include "mode13_version.h"
 
 namespace pc {
@@ -36,6 +38,22 @@ const Option* option_named(std::string_view argument) {
   return nullptr;
 }
 
+// The entries of a list in two columns, each as "  LABEL  BRIEF"; a label
+// too wide for its column has the brief on the lines below it.
+template <typename Entry>
+std::string help_list(std::span<const Entry> entries, std::string_view Entry::*label, std::string_view program) {
+  constexpr size_t kColumn = 23;
+  const std::string indent(kColumn, ' ');
+  std::string list;
+  for (const Entry& entry : entries) {
+    std::string line = "  " + render(entry.*label, Markup::plain, program);
+    line += line.size() < kColumn ? std::string(kColumn - line.size(), ' ') : "\n" + indent;
+    for (char c : render(entry.brief, Markup::plain, program)) line += c == '\n' ? "\n" + indent : std::string(1, c);
+    list += line + "\n";
+  }
+  return list;
+}
+
 }  // namespace
 
 std::string usage_line(const Program& program) {
@@ -54,34 +72,12 @@ std::string help_with(const Program& program, const std::string& usage, const st
   if (program.end_key) about += "To end it: " + std::string(program.end_key) + " (in the window).\n";
   return usage + "\n" + about +
          "\n"
-         "Keys of the PC itself (the program never sees them):\n"
-         "  Alt+Enter, F11       fullscreen on / off\n"
-         "  Pause, Alt+Pause     freeze the PC / go on\n"
-         "  . , (while paused)   the next frame / the frame before\n"
-         "  Ctrl+F11, Ctrl+F12   half / twice the speed, from 1/8 to 8 times the PC's own\n"
-         "  Ctrl+F8              the next look: sharp, pixel, crt\n"
-         "  Ctrl+F5              screenshot to " + name + "-0001.png, -0002, ... in the captures folder\n"
-         "  Ctrl+Shift+F5        start / stop a GIF capture to " + name + "-0001.gif, ... (Ctrl+Alt+F5 too,\n"
-         "                       where the desktop does not take it)\n"
-         "  Ctrl+C, Ctrl+Break   stop the program\n"
+         "Keys of the PC itself (the program never sees them):\n" +
+         help_list(pc_keys(), &PcKey::keys, program.name) +
          "Every other key goes to the program, as on a PC keyboard.\n"
          "\n"
-         "Settings (environment variables):\n"
-         "  VGA_HEADLESS=1       no window; everything else works the same (on / off: 1, yes,\n"
-         "                       true, on or 0, no, false, off)\n"
-         "  VGA_FRAMES=N         switch off right after the N-th frame\n"
-         "  VGA_RECORD=DIR/      each frame also to DIR/frame-000001.png, ...\n"
-         "  VGA_RECORD=FILE.gif  every other frame into one animated GIF, at 35 frames a second\n"
-         "  VGA_CAPTURES=DIR     screenshots and GIF captures into DIR (default: the current folder)\n"
-         "  VGA_KEYS=SCRIPT      scripted keys: N:press|release|type:KEY items, comma-separated\n"
-         "  VGA_FPS=R            at most R frames a second (default 70.086 in a window; 0: unlimited)\n"
-         "  VGA_VSYNC=1          present in step with the display instead\n"
-         "  VGA_PICTURE_NAME=N   the photo's name, for the title (mode13 sets it)\n"
-         "  VGA_CONVERTER=PATH   a photo dropped on the window converted by PATH into the\n"
-         "                       picture, and the program started again on it (mode13 sets it)\n"
-         "  VGA_ASPECT=square    square pixels in the window (16:10) instead of the 4:3 screen\n"
-         "  VGA_SPEED=R          start at a speed: 1/8, 1/4, 1/2, 1, 2, 4 or 8 times the PC's own\n"
-         "  VGA_LOOK=LOOK        the window's look: sharp (the default), pixel or crt\n"
+         "Settings (environment variables):\n" +
+         help_list(pc_settings(), &PcSetting::syntax, program.name) +
          "\n"
          "Exit status:\n"
          "  0    the program ended: its own key, VGA_FRAMES, or the window closed\n"

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "display/files/file_captures.h"
-#include "display/files/gif_recorder.h"
+#include "display/files/loop_cut.h"
+#include "display/files/recorders.h"
 #include "display/desktop/dropped_photo.h"
 #include "display/desktop/help.h"
 #include "display/core/machine.h"
@@ -62,20 +63,35 @@ Devices devices_for(const Program& program, const Settings& settings) {
                                                  settings.picture_name, settings.vsync, settings.aspect);
     devices.key_sources.push_back(window.get());
     devices.outputs.push_back(std::move(window));
-    devices.captures = std::make_unique<FileCaptures>(program.name, captures);
+    devices.captures = std::make_unique<FileCaptures>(
+        program.name, captures, FileCaptures::Recorder{},
+        CaptureForm{settings.capture.format, settings.capture.key_scale(), settings.capture.replay_seconds});
     if (!settings.converter.empty() && program.picture) {
       devices.take_dropped = [converter = settings.converter, picture = std::string(program.picture)](
                                  const std::string& photo) { return convert_dropped(converter, photo, picture); };
     }
   }
-  if (!settings.record_dir.empty()) devices.outputs.push_back(std::make_unique<PngFolderRecorder>(settings.record_dir));
-  if (!settings.record_gif.empty()) devices.outputs.push_back(std::make_unique<GifRecorder>(settings.record_gif));
+  std::vector<std::unique_ptr<Output>> recorders;
+  const RecordTarget& record = settings.capture.record;
+  if (record.format) {
+    recorders.push_back(make_recorder(*record.format, record.path, settings.capture.record_scale()));
+  } else if (!record.path.empty()) {
+    recorders.push_back(std::make_unique<PngFolderRecorder>(record.path, settings.capture.record_scale()));
+  }
+  // A loop is cut in front of the recorders; the window shows the run as
+  // it goes.
+  if (settings.capture.loop) {
+    const int step = record.format == CaptureFormat::gif ? 2 : 1;  // a GIF takes every other frame
+    devices.outputs.push_back(std::make_unique<LoopCut>(*settings.capture.loop, std::move(recorders), step));
+  } else {
+    for (auto& recorder : recorders) devices.outputs.push_back(std::move(recorder));
+  }
   return devices;
 }
 
 // Headless, a program that ends on a key ends only on a scripted one.
 bool runs_until_stopped(const Program& program, const Settings& settings) {
-  if (!settings.headless || settings.frames || !program.end_key) return false;
+  if (!settings.headless || settings.frames || settings.capture.loop || !program.end_key) return false;
   const auto ends = [&](const ScriptItem& item) {
     for (const int code : item.scan_codes) {
       if (code == program.end_scan_code) return true;

@@ -16,8 +16,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "display/core/capture_settings.h"
 #include "display/core/captures.h"
+#include "display/files/compressed_frames.h"
 
 namespace pc {
 
@@ -53,27 +56,58 @@ class FolderDelivery : public CaptureDelivery {
   std::string folder_;
 };
 
+// What the keys' files are made as: the capture key's format, and the
+// blow-up of screenshots and captures alike; and how many seconds of the
+// last frames are kept for the replay key (0: none).
+struct CaptureForm {
+  CaptureFormat format = CaptureFormat::gif;
+  Scale scale{};
+  int replay_seconds = 0;
+};
+
+// The most the frames kept for a replay may take: at 70 a second, 10
+// seconds of a frame that compresses badly still fit.
+inline constexpr std::size_t kReplayBytes = 64u << 20;
+
 class FileCaptures : public Captures {
  public:
   // Makes the recorder of a capture into the file at `path`, a name free
   // when the capture starts (see numbered_file.h).
   using Recorder = std::function<std::unique_ptr<Output>(const std::string& path)>;
-  // By default a capture is a GifRecorder.
-  FileCaptures(std::string program, std::unique_ptr<CaptureDelivery> delivery, Recorder recorder = {});
+  // By default a capture is the recorder of `form` (recorders.h).
+  FileCaptures(std::string program, std::unique_ptr<CaptureDelivery> delivery, Recorder recorder = {},
+               CaptureForm form = {});
   // The desktop's captures, into `folder` (empty, or ending with '/').
-  explicit FileCaptures(std::string program, const std::string& folder = "", Recorder recorder = {});
+  explicit FileCaptures(std::string program, const std::string& folder = "", Recorder recorder = {},
+                        CaptureForm form = {});
   FileCaptures(const FileCaptures&) = delete;  // the recorder made here holds `this`
   FileCaptures& operator=(const FileCaptures&) = delete;
 
-  // A 320 x 200 indexed PNG of the frame, marked with the 5:6 pixel aspect.
+  // An indexed PNG of the frame in its own colours, blown up as the form
+  // says; at 320 x 200, marked with the 5:6 pixel aspect.
   void shoot(const Frame& frame) override;
   void toggle() override;
   bool capturing() const override { return capture_ != nullptr; }
+  // The frames kept are handed to a capture made on a thread of its own
+  // (in a web page, at once), so the run goes on at its pace; kept again
+  // from the next frame on. Said as a capture is: notes when it starts
+  // and when its file is saved, or why not.
+  void save_replay() override;
+  void poll() override {
+    if (!saves_.empty()) collect_saves(false);
+  }
+  // The size of the screenshots and captures from now on (one running
+  // keeps its own).
+  void set_scale(Scale scale) { form_.scale = scale; }
+  // The frames kept now, oldest first.
+  const CompressedFrames& kept() const { return recent_; }
 
   void enter_graphics(const Frame& cleared) override;
   void show(const Frame& frame) override;
-  // Stops a capture still running, as its key would.
+  // Stops a capture still running, as its key would, and waits for the
+  // replays being saved.
   void finish() override;
+  ~FileCaptures() override;
 
  private:
   void start();
@@ -86,12 +120,27 @@ class FileCaptures : public Captures {
   // the line on standard error as "TOPIC: MESSAGE", and the note.
   void fail(const char* topic, const std::string& what, const std::string& path, const std::string& message) const;
   std::string next_free(const std::string& extension) const;
+  void keep(const Frame& frame);
+  // Says how each replay saved since the last look went.
+  void collect_saves(bool wait);
+
+  // A file completed on a thread of its own: a replay, or a capture whose
+  // encoder has frames still to work through.
+  struct Pending;
+  void complete_on_the_side(std::unique_ptr<Pending> pending, std::function<void(Pending&)> work);
 
   std::string program_;
   std::unique_ptr<CaptureDelivery> delivery_;
   Recorder recorder_;
+  CaptureForm form_;
   std::unique_ptr<Output> capture_;  // while a capture runs
   std::string capture_path_;
+  // The name the capture takes at its end, which its recorder may change
+  // (made during the capture), on whichever thread completes it.
+  std::shared_ptr<std::string> capture_name_;
+  CompressedFrames recent_;
+  std::size_t replay_frames_ = 0;
+  std::vector<std::unique_ptr<Pending>> saves_;
 };
 
 }  // namespace pc

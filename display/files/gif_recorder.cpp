@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "display/files/blow_up.h"
+
 namespace pc {
 
 namespace {
@@ -37,8 +39,8 @@ Rectangle changed_area(const std::uint8_t* before, const std::uint8_t* after) {
 
 }  // namespace
 
-GifRecorder::GifRecorder(std::string path, std::function<std::string()> another_name)
-    : path_(std::move(path)), another_name_(std::move(another_name)) {
+GifRecorder::GifRecorder(std::string path, std::function<std::string()> another_name, Scale scale)
+    : path_(std::move(path)), another_name_(std::move(another_name)), scale_(scale) {
   // A recording never replaces a file: runs must not overwrite each other
   // silently, as a folder of frames is not mixed either. The name is only
   // taken when the picture is complete (see new_file.h), so a name taken at
@@ -77,7 +79,8 @@ void GifRecorder::show(const Frame& frame) {
 void GifRecorder::hold(const Frame& frame, int delay) {
   if (!writer_) {
     global_ = frame.colours;
-    writer_ = std::make_unique<GifWriter>(path_, std::move(file_), kScreenWidth, kScreenHeight, global_);
+    writer_ = std::make_unique<GifWriter>(path_, std::move(file_), kScreenWidth * scale_.across,
+                                          kScreenHeight * scale_.down, global_, scale_ == Scale{});
   }
   if (!held_) held_ = std::make_unique<Picture>();
   held_->pixels = frame.pixels;
@@ -94,8 +97,14 @@ void GifRecorder::write_held() {
     if (area.width == 0) area = {0, 0, 1, 1};  // a frame held past the longest delay
   }
   const Palette* local = held_->colours == global_ ? nullptr : &held_->colours;
-  writer_->put_image(area.left, area.top, area.width, area.height,
-                     held_->pixels.data() + area.top * kScreenWidth + area.left, kScreenWidth, local, held_delay_);
+  const std::uint8_t* corner = held_->pixels.data() + area.top * kScreenWidth + area.left;
+  if (scale_ == Scale{}) {
+    writer_->put_image(area.left, area.top, area.width, area.height, corner, kScreenWidth, local, held_delay_);
+  } else {
+    const auto big = blown_up(corner, area.width, area.height, kScreenWidth, scale_);
+    writer_->put_image(area.left * scale_.across, area.top * scale_.down, area.width * scale_.across,
+                       area.height * scale_.down, big.data(), area.width * scale_.across, local, held_delay_);
+  }
   std::swap(screen_, held_);
   holding_ = false;
 }

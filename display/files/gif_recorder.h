@@ -5,7 +5,8 @@
 // 2 that browsers would stretch. Indices stay exactly as in frame memory;
 // the first frame's colours are the global table, and a frame with other
 // colours carries its own. An unchanged frame only lengthens the one before,
-// and a changed one is stored as the rectangle around its changes.
+// and a changed one is stored as the rectangle around its changes. Blown
+// up (blow_up.h), the screen and every rectangle are `scale` times larger.
 #pragma once
 
 #include <array>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "display/core/capture_settings.h"
 #include "display/files/gif_writer.h"
 #include "display/core/output.h"
 
@@ -26,7 +28,7 @@ class GifRecorder : public Output {
   // now (Failure); one taken during the run, at finish(), unless
   // `another_name` gives the next to try. Nothing is left unless the
   // recording is complete.
-  explicit GifRecorder(std::string path, std::function<std::string()> another_name = {});
+  explicit GifRecorder(std::string path, std::function<std::string()> another_name = {}, Scale scale = {});
   // The file's name: after finish(), the one it took.
   const std::string& path() const { return path_; }
 
@@ -46,6 +48,7 @@ class GifRecorder : public Output {
 
   std::string path_;
   std::function<std::string()> another_name_;
+  Scale scale_;
   NewFile file_;  // until the first frame starts the writer on it
   long shown_ = 0;
   long recorded_ = 0;

@@ -32,7 +32,8 @@ struct ColourMap {
 
 }  // namespace
 
-GifWriter::GifWriter(std::string path, NewFile file, int width, int height, const Palette& global)
+GifWriter::GifWriter(std::string path, NewFile file, int width, int height, const Palette& global,
+                     bool pc_pixel_aspect)
     : path_(std::move(path)), file_(std::move(file)) {
   int error = 0;
   gif_ = EGifOpen(file_.stream(), write_to_file, &error);
@@ -40,7 +41,7 @@ GifWriter::GifWriter(std::string path, NewFile file, int width, int height, cons
   EGifSetGifVersion(gif_, true);
   // The screen's pixels are 5 wide to 6 tall: (38 + 15) / 64 is the nearest
   // width-to-height ratio a GIF can state, for the viewers that heed it.
-  gif_->AspectByte = 38;
+  gif_->AspectByte = pc_pixel_aspect ? 38 : 0;
   const ColourMap map(global);
   if (!map.map || EGifPutScreenDesc(gif_, width, height, 8, 0, map.map) == GIF_ERROR) fail(GifErrorString(gif_->Error));
   // The application extension that makes viewers loop: 0 repeats = forever.

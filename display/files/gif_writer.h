@@ -20,8 +20,10 @@ using Palette = std::array<Rgb8, 256>;
 class GifWriter {
  public:
   // Starts `file`, to be named `path`: a `width` x `height` screen with
-  // `global` as its colour table. Throws Failure when it cannot.
-  GifWriter(std::string path, NewFile file, int width, int height, const Palette& global);
+  // `global` as its colour table; with `pc_pixel_aspect`, each pixel said
+  // to be 5 wide to 6 tall (a blown-up screen's are square). Throws Failure
+  // when it cannot.
+  GifWriter(std::string path, NewFile file, int width, int height, const Palette& global, bool pc_pixel_aspect = true);
   // Without close(), the file is dropped: nothing is left.
   ~GifWriter();
   GifWriter(const GifWriter&) = delete;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "display/files/blow_up.h"
 #include "display/files/new_file.h"
 #include "display/files/png_file.h"
 
@@ -35,7 +36,7 @@ bool holds_frames(const fs::path& folder) {
 
 }  // namespace
 
-PngFolderRecorder::PngFolderRecorder(std::string folder) : folder_(std::move(folder)) {
+PngFolderRecorder::PngFolderRecorder(std::string folder, Scale scale) : folder_(std::move(folder)), scale_(scale) {
   if (folder_.back() != '/') folder_ += '/';
   // Another run may take away a folder it made for nothing just as this one
   // finds it (see the destructor): then it is made again, a few times at most.
@@ -56,26 +57,57 @@ PngFolderRecorder::PngFolderRecorder(std::string folder) : folder_(std::move(fol
 }
 
 bool PngFolderRecorder::make_levels(bool last_attempt) {
-  // Each level is made here, one at a time, so that this run knows which it
-  // made itself: only those may it take away again, when it ends before its
-  // first frame (a mistyped folder, a picture not found). A level that
-  // exists already, even one another run made a moment ago, is not its own.
+  // The levels missing are made under a name of this run's own beside the
+  // first of them, and the folder locked there, before they all take their
+  // place at once, never over a level another run has made meanwhile. So
+  // the run that made a level is the one that holds the folder, the only
+  // one that may take it away again, when it ends before its first frame
+  // (a mistyped folder, a picture not found); a run refused made nothing.
   made_folders_.clear();
-  fs::path level;
+  std::vector<fs::path> levels;
   for (const fs::path& part : fs::path(folder_).parent_path()) {
-    level /= part;
-    if (::mkdir(level.c_str(), 0777) == 0) {
-      made_folders_.insert(made_folders_.begin(), level);
-      continue;
-    }
-    const int error = errno;
-    if (error == EEXIST) continue;
-    // Only the levels just made, which another run cannot hold yet.
-    remove_made_folders();
-    // A level this run found has just been taken away by the run that made it.
-    if (error == ENOENT && !last_attempt) return false;
-    throw Failure("VGA_RECORD: cannot create '" + folder_ + "': " + std::strerror(error));
+    levels.push_back(levels.empty() ? part : levels.back() / part);
   }
+  const auto cannot_create = [this](int error) {
+    return Failure("VGA_RECORD: cannot create '" + folder_ + "': " + std::strerror(error));
+  };
+  std::size_t first = 0;
+  for (struct stat found {}; first < levels.size() && ::stat(levels[first].c_str(), &found) == 0; ++first) {
+  }
+  if (first == levels.size()) return true;
+  if (errno != ENOENT) throw cannot_create(errno);
+  std::string made = (levels[first].parent_path() / ".vga-record-XXXXXX").string();
+  if (::mkdtemp(made.data()) == nullptr) {
+    const int error = errno;
+    // A level found has just been taken away by the run that made it.
+    if (error == ENOENT && !last_attempt) return false;
+    throw cannot_create(error);
+  }
+  std::vector<fs::path> inside = {made};  // deepest first
+  const auto take_away = [&inside]() {
+    for (const fs::path& level : inside) ::rmdir(level.c_str());
+  };
+  for (std::size_t level = first + 1; level < levels.size(); ++level) {
+    inside.insert(inside.begin(), inside.front() / levels[level].filename());
+    if (::mkdir(inside.front().c_str(), 0777) != 0) {
+      const int error = errno;
+      inside.erase(inside.begin());
+      take_away();
+      throw cannot_create(error);
+    }
+  }
+  const int lock = ::open(inside.front().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0 ||
+      ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, levels[first].c_str(), RENAME_NOREPLACE) != 0) {
+    const int error = errno;
+    if (lock >= 0) ::close(lock);
+    take_away();
+    // Made by another run meanwhile: found, the next time round.
+    if (error == EEXIST && !last_attempt) return false;
+    throw cannot_create(error);
+  }
+  folder_lock_ = lock;
+  made_folders_.assign(levels.rbegin(), levels.rend() - static_cast<std::ptrdiff_t>(first));
   return true;
 }
 
@@ -84,7 +116,8 @@ bool PngFolderRecorder::hold_folder(bool last_attempt) {
   // which the system lets go however the process ends, so no lock file is
   // left to block the next run. Every frame is a new file besides (see
   // new_file.h), so even a run that takes no lock mixes nothing in.
-  folder_lock_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Made here, it is held already.
+  if (folder_lock_ < 0) folder_lock_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_lock_ < 0) {
     const int error = errno;
     if (error == ENOENT && !last_attempt) return false;  // taken away since it was made or found
@@ -143,8 +176,14 @@ void PngFolderRecorder::show(const Frame& frame) {
   // Each frame's bytes are synced before it has its name, so no frame comes
   // back from a crash short; the names, which a sync of the folder would
   // cost each frame again, are made to last once, at the end.
-  write_indexed_png(folder_ + name, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, false,
-                    NewFile::Sync::file_only);
+  if (scale_ == Scale{}) {
+    write_indexed_png(folder_ + name, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, false,
+                      NewFile::Sync::file_only);
+  } else {
+    const auto big = blown_up(frame.pixels.data(), kScreenWidth, kScreenHeight, kScreenWidth, scale_);
+    write_indexed_png(folder_ + name, big.data(), kScreenWidth * scale_.across, kScreenHeight * scale_.down,
+                      frame.colours, false, NewFile::Sync::file_only);
+  }
   shown_a_frame_ = true;
 }
 

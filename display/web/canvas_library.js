@@ -81,7 +81,7 @@ mergeInto(LibraryManager.library, {
     if (!queue || !queue.length) return 0;
     var e = queue.shift();
     if ('command' in e) {
-      HEAP32[event >> 2] = ['pause', 'screenshot', 'capture', 'step', 'back', 'slower', 'faster', 'look'].indexOf(e.command);
+      HEAP32[event >> 2] = ['pause', 'screenshot', 'capture', 'step', 'back', 'slower', 'faster', 'look', 'replay'].indexOf(e.command);
       return 2;
     }
     stringToUTF8(e.code, code, capacity);

@@ -3,8 +3,10 @@
 #include <emscripten.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 
+#include "display/core/settings.h"
 #include "display/web/canvas_output.h"
 
 namespace pc {
@@ -42,12 +44,15 @@ class PageDelivery : public CaptureDelivery {
 // the program, for a screenshot after the run.
 PageCaptures* g_running = nullptr;
 std::string g_program;
+Scale g_scale;  // the size asked for last, for a screenshot after the run too
 
 }  // namespace
 
-PageCaptures::PageCaptures(const std::string& program) : FileCaptures(program, std::make_unique<PageDelivery>()) {
+PageCaptures::PageCaptures(const std::string& program, CaptureForm form)
+    : FileCaptures(program, std::make_unique<PageDelivery>(), Recorder{}, form) {
   g_running = this;
   g_program = program;
+  g_scale = form.scale;
 }
 
 PageCaptures::~PageCaptures() {
@@ -68,11 +73,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE void page_finish_capture() {
   if (pc::g_running) pc::g_running->finish();
 }
 
+// The page's size choice: VGA_CAPTURE_SIZE's values, for the screenshots
+// and captures from now on. Returns the one-line refusal of another, or "".
+extern "C" EMSCRIPTEN_KEEPALIVE const char* page_capture_size(const char* value) {
+  static std::string error;
+  error.clear();
+  try {
+    const pc::Settings settings =
+        pc::read_settings([&](const char* name) { return std::strcmp(name, "VGA_CAPTURE_SIZE") == 0 ? value : nullptr; });
+    pc::g_scale = pc::scale_of(settings.capture.size.value_or(pc::CaptureSize::raw));
+    if (pc::g_running) pc::g_running->set_scale(pc::g_scale);
+  } catch (const pc::Failure& refused) {
+    error = refused.what();
+  }
+  return error.c_str();
+}
+
 // The page's screenshot button once the run is over: the frame the canvas
 // still shows, the same file the PC's key makes of it during the run.
 extern "C" EMSCRIPTEN_KEEPALIVE void page_screenshot() {
   if (const auto frame = pc::canvas_frame()) {
-    pc::FileCaptures captures(pc::g_program, std::make_unique<pc::PageDelivery>());
+    pc::FileCaptures captures(pc::g_program, std::make_unique<pc::PageDelivery>(), {},
+                              pc::CaptureForm{pc::CaptureFormat::gif, pc::g_scale});
     // No machine shows its note now: the page does, as it shows the run's.
     captures.notes_to([](const std::string& line) { pc::canvas_note(line.c_str()); });
     captures.shoot(*frame);

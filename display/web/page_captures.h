@@ -15,7 +15,9 @@ namespace pc {
 
 class PageCaptures : public FileCaptures {
  public:
-  explicit PageCaptures(const std::string& program);
+  // The page's captures are GIFs (its other formats are the browser's own
+  // to make), at the size asked for; raw unless, as the page shows them.
+  PageCaptures(const std::string& program, CaptureForm form);
   ~PageCaptures() override;
 
   // Completes a capture still running. Its note goes to the page itself:

@@ -32,7 +32,7 @@ void PageKeys::poll(Input& input) {
   int event[kFieldCount];
   for (int entry; (entry = canvas_next_key(code, sizeof code, event)) != kEmpty;) {
     if (entry == kCommand) {
-      if (event[0] >= 0 && event[0] <= static_cast<int>(Command::cycle_look)) {
+      if (event[0] >= 0 && event[0] <= static_cast<int>(Command::save_replay)) {
         input.commands.push_back(static_cast<Command>(event[0]));
       }
       continue;

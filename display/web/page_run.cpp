@@ -2,11 +2,13 @@
 // key events its key source, the page's turns its waits, and its captures
 // are handed to the page; the page, not a signal, is what stops a program.
 #include <memory>
+#include <vector>
 
 #include "display/core/machine.h"
 #include "display/core/settings.h"
 #include "display/core/text.h"
 #include "display/pc.h"
+#include "display/files/loop_cut.h"
 #include "display/web/canvas_output.h"
 #include "display/web/page_captures.h"
 #include "display/web/page_keys.h"
@@ -18,7 +20,7 @@ int run(const Program& program, const std::function<int()>& main_function) {
   Settings settings;
   try {
     settings = environment_settings();
-    if (!settings.record_dir.empty() || !settings.record_gif.empty()) {
+    if (!settings.capture.record.path.empty()) {
       throw Failure("VGA_RECORD: a web page has no files to record into");
     }
   } catch (const Failure& refused) {
@@ -32,8 +34,14 @@ int run(const Program& program, const std::function<int()>& main_function) {
     keys = std::make_unique<PageKeys>(*canvas);
     devices.outputs.push_back(std::move(canvas));
     devices.key_sources.push_back(keys.get());
-    devices.captures = std::make_unique<PageCaptures>(program.name);
+    const CaptureSettings& capture = settings.capture;
+    devices.captures = std::make_unique<PageCaptures>(
+        program.name,
+        CaptureForm{CaptureFormat::gif, scale_of(capture.size.value_or(CaptureSize::raw)), capture.replay_seconds});
   }
+  // A loop ends the run where the picture would start again, as on the
+  // desktop; the page has no recordings to cut.
+  if (settings.capture.loop) devices.outputs.push_back(std::make_unique<LoopCut>(*settings.capture.loop, std::vector<std::unique_ptr<Output>>{}));
   PageTurns turns;
   Machine machine(program.name, std::move(settings), std::move(devices), turns);
   return run_on(machine, main_function);

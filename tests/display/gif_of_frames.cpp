@@ -9,13 +9,17 @@
 #include <vector>
 
 #include "gif_read.h"
+#include "blown_up.h"
 #include "png_read.h"
 #include "tools/command_line/command_line.h"
 
 namespace {
 
-bool shows(const GifImage& image, const IndexedImage& frame) {
-  if (frame.width != 320 || frame.height != 200 || image.screen != frame.pixels) return false;
+bool shows(const GifRecording& gif, const GifImage& image, const IndexedImage& frame) {
+  if (frame.width != 320 || frame.height != 200 ||
+      !is_blown_up(image.screen, gif.width, gif.height, frame.pixels, frame.width, frame.height)) {
+    return false;
+  }
   return std::all_of(frame.pixels.begin(), frame.pixels.end(), [&](std::uint8_t index) {
     return index < image.colours.size() && index < frame.palette.size() && image.colours[index] == frame.palette[index];
   });
@@ -29,8 +33,8 @@ int main(int argc, char** argv) {
   if (tools::answered_help(argc, argv, kUsage,
                            "Checks that a GIF capture shows, image after image, frames that a recording\n"
                            "folder holds, in their order: the same indices through the same colours.\n"
-                           "Status: 0 it does, 1 it does not (or the GIF is no 320 x 200 capture), 2 wrong\n"
-                           "arguments.\n")) {
+                           "Status: 0 it does, 1 it does not (or the GIF is no capture of the frame or its\n"
+                           "whole-number blow-up), 2 wrong arguments.\n")) {
     return 0;
   }
   if (argc != 3) {
@@ -38,8 +42,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto gif = read_gif(argv[1]);
-  if (!gif || gif->width != 320 || gif->height != 200 || gif->images.size() < 2) {
-    std::fprintf(stderr, "gif_of_frames: %s is no complete 320 x 200 GIF of two images or more\n", argv[1]);
+  if (!gif || gif->width % 320 != 0 || gif->height % 200 != 0 || gif->images.size() < 2) {
+    std::fprintf(stderr, "gif_of_frames: %s is no complete GIF of 320 x 200, or blown up, of two images or more\n",
+                 argv[1]);
     return 1;
   }
   std::vector<std::filesystem::path> names;
@@ -53,7 +58,7 @@ int main(int argc, char** argv) {
         return 1;
       }
       const auto frame = read_indexed_png(names[next].string());
-      if (frame && shows(gif->images[i], *frame)) break;
+      if (frame && shows(*gif, gif->images[i], *frame)) break;
     }
     ++next;
   }

@@ -1,8 +1,10 @@
-// Exit status 0 when two indexed PNGs hold the same frame: the same size,
-// indices and palette. For the window tests, which run in a shell.
+// Exit status 0 when two indexed PNGs hold the same frame: the same
+// indices and palette, the first at the size of the second or blown up from
+// it by whole numbers. For the window tests, which run in a shell.
 #include <cstdio>
 #include <string_view>
 
+#include "blown_up.h"
 #include "png_read.h"
 #include "tools/command_line/command_line.h"
 
@@ -14,8 +16,8 @@ constexpr const char* kUsage = "usage: same_frame A.png B.png\n";
 
 int main(int argc, char** argv) {
   if (tools::answered_help(argc, argv, kUsage,
-                           "Checks that two indexed PNGs hold the same frame: the same size, indices and\n"
-                           "palette.\n"
+                           "Checks that two indexed PNGs hold the same frame: the same indices and\n"
+                           "palette, A at B's size or blown up from it by whole numbers.\n"
                            "Status: 0 they do, 1 they differ, 2 wrong arguments or a file that is no\n"
                            "indexed PNG.\n")) {
     return 0;
@@ -30,7 +32,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "same_frame: cannot read %s as an indexed PNG\n", a ? argv[2] : argv[1]);
     return 2;
   }
-  const bool same = a->width == b->width && a->height == b->height && a->pixels == b->pixels && a->palette == b->palette;
+  const bool same = is_blown_up(a->pixels, a->width, a->height, b->pixels, b->width, b->height) &&
+                    a->palette == b->palette;
   if (!same) std::fprintf(stderr, "same_frame: %s and %s differ\n", argv[1], argv[2]);
   return same ? 0 : 1;
 }

@@ -3,9 +3,13 @@
 // DOS console at the right look.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
+#include <thread>
 #include <vector>
 
+#include "display/core/failure.h"
 #include "display/core/machine.h"
 #include "display/pc.h"
 #include "display/files/png_folder_recorder.h"
@@ -141,6 +145,35 @@ TEST_F(Recording, AFolderMadeForFramesIsTakenAwayWhenNoFrameCame) {
     EXPECT_EQ(fs::exists(c.folder), c.stays) << c.folder;
   }
   EXPECT_FALSE(fs::exists(dir_ / "made"));
+}
+
+// Two runs start into the same new folder at once and both end before a
+// frame: whichever of them holds the folder takes away every level made for
+// it, whichever run made it, and the one refused takes away nothing.
+TEST_F(Recording, TwoRunsThatGetNoFrameLeaveNoFolderWhicheverMadeIt) {
+  constexpr int kPairs = 200;
+  int left = 0;
+  std::atomic<int> refused = 0;
+  for (int pair = 0; pair < kPairs; ++pair) {
+    const fs::path top = dir_ / ("new-" + std::to_string(pair));
+    const std::string folder = (top / "deeper").string() + "/";
+    std::unique_ptr<pc::PngFolderRecorder> recorders[2];
+    std::thread starts[2];
+    for (int i = 0; i < 2; ++i) {
+      starts[i] = std::thread([&recorders, &refused, i, folder] {
+        try {
+          recorders[i] = std::make_unique<pc::PngFolderRecorder>(folder);
+        } catch (const pc::Failure&) {
+          ++refused;
+        }
+      });
+    }
+    for (std::thread& start : starts) start.join();
+    for (auto& recorder : recorders) recorder.reset();
+    left += fs::exists(top) ? 1 : 0;
+  }
+  EXPECT_EQ(refused, kPairs);
+  EXPECT_EQ(left, 0);
 }
 
 TEST(Machine, BlockCopyIntoFrameMemoryIsAPresentAndStaysInsideIt) {

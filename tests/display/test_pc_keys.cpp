@@ -35,6 +35,10 @@ TEST(PcKeys, OnlyTheirOwnCombinationsAreTaken) {
       {pc::hid::kF5, false, false, true, std::nullopt},
       {pc::hid::kF5, false, false, false, std::nullopt},
       {pc::hid::kF5, false, true, false, std::nullopt},
+      {pc::hid::kF9, true, false, false, PcKey::replay},
+      {pc::hid::kF9, true, false, true, PcKey::replay},
+      {pc::hid::kF9, true, true, false, std::nullopt},  // Ctrl+Alt+F9 is the console switch's
+      {pc::hid::kF9, false, false, false, std::nullopt},
       {pc::hid::kF10, false, false, false, std::nullopt},
       {pc::hid::kF11, true, false, false, PcKey::slower},
       {pc::hid::kF12, true, false, false, PcKey::faster},

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "av_read.h"
 #include "gif_read.h"
 #include "png_read.h"
 #include "run_program.h"
@@ -104,6 +105,63 @@ TEST_F(SwitchedOn, FrameLimitEndsWithStatusZeroAndTheRecordingComplete) {
   auto last = read_indexed_png(frame(7));
   ASSERT_TRUE(last);
   EXPECT_EQ(last->at(0, 0), 7);
+}
+
+// The probe's frames are one value all over, 1, 2, ..., 255, 0, 1, ...: a
+// loop of 256, recorded whole.
+TEST_F(SwitchedOn, ALoopEndsWhereThePictureWouldStartAgain) {
+  const ProgramRun run =
+      run_program(PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", record()}, {"VGA_FRAMES", "loop"}});
+  EXPECT_EQ(run.exit_status, 0) << run.error_output;
+  EXPECT_EQ(recorded(), 256);
+  auto last = read_indexed_png(frame(256));
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->at(0, 0), 0);
+}
+
+TEST_F(SwitchedOn, AFramesFolderAtACaptureSizeHoldsEachFrameBlownUp) {
+  const ProgramRun run = run_program(
+      PROBE_EXE, folder(),
+      {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", record()}, {"VGA_CAPTURE_SIZE", "square"}, {"VGA_FRAMES", "3"}});
+  EXPECT_EQ(run.exit_status, 0) << run.error_output;
+  EXPECT_EQ(recorded(), 3);
+  const auto last = read_indexed_png(frame(3));
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->width, 1600);
+  EXPECT_EQ(last->height, 1000);
+  EXPECT_TRUE(std::all_of(last->pixels.begin(), last->pixels.end(), [](std::uint8_t p) { return p == 3; }));
+}
+
+// Every file format VGA_RECORD takes, through the probe's run: each frame
+// there, at the size asked for; and a name of no format is refused, named.
+TEST_F(SwitchedOn, ARecordingIsInTheFormatItsNameSaysAndAnUnknownOneIsRefused) {
+  struct Case {
+    const char* name;
+    const char* size;
+    int width, height;
+  };
+  const Case cases[] = {{"run.apng", "", 320, 200}, {"run.png", "square", 1600, 1000}, {"run.mp4", "", 1600, 1200},
+                        {"run.webm", "square", 1600, 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir_ / c.name).string();
+    const ProgramRun run = run_program(
+        PROBE_EXE, folder(),
+        {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", path}, {"VGA_CAPTURE_SIZE", c.size}, {"VGA_FRAMES", "30"}});
+    EXPECT_EQ(run.exit_status, 0) << run.error_output;
+    std::string error;
+    const auto video = decode_video(path, error);
+    ASSERT_TRUE(video) << error;
+    EXPECT_EQ(video->width, c.width);
+    EXPECT_EQ(video->height, c.height);
+    EXPECT_EQ(video->frames.size(), 30u);
+  }
+  const ProgramRun refused =
+      run_program(PROBE_EXE, folder(), {{"VGA_HEADLESS", "1"}, {"VGA_RECORD", "clip.avi"}, {"VGA_FRAMES", "3"}});
+  EXPECT_EQ(refused.exit_status, 2);
+  EXPECT_EQ(refused.error_output.rfind("display_probe: VGA_RECORD: 'clip.avi' names no format", 0), 0u)
+      << refused.error_output;
+  EXPECT_FALSE(fs::exists(dir_ / "clip.avi"));
 }
 
 // Ctrl-C, SIGTERM, closing the terminal (SIGHUP) and Ctrl-\ (SIGQUIT) all
@@ -415,6 +473,7 @@ TEST_F(SwitchedOn, HeadlessRunThatNothingEndsSaysSoAndRunsOn) {
       {"", "2:press:esc,3:type:q", false},  // the probe ends on the release of Esc only
       {"", "2:press:esc,3:release:esc", true},
       {"5", "", true},
+      {"loop", "", true},  // the probe's picture repeats after 256 frames
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.frames) + " " + c.keys);

@@ -8,6 +8,12 @@
 #               title notes it a while, the pause still said
 #   capture     Ctrl+Shift+F5 starts a GIF capture and stops it: the GIF holds
 #               the frames shown meanwhile; the title notes each end a while
+#   replay      Ctrl+F9 writes the last seconds as a capture while the run goes
+#               on: the GIF holds frames shown, up to the key; the title
+#               notes the start and the file saved
+#   video       VGA_CAPTURE_FORMAT=mp4: Ctrl+Shift+F5 starts and stops an H.264
+#               capture, completed on the side: 1600 x 1200, a frame for
+#               each shown meanwhile (ffprobe reads it)
 #   unwritable  a captures folder that cannot be written: the title notes
 #               that the screenshot was not saved, and the capture not started
 #   unseen      none of the PC's keys reaches the program, only the Alt, Ctrl
@@ -82,6 +88,11 @@ case $case_name in
 esac
 drivers=
 [ "$case_name" != drivers ] || drivers=1
+format=gif
+if [ "$case_name" = video ]; then
+  command -v ffprobe >/dev/null || { echo "skipped: ffprobe is missing"; exit 77; }
+  format=mp4
+fi
 captures=
 if [ "$case_name" = unwritable ]; then
   # Root writes in any folder of its own: /proc takes no new file from anyone.
@@ -93,7 +104,7 @@ if [ "$case_name" = unwritable ]; then
 fi
 # The scratch folder as the home, which the title's notes name "~".
 home=$(cd "$work" && pwd -P)
-(cd "$work" && unset SDL_RENDER_DRIVER && HOME=$home VGA_CAPTURES=$captures PROBE_REPORT_KEYS=1 PROBE_REPORT_DRIVERS=$drivers VGA_HEADLESS=0 VGA_ASPECT=$aspect VGA_LOOK=$look VGA_SPEED=$speed VGA_RECORD="$work/frames/" exec "$probe") >"$work/out" 2>&1 &
+(cd "$work" && unset SDL_RENDER_DRIVER && HOME=$home VGA_CAPTURES=$captures VGA_CAPTURE_FORMAT=$format PROBE_REPORT_KEYS=1 PROBE_REPORT_DRIVERS=$drivers VGA_HEADLESS=0 VGA_ASPECT=$aspect VGA_LOOK=$look VGA_SPEED=$speed VGA_RECORD="$work/frames/" exec "$probe") >"$work/out" 2>&1 &
 probe_pid=$!
 pids+=("$probe_pid")
 name=$(basename "$probe")
@@ -161,6 +172,33 @@ case $case_name in
     eventually test -s "$work/$name-0001.gif" || fail "no GIF: $(cat "$work/out")"
     eventually title_is "$name - release Esc to end" || fail "title: $(title)"
     "$gif_of_frames" "$work/$name-0001.gif" "$work/frames" || fail "the GIF does not hold the frames shown"
+    ;;
+  replay)
+    eventually frames_over 100 || fail "no frames presented"
+    press ctrl+F9
+    eventually title_is "$name - saving the last seconds to $name-0001.gif in ~" || fail "title: $(title)"
+    pressed=$(frames)
+    eventually title_is "$name - saved $name-0001.gif in ~" || fail "title: $(title)"
+    eventually test -s "$work/$name-0001.gif" || fail "no GIF: $(cat "$work/out")"
+    eventually frames_over $((pressed + 20)) || fail "presents stopped after the replay"
+    "$gif_of_frames" "$work/$name-0001.gif" "$work/frames" || fail "the GIF does not hold frames shown"
+    ;;
+  video)
+    eventually frames_over 4 || fail "no frames presented"
+    press ctrl+shift+F5
+    eventually title_is "$name - capturing to $name-0001.mp4 in ~ (capturing)" || fail "title: $(title)"
+    started=$(frames)
+    eventually frames_over $((started + 40)) || fail "presents stopped while capturing"
+    press ctrl+shift+F5
+    stopped=$(frames)
+    eventually title_is "$name - saved $name-0001.mp4 in ~" || fail "title: $(title)"
+    grep -qx "$name: capture saved as $name-0001.mp4" "$work/out" || fail "not said on standard error"
+    read -r width height count < <(ffprobe -v error -count_frames -select_streams v:0 \
+      -show_entries stream=width,height,nb_read_frames -of csv=p=0 "$work/$name-0001.mp4" | tr ',' ' ')
+    [ "$width x $height" = "1600 x 1200" ] || fail "the video is $width x $height"
+    # The capture holds the frames from the key's press to its second.
+    [ "$count" -ge 40 ] && [ "$count" -le $((stopped - started + 5)) ] ||
+      fail "$count frames, for about $((stopped - started)) shown"
     ;;
   unwritable)
     eventually frames_over 4 || fail "no frames presented"

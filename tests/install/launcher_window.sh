@@ -66,7 +66,7 @@ xdotool key --clearmodifiers ctrl+F5
 shot=$expected/$program-0001.png
 eventually test -s "$shot" || fail "no screenshot $shot; $(ls "$work/start" "$HOME/Bilder")"
 read -r w h < <(od -An -tu4 --endian=big -j16 -N8 "$shot")
-[ "$w x $h" = "320 x 200" ] || fail "the screenshot is $w x $h"
+[ "$w x $h" = "1600 x 1200" ] || fail "the screenshot is $w x $h, not the keys' 4:3 blow-up"
 grep -qF "$shot" "$work/out" || fail "the screenshot was not named on standard error"
 [ -z "$(ls -A "$other")" ] || fail "something in $other: $(ls -A "$other")"
 

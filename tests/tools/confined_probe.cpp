@@ -3,7 +3,9 @@
 // hostile file has taken over. "echo" copies its input to its output, as
 // a decoder may; the others reach out: "create" and "open" a file at PATH
 // (for writing, for reading), "socket", "fork", "exec", "signal" its parent;
-// "overflow" reads past a block, as a broken decoder may.
+// "overflow" reads past a block, as a broken decoder may; "threads"
+// allocates and frees as a decoder's worker threads do (libde265's), so
+// that the C library gives a thread's heap back to the system.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -12,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <thread>
+#include <vector>
 
 #include "tools/converter/readers/confine.h"
 
@@ -42,10 +46,27 @@ int main(int argc, char** argv) {
     return 4;
   }
   if (std::strcmp(action, "signal") == 0) return kill(getppid(), 0) == 0 ? 0 : 4;
+  if (std::strcmp(action, "threads") == 0) {
+    // Blocks below the size the C library maps on their own, in the heap of
+    // the thread's arena; freed, its top goes back to the system.
+    std::thread worker([] {
+      std::vector<char*> blocks;
+      for (int i = 0; i < 512; ++i) {
+        blocks.push_back(new char[64 * 1024]);
+        std::memset(blocks.back(), i, 64 * 1024);
+      }
+      for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) delete[] *block;
+    });
+    worker.join();
+    return write(1, "ok", 2) == 2 ? 0 : 1;
+  }
   if (std::strcmp(action, "overflow") == 0) {
-    // A decoder's memory error: a sanitizer build reports it.
-    char* bytes = new char[8];
-    volatile int past = 8;
+    // A decoder's memory error: a sanitizer build reports it. The block's
+    // size is known only when it runs, as a decoder's is, so that it is the
+    // address sanitizer that finds it, not the compiler's object size check.
+    const std::size_t size = std::strlen(action);
+    char* bytes = new char[size];
+    volatile std::size_t past = size;
     const char beyond = bytes[past];
     delete[] bytes;
     return beyond;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "run_program.h"
@@ -312,8 +313,8 @@ TEST_F(ConverterOptions, IntoMakesEachPhotoAndNamesEachFailure) {
 }
 
 // The preview is the program's own recording of the picture: an animated
-// GIF of many frames; a name already taken is refused before either file
-// is made, and the programs' runs leave nothing in the temporary folder.
+// GIF or PNG of many frames; a name already taken is refused before either
+// file is made, and the programs' runs leave nothing in the temporary folder.
 TEST_F(ConverterOptions, PreviewIsTheProgramSpinningThePicture) {
   const std::string input = photo();
   const fs::path temporary = scratch.path() / "tmp";
@@ -322,9 +323,16 @@ TEST_F(ConverterOptions, PreviewIsTheProgramSpinningThePicture) {
     return run_program(MODE13_PICTURE_EXE, folder.path().string(), {{"TMPDIR", temporary.string()}}, 60, {},
                        {input, output, "--preview", gif});
   };
-  for (const char* name : {"spin.cel", "page.pcx"}) {
+  // [output, preview, the least frames it holds]
+  const std::tuple<const char*, const char*, int> previews[] = {
+      {"spin.cel", ".GIF", pictures::kPreviewFrames / 4},
+      {"page.pcx", ".gif", pictures::kPreviewFrames / 4},
+      {"every.cel", ".apng", pictures::kPreviewFrames},
+      {"every.pcx", ".APNG", pictures::kPreviewFrames},
+  };
+  for (const auto& [name, kind, least] : previews) {
     SCOPED_TRACE(name);
-    const std::string gif = in_folder(std::string(name) + ".GIF");
+    const std::string gif = in_folder(std::string(name) + kind);
     const ProgramRun run = with_preview(in_folder(name), gif);
     ASSERT_EQ(run.exit_status, 0) << run.error_output;
     ASSERT_TRUE(shown_in(in_folder(name)).indexed.has_value());
@@ -332,7 +340,7 @@ TEST_F(ConverterOptions, PreviewIsTheProgramSpinningThePicture) {
                                                                "print(Image.open(sys.argv[1]).n_frames)", gif},
                                     scratch.path());
     ASSERT_EQ(frames.status, 0) << frames.error_output;
-    EXPECT_GE(std::stoi(frames.output), pictures::kPreviewFrames / 4) << "the picture should move";
+    EXPECT_GE(std::stoi(frames.output), least) << "the picture should move";
   }
   const ProgramRun again = with_preview(in_folder("again.cel"), in_folder("spin.cel.GIF"));
   EXPECT_EQ(again.exit_status, 1);

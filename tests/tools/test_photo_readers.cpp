@@ -2,7 +2,9 @@
 // format, photos stored turned or in CMYK, files cut short, headers
 // claiming more than the limit, and the child process that runs the
 // readers we cannot harden.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -592,6 +594,20 @@ TEST(ReaderSandbox, EachWayAChildEndsIsOneReason) {
   EXPECT_EQ(readers::run_limited("/bin/cat", {}, Bytes{'o', 'k'}, 1000, {1 << 30, 5, 5}, "cat"), (Bytes{'o', 'k'}));
 }
 
+// The child holds its input, its output and its errors, and nothing else
+// the converter was given open by whoever started it (a terminal, a pipe, a
+// file): the confined reader may read any descriptor it has.
+TEST(ReaderSandbox, TheChildHoldsNoDescriptorItWasNotGiven) {
+  const int inherited = ::open("/dev/null", O_RDONLY);  // as a caller's shell leaves one open
+  ASSERT_GE(inherited, 3);
+  const std::string fd = std::to_string(inherited);
+  const Bytes held = readers::run_limited(
+      "/bin/sh", {"-c", "for fd in 0 1 2 " + fd + "; do [ -e /proc/$$/fd/$fd ] && echo $fd; done; true"}, Bytes{'x'},
+      1000, {0, 5, 5}, "sh");
+  ::close(inherited);
+  EXPECT_EQ(std::string(held.begin(), held.end()), "0\n1\n2\n");
+}
+
 // A crash is told apart from a refusal, with what the child said before
 // it: a fuzzer counts it as a finding. A sanitizer build's report is one
 // too, even under the confinement.
@@ -626,7 +642,8 @@ TEST(ReaderSandbox, ACrashIsToldApartWithWhatTheChildSaid) {
 
 // A reader taken over by its file can reach nothing beyond it: confined,
 // a try at a file, a socket, a process or a signal ends it at once, named
-// in one line; what decoding needs (its input, its output) still works.
+// in one line; what decoding needs (its input, its output, threads that
+// allocate and free) still works.
 TEST(ReaderSandbox, AConfinedReaderThatReachesOutIsStoppedAndNamed) {
   TempFolder folder;
   const std::string made = (folder / "made").string();
@@ -635,6 +652,7 @@ TEST(ReaderSandbox, AConfinedReaderThatReachesOutIsStoppedAndNamed) {
     return readers::run_limited(CONFINED_PROBE_EXE, arguments, Bytes{'o', 'k'}, 1000, limits, "the TIFF reader");
   };
   EXPECT_EQ(run({"echo"}), (Bytes{'o', 'k'}));
+  EXPECT_EQ(run({"threads"}), (Bytes{'o', 'k'}));
   std::vector<std::vector<std::string>> reaching = {{"create", made}, {"socket"}, {"fork"}, {"exec"}, {"signal"}};
 #ifndef MODE13_SANITIZED
   // A sanitizer build lets its runtime read files (its own maps).

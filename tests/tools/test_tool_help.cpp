@@ -22,7 +22,7 @@ TEST(ToolHelp, EveryHelperToolSaysWhatItDoesOnStandardOutput) {
   const std::pair<const char*, const char*> tools[] = {
       {"gif_of_frames", GIF_OF_FRAMES_EXE}, {"same_frame", SAME_FRAME_EXE},       {"display_probe", DISPLAY_PROBE_EXE},
       {"make_icons", MAKE_ICONS_EXE},       {"sample_photo", SAMPLE_PHOTO_EXE}, {"libraries_check", LIBRARIES_CHECK_EXE},
-      {"heif_pixels", HEIF_PIXELS_EXE},
+      {"heif_pixels", HEIF_PIXELS_EXE},     {"pc_reference", PC_REFERENCE_EXE},
   };
   TempFolder scratch;
   for (const auto& [name, exe] : tools) {

@@ -823,6 +823,49 @@ for (const [what, end, afterwards] of CAPTURE_ENDINGS) {
   });
 }
 
+// The size chosen on the page is that of a screenshot after the run, and of
+// the next run's screenshots and captures.
+test('the capture size chosen makes the next screenshots 1600 x 1200 and 1600 x 1000', async () => {
+  const page = await openPage(session, '?program=rotate&frames=40&fps=0');
+  await statusMatching(page, ENDED);
+  await noteDownloads(page);
+  await page.select('#capture-size', '4:3');
+  await page.click('#screenshot');
+  const first = await nextDownload(page, 1);
+  await page.select('#capture-size', 'square');
+  await page.click('#again');
+  await page.waitForFunction(() => window.frameCount < 40);
+  await statusMatching(page, ENDED);
+  await page.click('#screenshot');  // the next run's own size
+  const next = await nextDownload(page, 2);
+  const size = bytes => [Buffer.from(bytes).readUInt32BE(16), Buffer.from(bytes).readUInt32BE(20)];
+  assert.deepStrictEqual(size(first.bytes), [1600, 1200]);
+  assert.deepStrictEqual(size(next.bytes), [1600, 1000]);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+// The replay button writes the last seconds kept as a GIF: with one second
+// kept, the native recorder's frames of the last 70 shown.
+test('the replay button offers the last second as the native recorder\'s GIF of those frames', async () => {
+  const page = await openPage(session, '?program=rotate&replay_seconds=1');
+  await noteDownloads(page);
+  await page.waitForFunction(() => window.frameCount > 100);
+  await page.click('#pause');
+  await statusMatching(page, /\(paused\)$/);
+  const last = await page.evaluate(() => window.frameCount);
+  await page.click('#replay');
+  const gif = await nextDownload(page, 1);
+  assert.strictEqual(gif.name, 'rotate-0001.gif');
+  assert.strictEqual(gif.type, 'image/gif');
+  const captured = gifFrames(gif.bytes);
+  const native = nativeRun('rotate', demoFolder, last);
+  assert.strictEqual(captured.length, 35);
+  captured.forEach((pixels, i) => assertSameFrame(pixels, native(last - 69 + 2 * i)));
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
 // The status line says for a few seconds what became of each screenshot and
 // capture, as the window's title does: the file offered, by the name it was
 // offered under, numbered on from one run to the next; or why there is none.
@@ -1476,21 +1519,28 @@ function claimingFiles(made) {
   const png = Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), pngChunk('IHDR', ihdr),
                              pngChunk('IDAT', zlib.deflateSync(Buffer.alloc(60001 * 4))), pngChunk('IEND', Buffer.alloc(0))]);
 
-  const jpeg = Buffer.from(made.jpeg);
-  const segments = [jpeg.subarray(0, 2)];
-  for (let at = 2; ;) {
-    const length = jpeg.readUInt16BE(at + 2);
-    if (jpeg[at + 1] === 0xC0) {
-      const sof = Buffer.from(jpeg.subarray(at));
-      be16(sof, 5, 12000);  // height
-      be16(sof, 7, 9000);   // width
-      const comment = Buffer.concat([Buffer.from([0xFF, 0xFE, 0xEA, 0x62]), Buffer.alloc(60000, 'c')]);
-      segments.push(comment, comment, sof);
-      break;
+  // `before` goes just before the frame: what libjpeg, the browser's too,
+  // reads on past with a warning.
+  const tallJpeg = before => {
+    const jpeg = Buffer.from(made.jpeg);
+    const segments = [jpeg.subarray(0, 2)];
+    for (let at = 2; ;) {
+      const length = jpeg.readUInt16BE(at + 2);
+      if (jpeg[at + 1] === 0xC0) {
+        const sof = Buffer.from(jpeg.subarray(at));
+        be16(sof, 5, 12000);  // height
+        be16(sof, 7, 9000);   // width
+        segments.push(before, sof);
+        return Buffer.concat(segments);
+      }
+      segments.push(jpeg.subarray(at, at + 2 + length));
+      at += 2 + length;
     }
-    segments.push(jpeg.subarray(at, at + 2 + length));
-    at += 2 + length;
-  }
+  };
+  const comment = Buffer.concat([Buffer.from([0xFF, 0xFE, 0xEA, 0x62]), Buffer.alloc(60000, 'c')]);
+  const jpegs = [['tall.jpg', Buffer.concat([comment, comment])], ['stray-bytes.jpg', Buffer.from([0x12, 0x34, 0])],
+                 ['stuffed.jpg', Buffer.from([0xFF, 0x00])], ['short-segment.jpg', Buffer.from([0xFF, 0xE5, 0, 0])]]
+    .map(([name, before]) => [name, tallJpeg(before)]);
 
   // Extended WebP (the browser's, with its colour profile): the canvas and
   // the frame; simple lossy and lossless ones, the frame alone, wrapped
@@ -1541,7 +1591,7 @@ function claimingFiles(made) {
   le16(pcx, 8, 9999);
   le16(pcx, 10, 9999);
 
-  return [['huge.png', png], ['tall.jpg', Buffer.concat(segments)], ['lossy.webp', lossy], ['extended.webp', extended],
+  return [['huge.png', png], ...jpegs, ['lossy.webp', lossy], ['extended.webp', extended],
           ['lossless.webp', simpleLossless], ['grown.gif', gif], ['wide.bmp', bmp], ['huge.cel', cel], ['huge.pcx', pcx],
           ['photo-named.cel', png], ['empty.png', Buffer.alloc(0)], ['empty.pcx', Buffer.alloc(0)]];
 }

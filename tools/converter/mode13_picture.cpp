@@ -34,7 +34,7 @@ constexpr const char* kUsage =
     "                      [--size WxH] [--stretch | --fill] [--nearest | --smooth]\n"
     "                      [--tile-only] [--dither none|diffusion|ordered]\n"
     "                      [--dither-amount A] [--colours N | --palette FILE]\n"
-    "                      [--preview FILE.gif]\n"
+    "                      [--preview FILE.gif|FILE.apng]\n"
     "       mode13-picture --into DIR [--pcx] [options] PHOTO...\n"
     "       mode13-picture --help | --version\n";
 
@@ -66,7 +66,8 @@ constexpr const char* kHelp =
     "  --palette FILE       map onto the colours of FILE, each keeping its index:\n"
     "                       a GIMP .gpl, a JASC .pal, or an indexed PNG, CEL or\n"
     "                       PCX; its colour 0 is the background\n"
-    "  --preview FILE.gif   also a GIF of the program spinning the result\n"
+    "  --preview FILE.gif   also a GIF of the program spinning the result (FILE.apng:\n"
+    "                       an animated PNG of every frame)\n"
     "  --into DIR           convert each PHOTO into DIR/NAME.cel (with --pcx,\n"
     "                       NAME.pcx); one line for each that fails, the rest made\n"
     "  --background RRGGBB  colour 0 and what transparency is laid over (000000)\n"
@@ -84,6 +85,15 @@ constexpr const char* kHelp =
     "  --help, -h           this text\n"
     "  --version            the version\n"
     "Status: 0 done, 1 a file could not be read or written, 2 wrong arguments.\n";
+
+// The recording a preview's name asks for, as the programs name it: its
+// extension in lower case (".gif", ".apng").
+std::string preview_kind(const std::filesystem::path& preview) {
+  std::string extension = preview.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension;
+}
 
 struct Arguments {
   std::filesystem::path input, output;
@@ -292,10 +302,10 @@ Target check_plan(const Arguments& arguments) {
   check_colours(arguments, *target);
   if (arguments.preview) {
     if (*target == Target::png) throw UsageError("--preview is of a .cel or .pcx OUTPUT");
-    std::string extension = arguments.preview->extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension != ".gif") throw UsageError(arguments.preview->string() + ": --preview makes a .gif");
+    const std::string extension = preview_kind(*arguments.preview);
+    if (extension != ".gif" && extension != ".apng") {
+      throw UsageError(arguments.preview->string() + ": --preview makes a .gif or an .apng");
+    }
   }
   if (options.tile_only && (*target != Target::pcx || options.size)) {
     throw UsageError("--tile-only is for a .pcx texture page, without --size");
@@ -431,17 +441,18 @@ int run(const Arguments& arguments) {
   const pictures::ConvertOptions options = options_for(arguments);
   const std::vector<std::uint8_t> bytes = made_from(arguments.input, arguments.output, target, options);
   // Made before either file is written: a failed preview leaves neither.
-  std::vector<std::uint8_t> gif;
+  std::vector<std::uint8_t> preview;
   if (arguments.preview) {
+    const std::string extension = preview_kind(*arguments.preview);
     try {
-      gif = pictures::preview_gif(bytes, target, programs_folder());
+      preview = pictures::preview_animation(bytes, target, programs_folder(), extension);
     } catch (const std::exception& problem) {
       throw FileError(*arguments.preview, problem.what());
     }
   }
   // A failure here names the output itself.
   if (!pictures::save_file_whole(arguments.output, bytes, arguments.force)) throw already_exists(arguments.output);
-  if (arguments.preview && !pictures::save_file_whole(*arguments.preview, gif, arguments.force)) {
+  if (arguments.preview && !pictures::save_file_whole(*arguments.preview, preview, arguments.force)) {
     throw already_exists(*arguments.preview);
   }
   return 0;

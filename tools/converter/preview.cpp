@@ -78,9 +78,9 @@ class BreaksHandedOn {
 
 // Runs `program` headless in `folder`, its messages into `log`; the first
 // line of them when it fails.
-void run_headless(const fs::path& program, const fs::path& folder, const fs::path& gif, const fs::path& log) {
+void run_headless(const fs::path& program, const fs::path& folder, const fs::path& made, const fs::path& log) {
   std::vector<std::string> settings = {"VGA_HEADLESS=1", "VGA_FRAMES=" + std::to_string(kPreviewFrames),
-                                       "VGA_RECORD=" + gif.string()};
+                                       "VGA_RECORD=" + made.string()};
   for (char** at = environ; *at != nullptr; ++at) {
     const std::string setting = *at;
     if (setting.rfind("VGA_", 0) != 0) settings.push_back(setting);  // the user's own VGA_ settings are not the preview's
@@ -123,25 +123,25 @@ void run_headless(const fs::path& program, const fs::path& folder, const fs::pat
 
 }  // namespace
 
-std::vector<std::uint8_t> preview_gif(const std::vector<std::uint8_t>& picture, Target target,
-                                      const fs::path& programs) {
+std::vector<std::uint8_t> preview_animation(const std::vector<std::uint8_t>& picture, Target target,
+                                            const fs::path& programs, const std::string& extension) {
   if (target == Target::png) throw std::invalid_argument("a preview is of a CEL or PCX picture");
-  std::vector<std::uint8_t> gif;
+  std::vector<std::uint8_t> animation;
   {
     const RunFolder folder;
     // Each program reads its picture by this name from the folder it runs in.
     const bool rotate = target == Target::cel;
     save_file(folder.path() / (rotate ? "Q'Varen.Cel" : "texture.PCX"), picture);
-    const fs::path made = folder.path() / "preview.gif";
+    const fs::path made = folder.path() / ("preview" + extension);
     try {
       run_headless(programs / (rotate ? "rotate" : "torvex"), folder.path(), made, folder.path() / "log.txt");
-      gif = load_file(made);
+      animation = load_file(made);
     } catch (...) {
       if (g_signal == 0) throw;
     }
   }
   BreaksHandedOn::take_any();
-  return gif;
+  return animation;
 }
 
 }  // namespace pictures

@@ -1,6 +1,7 @@
 #include "tools/converter/readers/confine.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <seccomp.h>
 #include <sys/ioctl.h>
@@ -52,6 +53,12 @@ void allow_when(const Filter& filter, int call, Conditions... conditions) {
 
 void confine_to_decoding() {
   if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) refuse("PR_SET_NO_NEW_PRIVS", errno);
+  // Every thread allocates from the one heap: the C library opens
+  // /proc/sys/vm/overcommit_memory the first time it gives back memory of
+  // a thread's heap of its own, which libde265's worker threads make it
+  // do on many a HEIC photo. A sanitizer's allocator, which has no such
+  // heaps, answers no.
+  ::mallopt(M_ARENA_MAX, 1);
   Filter filter;
   if (filter.context == nullptr) refuse("seccomp_init", ENOMEM);
   // Every thread, even one already running (a sanitizer's own), not only
@@ -66,8 +73,10 @@ void confine_to_decoding() {
     allow_when(filter, SCMP_SYS(write), argument(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd)));
     allow_when(filter, SCMP_SYS(writev), argument(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd)));
   }
-  // fstat() of a descriptor it has (a stream sizing its buffer), never a
-  // look at a path.
+  // fstat() of a descriptor it has (a stream sizing its buffer), which the
+  // C library makes a newfstatat with an empty path. A filter cannot read
+  // the path a call is given: with a path of its own, a decoder could learn
+  // whether a file exists and its size and times, never a byte of it.
   allow(filter, SCMP_SYS(fstat));
   allow_when(filter, SCMP_SYS(newfstatat), argument(3, SCMP_CMP_EQ, static_cast<scmp_datum_t>(AT_EMPTY_PATH)));
   // Whether a descriptor is a terminal, as a library asks before it writes

@@ -213,6 +213,9 @@ std::vector<std::uint8_t> run_limited(const std::string& program, const std::vec
     ::dup2(in.fd, 0);
     ::dup2(to_parent.fd, 1);
     ::dup2(errors_to_parent.fd, 2);
+    // Nothing else the converter was left open by whoever started it (a
+    // terminal, a pipe, a file): a reader may read any descriptor it has.
+    ::close_range(3, ~0U, 0);
     const rlimit no_core = {0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);
     if (memory > 0) {
