@@ -176,9 +176,9 @@ case $case_name in
   replay)
     eventually frames_over 100 || fail "no frames presented"
     press ctrl+F9
-    eventually title_is "$name - saving the last seconds to $name-0001.gif in ~" || fail "title: $(title)"
+    eventually title_is "$name - saving the last seconds to $name-0001.gif in ~ - release Esc to end" || fail "title: $(title)"
     pressed=$(frames)
-    eventually title_is "$name - saved $name-0001.gif in ~" || fail "title: $(title)"
+    eventually title_is "$name - saved $name-0001.gif in ~ - release Esc to end" || fail "title: $(title)"
     eventually test -s "$work/$name-0001.gif" || fail "no GIF: $(cat "$work/out")"
     eventually frames_over $((pressed + 20)) || fail "presents stopped after the replay"
     "$gif_of_frames" "$work/$name-0001.gif" "$work/frames" || fail "the GIF does not hold frames shown"
@@ -186,12 +186,12 @@ case $case_name in
   video)
     eventually frames_over 4 || fail "no frames presented"
     press ctrl+shift+F5
-    eventually title_is "$name - capturing to $name-0001.mp4 in ~ (capturing)" || fail "title: $(title)"
+    eventually title_is "$name - capturing to $name-0001.mp4 in ~ - release Esc to end (capturing)" || fail "title: $(title)"
     started=$(frames)
     eventually frames_over $((started + 40)) || fail "presents stopped while capturing"
     press ctrl+shift+F5
     stopped=$(frames)
-    eventually title_is "$name - saved $name-0001.mp4 in ~" || fail "title: $(title)"
+    eventually title_is "$name - saved $name-0001.mp4 in ~ - release Esc to end" || fail "title: $(title)"
     grep -qx "$name: capture saved as $name-0001.mp4" "$work/out" || fail "not said on standard error"
     read -r width height count < <(ffprobe -v error -count_frames -select_streams v:0 \
       -show_entries stream=width,height,nb_read_frames -of csv=p=0 "$work/$name-0001.mp4" | tr ',' ' ')
