@@ -90,7 +90,9 @@ std::string help_with(const Program& program, const std::string& usage, const st
 
 std::string help_text(const Program& program) {
   std::string picture_from;
-  if (program.picture) picture_from = "It reads the picture \"" + std::string(program.picture) + "\" from the current folder.\n";
+  if (program.picture) {
+    picture_from = "It reads the picture \"" + std::string(program.picture) + "\" from the current folder.\n";
+  }
   return help_with(program, usage_line(program), picture_from);
 }
 

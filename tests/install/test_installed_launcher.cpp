@@ -198,8 +198,8 @@ TEST_F(InstalledLauncher, CommandsRunOnThePictureHereElseOnOursSayingSo) {
       SCOPED_TRACE(asked);
       const std::string help = standard_output(command, {asked}, start.path());
       EXPECT_EQ(help.rfind(std::string("usage: ") + demo.name + " [-h | --help | --version]\n", 0), 0u) << help;
-      EXPECT_NE(help.find(std::string("Installed, it runs from any folder: on the picture \"") + demo.picture), std::string::npos)
-          << help;
+      const std::string where = std::string("Installed, it runs from any folder: on the picture \"") + demo.picture;
+      EXPECT_NE(help.find(where), std::string::npos) << help;
       EXPECT_EQ(help.find("run it in the folder"), std::string::npos) << help;
       EXPECT_EQ(help.find("It reads the picture"), std::string::npos) << help;
       ASSERT_NE(own.find("\nTo end it: "), std::string::npos) << own;
