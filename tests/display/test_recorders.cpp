@@ -170,7 +170,8 @@ TEST(Recorders, AnApngIsIndexedLoopsForeverAndHoldsEachFrameForExactlyOneSeventi
   const fs::path path = folder / "run.apng";
   record(CaptureFormat::apng, path, {5, 6}, 10);
   int frames = 0;
-  for (const auto& [type, body] : chunks(path)) {
+  for (const auto& [type, chunk] : chunks(path)) {
+    const auto& body = chunk;  // a structured binding is not captured by lambdas before clang 16
     auto u8 = [&](std::size_t at) { return static_cast<std::uint8_t>(body[at]); };
     auto u16 = [&](std::size_t at) { return u8(at) << 8 | u8(at + 1); };
     if (type == "IHDR") {
