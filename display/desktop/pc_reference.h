@@ -1,6 +1,6 @@
-// The PC's own keys and its settings, each described once: --help prints the
-// short forms, and the build turns the full ones into the manual pages'
-// KEYS OF THE PC and ENVIRONMENT entries and the README's two tables
+// The PC's own keys and its settings, each described once: --help and the
+// README's two tables show the short forms, and the build turns the full
+// ones into the manual pages' KEYS OF THE PC and ENVIRONMENT entries
 // (pc_reference_tool.cpp).
 //
 // The texts are written in a small markup that each of those renders:
@@ -21,7 +21,7 @@ namespace pc {
 
 struct PcKey {
   std::string_view keys;     // the keys, as a label: "`Ctrl+C`, `Ctrl+Break`"
-  std::string_view brief;    // for --help, plain text; a line break continues it
+  std::string_view brief;    // for --help and the README, plain text; a line break continues it
   std::string_view meaning;  // the whole of it, in sentences
 };
 

@@ -2,10 +2,11 @@
 // README keep them:
 //   pc_reference man PROGRAM TEMPLATE PAGE   the manual page, its lines
 //       @PC_KEYS@ and @PC_SETTINGS@ replaced by the entries
-//   pc_reference readme README               the README's two tables, each
-//       between its marker lines, rewritten in place
+//   pc_reference readme README               the README's two tables (the
+//       short forms), each between its marker lines, rewritten in place
 //   pc_reference readme --check README       status 1, saying so, when the
 //       README's tables are not the ones the table makes
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -42,12 +43,13 @@ template <typename Entry>
 std::string markdown_table(std::string_view head, std::span<const Entry> entries,
                            std::string (*label)(const Entry&)) {
   std::string out = std::string(head) + "\n|---|---|\n";
+  // The README is a front door: a line an entry, the short form --help
+  // prints (its line breaks are only --help's column), the whole meaning
+  // left to the manual pages.
   for (const Entry& entry : entries) {
-    std::string meaning = pc::render(entry.meaning, Markup::markdown, kReadmeProgram);
-    // The README's cells begin in lower case, as a table's do.
-    if (!meaning.empty() && meaning[0] >= 'A' && meaning[0] <= 'Z') meaning[0] = static_cast<char>(meaning[0] - 'A' + 'a');
-    if (meaning.ends_with('.')) meaning.pop_back();
-    out += "| " + pc::render(label(entry), Markup::markdown, kReadmeProgram) + " | " + meaning + " |\n";
+    std::string brief = pc::render(entry.brief, Markup::markdown, kReadmeProgram);
+    std::replace(brief.begin(), brief.end(), '\n', ' ');
+    out += "| " + pc::render(label(entry), Markup::markdown, kReadmeProgram) + " | " + brief + " |\n";
   }
   return out;
 }

@@ -23,7 +23,7 @@ for library in libsdl2-2.0-0 libpng16-16 libgif7 libimagequant0 libseccomp2 libc
 done
 dpkg-deb -c "$deb" | grep ' ./usr/share/doc/mode13/copyright$' >/dev/null || fail "no copyright file"
 
-# Errors fail; warnings are shown (the README says why any is left).
+# Errors fail; warnings are shown (packaging/README.md says why any is left).
 lintian --fail-on error "$deb" || fail "lintian"
 
 dpkg-deb -x "$deb" "$work/root"
