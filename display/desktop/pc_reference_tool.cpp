@@ -25,7 +25,13 @@ using pc::Markup;
 // The README shows the file names of rotate.
 constexpr std::string_view kReadmeProgram = "rotate";
 
-std::string code(std::string_view syntax) { return "`" + std::string(syntax) + "`"; }
+// Built by appends: g++ 12's -Wrestrict misreads "`" + std::string(...) at -O2.
+std::string code(std::string_view syntax) {
+  std::string quoted = "`";
+  quoted += syntax;
+  quoted += '`';
+  return quoted;
+}
 
 template <typename Entry>
 std::string roff_entries(std::span<const Entry> entries, std::string (*label)(const Entry&),
