@@ -6,6 +6,22 @@ const path = require('path');
 const puppeteer = require('puppeteer-core');
 const {serve} = require('../../web/serve.js');
 
+// The folders a script is given, absolute, one for each of `names`; --help
+// says the usage line, and anything else is refused with it (status 2).
+function foldersFromArguments(script, names) {
+  const usage = `usage: node ${script} ${names.join(' ')}`;
+  const words = process.argv.slice(2);
+  if (words[0] === '--help' || words[0] === '-h') {
+    console.log(usage);
+    process.exit(0);
+  }
+  if (words.length !== names.length || words.some(word => word.startsWith('-'))) {
+    console.error(usage);
+    process.exit(2);
+  }
+  return words.map(word => path.resolve(word));
+}
+
 async function openSite(siteFolder) {
   const site = await serve(siteFolder, 0);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'mode13-chromium-'));
@@ -50,4 +66,4 @@ async function onScreen(page, selector, what, timeout = 30000) {
   });
 }
 
-module.exports = {openSite, openPage, statusMatching, onScreen};
+module.exports = {foldersFromArguments, openSite, openPage, statusMatching, onScreen};

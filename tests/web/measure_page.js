@@ -10,20 +10,11 @@
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
-const {openSite} = require('./browser.js');
+const {foldersFromArguments, openSite} = require('./browser.js');
 
 const LOADS = 5;
 
-const USAGE = 'usage: node measure_page.js SITE_FOLDER';
-const words = process.argv.slice(2);
-if (words[0] === '--help' || words[0] === '-h') {
-  console.log(USAGE);
-  process.exit(0);
-}
-if (words.length !== 1 || words[0].startsWith('-')) {
-  console.error(USAGE);
-  process.exit(2);
-}
+const [siteFolder] = foldersFromArguments('measure_page.js', ['SITE_FOLDER']);
 
 // Each put of the PC's frame on the page's canvas is counted, for telling
 // the puts no animation frame shows.
@@ -238,7 +229,7 @@ function offlineSet(siteFolder) {
 const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} loads (${times.map(t => t.toFixed(0)).join(', ')})`;
 
 (async () => {
-  const session = await openSite(path.resolve(words[0]));
+  const session = await openSite(siteFolder);
   try {
     const ours = await firstFrames(session, session.site.url);
     const empty = await firstFrames(session, EMPTY_PAGE);
@@ -257,7 +248,7 @@ const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} 
     // the load's bytes hold it too.
     console.log(`page with both programs and the photo converter: ${(sent / 1024).toFixed(1)} KB sent (gzip)`);
     console.log(`sent before the first frame: ${(await bytesToFirstFrame(session) / 1024).toFixed(1)} KB (gzip); ` +
-                `the whole offline set: ${(offlineSet(words[0]) / 1024).toFixed(1)} KB (gzip)`);
+                `the whole offline set: ${(offlineSet(siteFolder) / 1024).toFixed(1)} KB (gzip)`);
     console.log(`first frame after the start of the page's load: ${summary(ours)}`);
     console.log(`  an empty page's first animation frame, for scale: ${summary(empty)}`);
     console.log(`presents a second (animation frames a second), puts a second, puts no animation frame showed: ${rates.join('; ')}`);

@@ -8,19 +8,10 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const {openSite} = require('./browser.js');
+const {foldersFromArguments, openSite} = require('./browser.js');
 const {pngChunk} = require('./png.js');
 
-const USAGE = 'usage: node measure_refusals.js SITE_FOLDER';
-const words = process.argv.slice(2);
-if (words[0] === '--help' || words[0] === '-h') {
-  console.log(USAGE);
-  process.exit(0);
-}
-if (words.length !== 1 || words[0].startsWith('-')) {
-  console.error(USAGE);
-  process.exit(2);
-}
+const [siteFolder] = foldersFromArguments('measure_refusals.js', ['SITE_FOLDER']);
 
 // A whole, valid PNG of 20000 x 20000 black grey pixels: some 389 KB.
 function hugePng() {
@@ -81,7 +72,7 @@ async function refusal(session, file) {
 
 (async () => {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'mode13-refusals-'));
-  const session = await openSite(words[0]);
+  const session = await openSite(siteFolder);
   try {
     const png = path.join(scratch, 'huge.png');
     fs.writeFileSync(png, hugePng());

@@ -9,22 +9,12 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const {openSite, openPage, statusMatching, onScreen} = require('./browser.js');
+const {foldersFromArguments, openSite, openPage, statusMatching, onScreen} = require('./browser.js');
 const {pngChunk, pngChunks, readIndexedPng, rgbaOf, rgbaPng} = require('./png.js');
 const {serve} = require('../../web/serve.js');
 const {GifReader} = require('omggif');
 
-const USAGE = 'usage: node run_browser_tests.js SITE_FOLDER NATIVE_BUILD_FOLDER';
-const words = process.argv.slice(2);
-if (words[0] === '--help' || words[0] === '-h') {
-  console.log(USAGE);
-  process.exit(0);
-}
-if (words.length !== 2 || words.some(word => word.startsWith('-'))) {
-  console.error(USAGE);
-  process.exit(2);
-}
-const [siteFolder, buildFolder] = words.map(p => path.resolve(p));
+const [siteFolder, buildFolder] = foldersFromArguments('run_browser_tests.js', ['SITE_FOLDER', 'NATIVE_BUILD_FOLDER']);
 const demoFolder = path.join(buildFolder, 'demo');
 const PICTURE = {rotate: "Q'Varen.Cel", torvex: 'texture.PCX'};
 const ENDED = /ended: exit status/;

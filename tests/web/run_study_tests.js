@@ -9,20 +9,10 @@ const {execFileSync} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {openSite, openPage, statusMatching} = require('./browser.js');
+const {foldersFromArguments, openSite, openPage, statusMatching} = require('./browser.js');
 const {readIndexedPng, rgbaOf} = require('./png.js');
 
-const USAGE = 'usage: node run_study_tests.js SITE_FOLDER NATIVE_BUILD_FOLDER';
-const words = process.argv.slice(2);
-if (words[0] === '--help' || words[0] === '-h') {
-  console.log(USAGE);
-  process.exit(0);
-}
-if (words.length !== 2 || words.some(word => word.startsWith('-'))) {
-  console.error(USAGE);
-  process.exit(2);
-}
-const [siteFolder, buildFolder] = words.map(p => path.resolve(p));
+const [siteFolder, buildFolder] = foldersFromArguments('run_study_tests.js', ['SITE_FOLDER', 'NATIVE_BUILD_FOLDER']);
 
 let session, scratch, native;
 before(async () => {
