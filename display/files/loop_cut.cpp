@@ -141,14 +141,17 @@ void LoopCut::show_within(const Frame& frame) {
   held_.push(frame);
   signatures_.push_back(signature(frame));
   if (static_cast<long>(signatures_.size()) < loop_.within) return;
-  const Span span = best_span(signatures_, step_);
+  send_span(best_span(signatures_, step_));
+  end();
+}
+
+void LoopCut::send_span(const Span& span) {
   HeldFrame out;
   for (std::size_t i = span.first; i <= span.last; ++i) {
     held_.get(i, out);
     out.number = static_cast<long>(i - span.first) + 1;
     send(out.frame());
   }
-  end();
 }
 
 void LoopCut::finish() {
@@ -161,13 +164,7 @@ void LoopCut::finish() {
       send(out.frame());
     }
   } else if (!ended_ && held_.size() >= 2) {
-    const Span span = best_span(signatures_, step_);
-    HeldFrame out;
-    for (std::size_t i = span.first; i <= span.last; ++i) {
-      held_.get(i, out);
-      out.number = static_cast<long>(i - span.first) + 1;
-      send(out.frame());
-    }
+    send_span(best_span(signatures_, step_));
   }
   ended_ = true;
   held_.clear();

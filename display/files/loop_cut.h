@@ -53,6 +53,8 @@ class LoopCut : public Output {
   void send(const Frame& frame);
   void show_exact(const Frame& frame);
   void show_within(const Frame& frame);
+  // Sends the frames held in `span`, numbered from 1.
+  void send_span(const Span& span);
   [[noreturn]] void end();
 
   LoopEnd loop_;
