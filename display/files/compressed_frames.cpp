@@ -7,13 +7,13 @@
 namespace pc {
 
 void CompressedFrames::push(const Frame& frame) {
-  Packed packed{std::vector<std::uint8_t>(compressBound(kFrameBytes)), frame.colours, frame.number};
-  uLongf size = static_cast<uLongf>(packed.data.size());
-  if (compress2(packed.data.data(), &size, frame.pixels.data(), kFrameBytes, Z_BEST_SPEED) != Z_OK) {
+  scratch_.resize(compressBound(kFrameBytes));
+  uLongf size = static_cast<uLongf>(scratch_.size());
+  if (compress2(scratch_.data(), &size, frame.pixels.data(), kFrameBytes, Z_BEST_SPEED) != Z_OK) {
     throw Failure("out of memory for the frames held");
   }
-  packed.data.resize(size);
-  packed.data.shrink_to_fit();
+  Packed packed{std::vector<std::uint8_t>(scratch_.begin(), scratch_.begin() + static_cast<std::ptrdiff_t>(size)),
+                frame.colours, frame.number};
   bytes_ += cost(packed);
   frames_.push_back(std::move(packed));
 }

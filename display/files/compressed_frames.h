@@ -33,6 +33,8 @@ class CompressedFrames {
   std::size_t bytes() const { return bytes_; }
   // The `index`-th frame held, oldest first, into `out`.
   void get(std::size_t index, HeldFrame& out) const;
+  // Its number alone, without unpacking it.
+  long number(std::size_t index) const { return frames_.at(index).number; }
 
  private:
   struct Packed {
@@ -44,6 +46,8 @@ class CompressedFrames {
 
   std::deque<Packed> frames_;
   std::size_t bytes_ = 0;
+  // Compressed into first, so that a frame kept takes one allocation of its size.
+  std::vector<std::uint8_t> scratch_;
 };
 
 }  // namespace pc

@@ -81,9 +81,8 @@ void LoopCut::show_exact(const Frame& frame) {
   const long earliest = *std::min_element(candidates_.begin(), candidates_.end());
   held_.push(frame);
   HeldFrame out;
-  while (!held_.empty()) {
+  while (!held_.empty() && held_.number(0) < earliest) {
     held_.get(0, out);
-    if (out.number >= earliest) break;
     send(out.frame());
     held_.pop_front();
   }
