@@ -20,10 +20,11 @@ void save_file(const std::filesystem::path& path, const std::vector<std::uint8_t
 [[nodiscard]] bool save_file_whole(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
                                    bool replace);
 
-// The most load_file() reads by default: the largest picture the converter
-// takes (8192 x 8192 pixels) stored plainly at 4 bytes a pixel, and 1 MiB
-// for headers and metadata. A longer file is no picture we can use, and a
-// device such as /dev/zero never ends at all.
+// The most load_file() reads by default, for the files the tools read back
+// whole (our own pictures, a preview just made): an 8192 x 8192 picture at
+// 4 bytes a pixel, and 1 MiB besides; a device such as /dev/zero never ends
+// at all. Photos have a limit of their own, readers::kMostFileBytes, for
+// what their formats can hold.
 inline constexpr std::size_t kMostFileBytes = std::size_t{8192} * 8192 * 4 + (std::size_t{1} << 20);
 
 // The whole file, if it holds at most `most` bytes. Throws
