@@ -386,7 +386,7 @@ function frameDrawn(number) {
 
 // ---- the view: 4:3, sharp at any size ---------------------------------------
 //
-// Laid out as the window lays it out (display/core/view.h): each pixel
+// Laid out as the window lays it out (pc/core/view.h): each pixel
 // repeated a whole number of times across and down, just enough to cover
 // the box, and that smoothed down to the box. The page does the first, a
 // nearest blow-up into the view canvas; the browser's compositor does the
@@ -466,7 +466,7 @@ if (FULLSCREEN) {
   screenBox.addEventListener('pointermove', pointerMoved);
 }
 
-const PC_KEYS = ['fullscreen', 'pause', 'screenshot', 'capture', 'slower', 'faster', 'look', 'replay'];  // display/core/pc_keys.h's order
+const PC_KEYS = ['fullscreen', 'pause', 'screenshot', 'capture', 'slower', 'faster', 'look', 'replay'];  // pc/core/pc_keys.h's order
 const modifiersOf = event => (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
                              (event.getModifierState('NumLock') ? 4 : 0) | (event.shiftKey ? 8 : 0);
 

@@ -8,7 +8,7 @@
 'use strict';
 
 var study = {
-  looks: ['sharp', 'pixel', 'crt'],  // display/core/look.h's order
+  looks: ['sharp', 'pixel', 'crt'],  // pc/core/look.h's order
   look: 'sharp',
   state: null,      // the PC's latest state, as the module tells it
   frame: 0,         // the frame last shown
@@ -91,7 +91,7 @@ function showFrameStatus() {
   if (study.frameStatus.textContent !== text) study.frameStatus.textContent = text;
 }
 
-// The look's number for the layout (display/web/view_layout.cpp).
+// The look's number for the layout (pc/web/view_layout.cpp).
 function studyLookNumber() {
   return Math.max(0, study.looks.indexOf(study.look));
 }
