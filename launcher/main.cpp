@@ -26,6 +26,7 @@
 #include "launcher/failure_box.h"
 #include "launcher/private_folder.h"
 #include "launcher/programs.h"
+#include "launcher/replay.h"
 #include "launcher/request.h"
 #include "launcher/user_folders.h"
 #include "mode13_version.h"
@@ -188,26 +189,34 @@ void settings_for_the_program(const fs::path& own, const std::optional<fs::path>
 }
 
 [[noreturn]] void run(const Request& request) {
-  const Program& program = request.program ? *request.program : launcher::programs().front();
-  const fs::path own = launcher::own_folder();
-  const fs::path executable = launcher::program_executable(own, program);
-  if (request.asked == Asked::help) exec_program(executable, program, {"--help"});
   // A start folder that was deleted matters only to what is named from it.
   std::error_code error;
   std::optional<fs::path> start = fs::current_path(error);
   if (error) start.reset();
+  const std::optional<launcher::Replay> replay =
+      request.photo ? launcher::replay_of(*request.photo, launcher::from_start(start, *request.photo, *request.photo),
+                                          request.program)
+                    : std::nullopt;
+  const Program& program =
+      replay ? *replay->program : request.program ? *request.program : launcher::programs().front();
+  const fs::path own = launcher::own_folder();
+  const fs::path executable = launcher::program_executable(own, program);
+  if (request.asked == Asked::help) exec_program(executable, program, {"--help"});
   const std::optional<fs::path> ours =
       request.photo ? std::nullopt : std::optional(launcher::our_picture(own, program));
 
   launcher::PrivateFolder folder(program.name);
   const fs::path picture = folder.path() / program.picture;
-  if (request.photo) {
+  if (replay) {
+    // Set after the settings below, which would name the file as a photo.
+  } else if (request.photo) {
     convert_photo(own, *request.photo, launcher::from_start(start, *request.photo, *request.photo), picture);
   } else {
     fs::copy_file(*ours, picture, error);
     if (error) throw std::runtime_error("cannot copy " + ours->string() + ": " + error.message());
   }
   settings_for_the_program(own, start, request);
+  if (replay) launcher::prepare_replay(*replay, folder.path());
   if (chdir(folder.path().c_str()) != 0) {
     throw std::runtime_error("cannot enter " + folder.path().string() + ": " + std::strerror(errno));
   }

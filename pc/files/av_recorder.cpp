@@ -17,6 +17,8 @@ extern "C" {
 }
 
 #include "pc/files/gif_writer.h"
+#include "pc/files/recipe_files.h"
+#include "pc/files/recipe_text.h"
 #include "os/atomic_file.h"
 
 namespace pc {
@@ -67,6 +69,7 @@ struct AvRecorder::Encoder {
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
   bool header_written = false;
+  std::string recipe;  // recipe_text.h; empty: none
   long pts = 0;
   // An APNG has one colour table: the first frame's. A video's colours
   // are each index's Y, U and V, worked out again when the table changes.
@@ -171,6 +174,7 @@ struct AvRecorder::Encoder {
 
     AVDictionary* muxing = nullptr;
     if (kind == CaptureFormat::apng) av_dict_set(&muxing, "plays", "0", 0);  // loop forever
+    if (!recipe.empty()) av_dict_set(&format->metadata, "comment", recipe.c_str(), 0);
     const int written = avformat_write_header(format, &muxing);
     av_dict_free(&muxing);
     check(written, "cannot start the file");
@@ -269,9 +273,15 @@ struct AvRecorder::Encoder {
 
   void close() {
     send(nullptr);
+    if (!recipe.empty()) av_dict_set(&format->metadata, "comment", recipe.c_str(), 0);
     check(av_write_trailer(format), "ending the file");
     avio_flush(io);
     if (io->error < 0) fail(av_message(io->error));
+    // FFmpeg's APNG muxer writes no metadata: the text chunk goes in by hand.
+    if (!recipe.empty() && std::strcmp(format->oformat->name, "apng") == 0 &&
+        !add_recipe_before_png_end(file.stream(), recipe)) {
+      fail(std::string("cannot add its recipe: ") + (errno ? std::strerror(errno) : "no end chunk"));
+    }
   }
 };
 
@@ -290,6 +300,8 @@ AvRecorder::~AvRecorder() = default;
 void AvRecorder::show(const Frame& frame) {
   if (given_up_) return;
   try {
+    if (first_ == 0) first_ = frame.number;
+    if (!encoder_->header_written) encoder_->recipe = recipe_now();
     if (!encoder_->header_written) encoder_->open(format_, kScreenWidth * scale_.across, kScreenHeight * scale_.down);
     encoder_->put(frame, format_, scale_);
   } catch (const Failure&) {
@@ -297,6 +309,10 @@ void AvRecorder::show(const Frame& frame) {
     encoder_.reset();
     throw;
   }
+}
+
+std::string AvRecorder::recipe_now() const {
+  return recipe_ && first_ > 0 ? recipe_text(starting_at(*recipe_, first_)) : std::string();
 }
 
 void AvRecorder::finish() {
@@ -308,6 +324,7 @@ void AvRecorder::finish() {
       const Palette none{};
       show(Frame{black, none, 0});
     }
+    encoder_->recipe = recipe_now();
     encoder_->close();
     while (!encoder_->file.name(path_)) {
       if (!another_name_) encoder_->fail("already exists (made during the recording, and not replaced)");

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pc/core/capture_settings.h"
@@ -30,6 +31,9 @@ class AvRecorder : public Output {
   const std::string& path() const { return path_; }
 
   void show(const Frame& frame) override;
+  // The file's metadata carries it: a WebM's as it is at the first frame,
+  // an MP4's and an APNG's (a text chunk) with the keys to the end.
+  void recipe_changed(const Recipe& recipe) override { recipe_ = recipe; }
   // Drains the encoder and writes the file's end. Throws Failure.
   void finish() override;
 
@@ -42,6 +46,9 @@ class AvRecorder : public Output {
   std::function<std::string()> another_name_;
   std::unique_ptr<Encoder> encoder_;
   bool given_up_ = false;
+  std::optional<Recipe> recipe_;
+  long first_ = 0;  // the number of the first frame shown
+  std::string recipe_now() const;
 };
 
 // One frame's time in the recordings at the PC's rate: 500 / 35043 s,

@@ -33,6 +33,8 @@ class BackgroundOutput : public Output {
   // A failure of the output behind is thrown by the next show() or by
   // finish(), as Failure.
   void show(const Frame& frame) override;
+  // Handed on before the next frame the output behind takes.
+  void recipe_changed(const Recipe& recipe) override;
   // Waits for the queue to empty, then finishes the output behind, on the
   // calling thread.
   void finish() override;
@@ -49,6 +51,7 @@ class BackgroundOutput : public Output {
   std::condition_variable changed_;
   CompressedFrames queue_;
   std::optional<std::string> failure_;
+  std::optional<Recipe> recipe_;  // not yet handed on
   bool busy_ = false;  // the worker holds a frame
   bool stopping_ = false;
   std::thread worker_;

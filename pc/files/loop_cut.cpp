@@ -144,7 +144,16 @@ void LoopCut::show_within(const Frame& frame) {
   end();
 }
 
+void LoopCut::recipe_changed(const Recipe& recipe) {
+  recipe_ = recipe;
+  for (auto& recorder : recorders_) recorder->recipe_changed(recipe);
+}
+
 void LoopCut::send_span(const Span& span) {
+  if (recipe_ && span.first < held_.size()) {
+    const Recipe from = starting_at(*recipe_, held_.number(span.first));
+    for (auto& recorder : recorders_) recorder->recipe_changed(from);
+  }
   HeldFrame out;
   for (std::size_t i = span.first; i <= span.last; ++i) {
     held_.get(i, out);
