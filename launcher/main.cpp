@@ -49,6 +49,7 @@ constexpr const char* kHelp =
     "picture, ours or PHOTO converted by mode13-picture (PNG, JPEG, GIF, WebP,\n"
     "HEIC, AVIF, BMP, TGA, TIFF, CEL or PCX), and removes the folder when the\n"
     "program ends. A photo dropped on the window is converted and spun in turn.\n"
+    "A screenshot, capture or recording of ours runs again from where it starts.\n"
     "Screenshots (Ctrl+F5) and captures (Ctrl+Shift+F5, Ctrl+F9) go to the\n"
     "current folder when it is writable, else to the pictures folder (xdg-user-dir\n"
     "PICTURES, else $HOME); VGA_CAPTURES=DIR names another. A relative\n"

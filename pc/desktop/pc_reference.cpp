@@ -126,6 +126,16 @@ constexpr PcSetting kSettings[] = {
      "picture in the current folder, replacing it, and the program starts again on it, its recording "
      "finished; one that cannot be converted is noted in the title for a few seconds, and the program "
      "goes on. `mode13`(6) sets it, in the private folder it runs the program in."},
+    {"VGA_REPLAY=*FILE*", "run again the recipe a screenshot, capture or recorded frame carries (mode13 FILE sets it)",
+     "Run the recipe *FILE* carries: every screenshot, capture and recording of ours holds the program, its "
+     "picture, the keys that reached it, the frame the file starts at and the settings kept (`VGA_ASPECT`, "
+     "`VGA_CAPTURE_SIZE`, `VGA_LOOK`, `VGA_PICTURE_NAME`, each where the user sets none). The program runs "
+     "unseen to that frame and is shown from there: a still (a screenshot, a recorded frame) held paused "
+     "in a window, `Pause` going on from it; a capture playing from its first frame. Its keys come at the "
+     "moments they came (in place of `VGA_KEYS`), so the frames are the file's again, byte for byte, and "
+     "`VGA_FRAMES` counts from the file's first. The picture in the current folder must be the recipe's "
+     "(`mode13`(6) puts it there); a recipe missing, damaged or of another program is named in one line, "
+     "status 1."},
     {"VGA_ASPECT=square", "square pixels in the window (16:10) instead of the 4:3 screen",
      "The window shows the frame with square pixels, 16:10 (960 x 600 to start), letterboxed and sharp; "
      "the default, `4:3`, is the PC's monitor, where each pixel is 20 % taller than wide. Screenshots, "

@@ -66,11 +66,17 @@ std::optional<std::string> in_png(std::ifstream& in, const std::string& path) {
   throw Failure(path + ": a PNG cut short");
 }
 
+// giflib's word for an error, which it has not for every code.
+std::string gif_error(int code) {
+  const char* said = GifErrorString(code);
+  return said ? said : "a damaged GIF";
+}
+
 // The records in turn, images skipped undecoded, for a comment that is a recipe.
 std::optional<std::string> in_gif(const std::string& path) {
   int error = 0;
   GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  if (!gif) throw Failure(path + ": " + GifErrorString(error));
+  if (!gif) throw Failure(path + ": " + gif_error(error));
   std::optional<std::string> found;
   std::string failure;
   GifRecordType record = UNDEFINED_RECORD_TYPE;
@@ -96,7 +102,7 @@ std::optional<std::string> in_gif(const std::string& path) {
       if (failure.empty() && text.compare(0, kRecipeMark.size(), kRecipeMark) == 0) found = std::move(text);
     }
   }
-  if (!found && failure.empty() && record != TERMINATE_RECORD_TYPE) failure = GifErrorString(gif->Error);
+  if (!found && failure.empty() && record != TERMINATE_RECORD_TYPE) failure = gif_error(gif->Error);
   DGifCloseFile(gif, &error);
   if (!failure.empty()) throw Failure(path + ": " + failure);
   return found;

@@ -140,7 +140,8 @@ bool is_kept_setting(std::string_view name) {
 
 bool valid_program(std::string_view name) {
   return !name.empty() && name.size() <= 32 &&
-         std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+         std::all_of(name.begin(), name.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'; });
 }
 
 bool valid_picture_file(std::string_view name) {
