@@ -194,7 +194,11 @@ void Machine::present() {
   const bool again = presents_ <= shown_up_to_;
   send_frame(again ? &Output::show_again : &Output::show);
   shown_up_to_ = std::max(shown_up_to_, presents_);
-  if (presents_ == 1 && !again && !under_way_notice_.empty()) say(under_way_notice_);
+  // Said at the first frame shown: a replay's may be a later one.
+  if (!again && !under_way_notice_.empty()) {
+    say(under_way_notice_);
+    under_way_notice_.clear();
+  }
   if (paused_) {
     // A step ends with its frame, which the pause then holds.
     if (steps_ > 0) --steps_;
