@@ -8,11 +8,9 @@
 #include <fstream>
 #include <vector>
 
-#ifdef MODE13_FFMPEG
 extern "C" {
 #include <libavformat/avformat.h>
 }
-#endif
 
 #include "pc/core/failure.h"
 #include "pc/files/recipe_text.h"
@@ -108,11 +106,21 @@ std::optional<std::string> in_gif(const std::string& path) {
   return found;
 }
 
-#ifdef MODE13_FFMPEG
-std::optional<std::string> in_video(const std::string& path) {
+// Only the two containers we write, told by their first bytes, reach
+// FFmpeg's demuxer for them: a photo never does.
+const char* our_container(std::string_view head) {
+  if (head.size() >= 8 && head.substr(4, 4) == "ftyp") return "mov,mp4,m4a,3gp,3g2,mj2";
+  if (head.substr(0, 4) == "\x1a\x45\xdf\xa3") return "matroska,webm";
+  return nullptr;
+}
+
+std::optional<std::string> in_video(const std::string& path, const char* container) {
+  const AVInputFormat* demuxer = av_find_input_format(container);
   AVFormatContext* format = nullptr;
   av_log_set_level(AV_LOG_QUIET);
-  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return std::nullopt;
+  if (!demuxer || avformat_open_input(&format, path.c_str(), demuxer, nullptr) < 0) {
+    throw Failure(path + ": a damaged video");
+  }
   std::optional<std::string> found;
   if (const AVDictionaryEntry* entry = av_dict_get(format->metadata, "comment", nullptr, 0)) {
     const std::string_view text = entry->value;
@@ -121,7 +129,6 @@ std::optional<std::string> in_video(const std::string& path) {
   avformat_close_input(&format);
   return found;
 }
-#endif
 
 }  // namespace
 
@@ -141,11 +148,8 @@ std::optional<std::string> recipe_text_in(const std::string& path) {
     text.resize(static_cast<std::size_t>(in.gcount()));
     return text;
   }
-#ifdef MODE13_FFMPEG
-  return in_video(path);
-#else
+  if (const char* container = our_container(head)) return in_video(path, container);
   return std::nullopt;
-#endif
 }
 
 bool add_recipe_before_png_end(std::FILE* file, const std::string& text) {

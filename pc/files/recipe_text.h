@@ -40,6 +40,9 @@ inline constexpr std::size_t kLargestRecipe = std::size_t{16} << 20;
 inline constexpr std::size_t kMostRecipeKeys = 100000;
 inline constexpr long kLatestRecipeFrame = 1L << 31;
 
+// The alphabet of the picture's base64, written and read.
+inline constexpr char kRecipeBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 // The picture's bytes as the written form holds them (zlib, base64); a
 // picture above kLargestRecipePicture is none: Failure.
 std::string pack_picture(const std::vector<std::uint8_t>& bytes);
