@@ -176,7 +176,7 @@ void write_recipe_seeds(const fs::path& folder) {
   pc::write_indexed_png((folder / "frame.png").string(), pixels.data(), pc::kScreenWidth, pc::kScreenHeight, colours,
                         false, os::AtomicFile::Sync::file_and_name, pc::recipe_text(full));
   pc::GifRecorder gif((folder / "capture.gif").string());
-  gif.recipe_changed(full);
+  gif.recipe_changed(std::make_shared<pc::Recipe>(full));
   gif.show(pc::Frame{pixels, colours, 1});
   gif.finish();
 }

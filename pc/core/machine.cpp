@@ -272,14 +272,15 @@ void Machine::feed_replay_keys() {
 // the order they reached the program.
 void Machine::tell_recipe() {
   if (!recipe_ || outputs_.empty()) return;
-  Recipe recipe = *recipe_;
+  auto recipe = std::make_shared<Recipe>(*recipe_);
   const std::vector<LoggedKeys> none;
   const auto& replayed = replay_ ? replay_->keys : none;
   const auto& typed = log_.entries();
-  recipe.keys.reserve(replayed.size() + typed.size());
-  std::merge(replayed.begin(), replayed.end(), typed.begin(), typed.end(), std::back_inserter(recipe.keys),
+  recipe->keys.reserve(replayed.size() + typed.size());
+  std::merge(replayed.begin(), replayed.end(), typed.begin(), typed.end(), std::back_inserter(recipe->keys),
              [](const LoggedKeys& a, const LoggedKeys& b) { return a.moment < b.moment; });
-  for (auto& output : outputs_) output->recipe_changed(recipe);
+  const SharedRecipe told = std::move(recipe);
+  for (auto& output : outputs_) output->recipe_changed(told);
 }
 
 void Machine::pass_on_the_way_back() {

@@ -36,6 +36,9 @@ struct Recipe {
   bool paused = false;
 };
 
+// A recipe as the outputs are told it: shared, never copied for each.
+using SharedRecipe = std::shared_ptr<const Recipe>;
+
 // The settings a recipe keeps: those that change what a window or a file
 // shows of the frames (the frames themselves depend only on the program,
 // its picture and its keys).

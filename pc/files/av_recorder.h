@@ -10,7 +10,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "pc/core/capture_settings.h"
@@ -33,7 +32,7 @@ class AvRecorder : public Output {
   void show(const Frame& frame) override;
   // The file's metadata carries it: a WebM's as it is at the first frame,
   // an MP4's and an APNG's (a text chunk) with the keys to the end.
-  void recipe_changed(const Recipe& recipe) override { recipe_ = recipe; }
+  void recipe_changed(const SharedRecipe& recipe) override { recipe_ = recipe; }
   // Drains the encoder and writes the file's end. Throws Failure.
   void finish() override;
 
@@ -46,7 +45,7 @@ class AvRecorder : public Output {
   std::function<std::string()> another_name_;
   std::unique_ptr<Encoder> encoder_;
   bool given_up_ = false;
-  std::optional<Recipe> recipe_;
+  SharedRecipe recipe_;
   long first_ = 0;  // the number of the first frame shown
   std::string recipe_now() const;
 };

@@ -34,7 +34,7 @@ void BackgroundOutput::show(const Frame& frame) {
   changed_.notify_all();
 }
 
-void BackgroundOutput::recipe_changed(const Recipe& recipe) {
+void BackgroundOutput::recipe_changed(const SharedRecipe& recipe) {
   const std::lock_guard lock(mutex_);
   recipe_ = recipe;
 }
@@ -54,10 +54,10 @@ void BackgroundOutput::work() {
       queue_.get(0, held);
       queue_.pop_front();
       busy_ = true;
-      std::optional<Recipe> recipe = std::move(recipe_);
+      SharedRecipe recipe = std::move(recipe_);
       recipe_.reset();
       lock.unlock();
-      if (recipe) inner_->recipe_changed(*recipe);
+      if (recipe) inner_->recipe_changed(recipe);
       inner_->show(held.frame());
     } catch (const Failure& failure) {
       failed = failure.what();
@@ -76,7 +76,7 @@ void BackgroundOutput::finish() {
   }
   stop();
   rethrow();
-  if (recipe_) inner_->recipe_changed(*recipe_);
+  if (recipe_) inner_->recipe_changed(recipe_);
   inner_->finish();
 }
 

@@ -34,7 +34,7 @@ class BackgroundOutput : public Output {
   // finish(), as Failure.
   void show(const Frame& frame) override;
   // Handed on before the next frame the output behind takes.
-  void recipe_changed(const Recipe& recipe) override;
+  void recipe_changed(const SharedRecipe& recipe) override;
   // Waits for the queue to empty, then finishes the output behind, on the
   // calling thread.
   void finish() override;
@@ -51,7 +51,7 @@ class BackgroundOutput : public Output {
   std::condition_variable changed_;
   CompressedFrames queue_;
   std::optional<std::string> failure_;
-  std::optional<Recipe> recipe_;  // not yet handed on
+  SharedRecipe recipe_;  // not yet handed on
   bool busy_ = false;  // the worker holds a frame
   bool stopping_ = false;
   std::thread worker_;

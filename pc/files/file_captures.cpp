@@ -62,9 +62,9 @@ namespace {
 
 // The frames kept, written by a recorder of the capture format.
 void write_replay(const CompressedFrames& frames, const CaptureForm& form, const std::string& path,
-                  const std::function<std::string()>& another, const std::optional<Recipe>& recipe) {
+                  const std::function<std::string()>& another, const SharedRecipe& recipe) {
   const auto recorder = make_recorder(form.format, path, form.scale, another);
-  if (recipe) recorder->recipe_changed(*recipe);
+  if (recipe) recorder->recipe_changed(recipe);
   HeldFrame frame;
   for (std::size_t i = 0; i < frames.size(); ++i) {
     frames.get(i, frame);
@@ -152,7 +152,7 @@ void FileCaptures::start() {
     path = next_free(extension_of(form_.format));
     capture_name_ = std::make_shared<std::string>(path);
     capture_ = recorder_(path);
-    if (recipe_) capture_->recipe_changed(*recipe_);
+    if (recipe_) capture_->recipe_changed(recipe_);
   } catch (const Failure& failure) {
     fail("capture", "capture not started", path, failure.what());
     return;
@@ -217,7 +217,7 @@ void FileCaptures::feed(void (Output::*call)(const Frame&), const Frame& frame) 
   }
 }
 
-void FileCaptures::recipe_changed(const Recipe& recipe) {
+void FileCaptures::recipe_changed(const SharedRecipe& recipe) {
   recipe_ = recipe;
   if (capture_) capture_->recipe_changed(recipe);
 }
@@ -259,8 +259,8 @@ void FileCaptures::save_replay() {
   delivery_->started(*save->name);
   note_file("saving the last seconds to", *save->name);
   const std::string path = *save->name;
-  std::optional<Recipe> recipe;
-  if (recipe_) recipe = starting_at(*recipe_, frames->number(0));
+  SharedRecipe recipe;
+  if (recipe_) recipe = std::make_shared<Recipe>(starting_at(*recipe_, frames->number(0)));
   complete_on_the_side(std::move(save), [this, frames, form = form_, path, extension, recipe](Pending& on) {
     write_replay(
         *frames, form, path, [this, name = on.name, extension] { return *name = next_free(extension); }, recipe);

@@ -15,7 +15,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,7 +105,7 @@ class FileCaptures : public Captures {
   void enter_graphics(const Frame& cleared) override;
   void show(const Frame& frame) override;
   // Each screenshot and capture carries it (a running capture is told).
-  void recipe_changed(const Recipe& recipe) override;
+  void recipe_changed(const SharedRecipe& recipe) override;
   // Stops a capture still running, as its key would, and waits for the
   // replays being saved.
   void finish() override;
@@ -144,7 +143,7 @@ class FileCaptures : public Captures {
   CompressedFrames recent_;
   std::size_t replay_frames_ = 0;
   std::vector<std::unique_ptr<Pending>> saves_;
-  std::optional<Recipe> recipe_;
+  SharedRecipe recipe_;
 };
 
 }  // namespace pc

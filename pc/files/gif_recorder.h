@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "pc/core/capture_settings.h"
@@ -35,7 +34,7 @@ class GifRecorder : public Output {
 
   void show(const Frame& frame) override;
   // Kept for the comment written at the end, with the keys of the whole run.
-  void recipe_changed(const Recipe& recipe) override { recipe_ = recipe; }
+  void recipe_changed(const SharedRecipe& recipe) override { recipe_ = recipe; }
   // Writes the last frame, the recipe and the trailer. Throws Failure.
   void finish() override;
 
@@ -64,7 +63,7 @@ class GifRecorder : public Output {
   int held_delay_ = 0;
   bool holding_ = false;
   bool given_up_ = false;
-  std::optional<Recipe> recipe_;
+  SharedRecipe recipe_;
   long first_ = 0;  // the number of the first frame shown
 };
 

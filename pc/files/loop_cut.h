@@ -19,7 +19,6 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "pc/core/capture_settings.h"
@@ -39,7 +38,7 @@ class LoopCut : public Output {
   void finish() override;
   // Handed on to the recorders; a span numbered from 1 starts where its
   // first frame was.
-  void recipe_changed(const Recipe& recipe) override;
+  void recipe_changed(const SharedRecipe& recipe) override;
 
   // How many frames of the first are matched before a repeat is believed.
   static constexpr std::size_t kConfirm = 70;
@@ -69,7 +68,7 @@ class LoopCut : public Output {
   std::vector<long> candidates_;      // frames that may begin the picture again
   std::vector<std::vector<std::uint16_t>> signatures_;  // loop:N
   bool ended_ = false;
-  std::optional<Recipe> recipe_;
+  SharedRecipe recipe_;
 };
 
 }  // namespace pc

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +28,7 @@ class PngFolderRecorder : public Output {
 
   void show(const Frame& frame) override;
   // Each frame carries its recipe, as a still that starts at it.
-  void recipe_changed(const Recipe& recipe) override { recipe_ = recipe; }
+  void recipe_changed(const SharedRecipe& recipe) override { recipe_ = recipe; }
   // The frames' names made to last a crash of the machine.
   void finish() override;
 
@@ -45,7 +44,7 @@ class PngFolderRecorder : public Output {
   int folder_lock_ = -1;  // the folder, open and locked while recording
   std::vector<std::filesystem::path> made_folders_;  // made by this run itself, deepest first
   bool shown_a_frame_ = false;
-  std::optional<Recipe> recipe_;
+  SharedRecipe recipe_;
   long first_ = 0;  // the number of the first frame shown
 };
 

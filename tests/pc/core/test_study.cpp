@@ -37,7 +37,7 @@ class Screen : public pc::Output, public pc::KeySource {
   }
   bool takes_keys() const override { return true; }
   void state_changed(const pc::MachineState& state) override { states.push_back(state); }
-  void recipe_changed(const pc::Recipe& told) override { recipe = told; }
+  void recipe_changed(const pc::SharedRecipe& told) override { recipe = *told; }
 
   std::vector<Shown> shown;
   std::vector<pc::MachineState> states;

@@ -172,9 +172,9 @@ TEST(RecipeInFiles, EachFormatCarriesItsStartAndTheKeysTypedToTheEnd) {
       {"a.webm", std::make_unique<pc::AvRecorder>(at("a.webm"), pc::CaptureFormat::webm, pc::Scale{4, 4}), false});
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
-    c.recorder->recipe_changed(told);
+    c.recorder->recipe_changed(std::make_shared<pc::Recipe>(told));
     show_frames(*c.recorder, 31, 35);
-    c.recorder->recipe_changed(later);
+    c.recorder->recipe_changed(std::make_shared<pc::Recipe>(later));
     show_frames(*c.recorder, 36, 40);
     c.recorder->finish();
     pc::Recipe expected = c.keys_to_the_end ? later : told;
@@ -186,7 +186,7 @@ TEST(RecipeInFiles, EachFormatCarriesItsStartAndTheKeysTypedToTheEnd) {
 TEST(RecipeInFiles, EachFrameOfAFolderAndEachScreenshotIsAStillOfItsOwnMoment) {
   TempFolder dir;
   pc::PngFolderRecorder frames((dir / "frames").string() + "/");
-  frames.recipe_changed(sample_recipe() /* its start is set: a loop cut's */);
+  frames.recipe_changed(std::make_shared<pc::Recipe>(sample_recipe()));  // its start set, as a loop cut's
   show_frames(frames, 1, 3);
   frames.finish();
   pc::Recipe third = recipe_in((dir / "frames/frame-000003.png").string());
@@ -197,7 +197,7 @@ TEST(RecipeInFiles, EachFrameOfAFolderAndEachScreenshotIsAStillOfItsOwnMoment) {
   pc::Recipe open = sample_recipe();
   open.start = 0;
   open.paused = false;
-  captures.recipe_changed(open);
+  captures.recipe_changed(std::make_shared<pc::Recipe>(open));
   Pixels pixels{};
   const pc::Palette colours{};
   captures.shoot(pc::Frame{pixels, colours, 1234});
@@ -214,7 +214,7 @@ TEST(RecipeInFiles, ALoopCutsSpanStartsWhereItsFirstFrameWasThoughNumberedFrom1)
   pc::LoopCut cut(pc::LoopEnd{20}, std::move(recorders));
   pc::Recipe open = sample_recipe();
   open.start = 0;
-  cut.recipe_changed(open);
+  cut.recipe_changed(std::make_shared<pc::Recipe>(open));
   // A picture that comes back every 6 frames after a start of its own.
   Pixels pixels{};
   pc::Palette colours{};
@@ -235,7 +235,7 @@ TEST(RecipeInFiles, ALoopCutsSpanStartsWhereItsFirstFrameWasThoughNumberedFrom1)
 TEST(RecipeInFiles, ADamagedChunkIsSaidDamagedAndAFileOfAnothersHasNone) {
   TempFolder dir;
   pc::FileCaptures captures("torvex", dir.path().string() + "/");
-  captures.recipe_changed(sample_recipe());
+  captures.recipe_changed(std::make_shared<pc::Recipe>(sample_recipe()));
   Pixels pixels{};
   const pc::Palette colours{};
   captures.shoot(pc::Frame{pixels, colours, 5});
