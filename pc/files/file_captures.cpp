@@ -120,7 +120,9 @@ void FileCaptures::shoot(const Frame& frame) {
   std::string path;
   try {
     path = next_free(".png");
-    const std::string recipe = recipe_ ? recipe_text(starting_at(*recipe_, frame.number, true)) : std::string();
+    // Before the first frame there is no moment to start at.
+    const std::string recipe =
+        recipe_ && frame.number > 0 ? recipe_text(starting_at(*recipe_, frame.number, true)) : std::string();
     constexpr auto sync = os::AtomicFile::Sync::file_and_name;
     if (form_.scale == Scale{}) {
       write_indexed_png(path, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, true, sync, recipe);

@@ -2,6 +2,9 @@
 
 #include <zlib.h>
 
+#include <initializer_list>
+#include <string_view>
+
 #include "pc/core/failure.h"
 
 namespace pc {
@@ -67,21 +70,31 @@ std::string pack_picture(const std::vector<std::uint8_t>& bytes) {
 
 std::string recipe_text(const Recipe& recipe) {
   std::string text(kRecipeMark);
-  text += "program " + recipe.program + "\n";
-  text += "start " + std::to_string(recipe.start) + "\n";
-  if (recipe.paused) text += "paused yes\n";
+  // One line of words, each appended in place: the text is made for every
+  // frame of a folder, and the page carries this code unused.
+  const auto line = [&text](std::initializer_list<std::string_view> words) {
+    const char* between = "";
+    for (const std::string_view word : words) {
+      text += between;
+      text += word;
+      between = " ";
+    }
+    text += '\n';
+  };
+  line({"program", recipe.program});
+  line({"start", std::to_string(recipe.start)});
+  if (recipe.paused) line({"paused", "yes"});
   for (const std::string& setting : recipe.settings) {
     const std::size_t equals = setting.find('=');
-    text += "setting " + setting.substr(0, equals) + "=" + escaped(setting.substr(equals + 1)) + "\n";
+    line({"setting", setting.substr(0, equals + 1) + escaped(setting.substr(equals + 1))});
   }
-  if (recipe.picture) {
-    const RecipePicture& picture = *recipe.picture;
-    text += "picture " + picture.file + " " + std::to_string(picture.bytes.size()) + " " +
-            (picture.packed.empty() ? pack_picture(picture.bytes) : picture.packed) + "\n";
+  if (const RecipePicture* picture = recipe.picture.get()) {
+    line({"picture", picture->file, std::to_string(picture->bytes.size()),
+          picture->packed.empty() ? pack_picture(picture->bytes) : picture->packed});
   }
-  if (!recipe.key_script.empty()) text += "keys-script " + escaped(recipe.key_script) + "\n";
+  if (!recipe.key_script.empty()) line({"keys-script", escaped(recipe.key_script)});
   for (const LoggedKeys& keys : recipe.keys) {
-    text += "key " + std::to_string(keys.moment) + " " + codes(keys.scan_codes) + " " + codes(keys.console_codes) + "\n";
+    line({"key", std::to_string(keys.moment), codes(keys.scan_codes), codes(keys.console_codes)});
   }
   text += "end\n";
   return text;
