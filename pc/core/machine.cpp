@@ -178,18 +178,7 @@ void Machine::present() {
   ++moments_;
   if (going_back()) {
     if (presents_ < *going_to_) return pass_on_the_way_back();
-    going_to_.reset();
-    log_.drop_the_rest();
-    tell_recipe();
-    if (graphics_mode_ && !outputs_in_graphics_) {
-      send_frame(&Output::enter_graphics);
-      outputs_in_graphics_ = true;
-    }
-    if (pause_at_start_) {
-      pause_at_start_ = false;
-      paused_ = true;
-      steps_ = 0;
-    }
+    arrive();
   }
   const bool again = presents_ <= shown_up_to_;
   send_frame(again ? &Output::show_again : &Output::show);
@@ -210,6 +199,22 @@ void Machine::present() {
     wait_until(*due);
   } else {
     poll_keys();
+  }
+}
+
+void Machine::arrive() {
+  going_to_.reset();
+  log_.drop_the_rest();
+  tell_recipe();
+  // A replay from a later frame has shown nothing yet, the mode set included.
+  if (graphics_mode_ && !outputs_in_graphics_) {
+    send_frame(&Output::enter_graphics);
+    outputs_in_graphics_ = true;
+  }
+  if (pause_at_start_) {
+    pause_at_start_ = false;
+    paused_ = true;
+    steps_ = 0;
   }
 }
 

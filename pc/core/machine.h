@@ -112,6 +112,9 @@ class Machine {
   // showing anything until its `frame`-th present, with the keys it had.
   void start_over(long frame);
   bool going_back() const { return going_to_.has_value(); }
+  // The frame gone to is reached: the run is shown from here, paused where
+  // a replayed still asks.
+  void arrive();
   // A present on the way back: the keys of its moment, nothing shown.
   void pass_on_the_way_back();
   void step_back();
