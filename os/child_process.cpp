@@ -291,9 +291,12 @@ void Child::abandon() {
 
 ChildEnd Child::reap() {
   int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (::wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   end_ = ChildEnd::from_wait_status(status);
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  end_->processor_ms = ms(usage.ru_utime) + ms(usage.ru_stime);
   return *end_;
 }
 

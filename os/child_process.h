@@ -73,6 +73,7 @@ struct ChildSetup {
 struct ChildEnd {
   int status = -1;  // the status it exited with; -1 when a signal ended it
   int signal = 0;   // the signal that ended it, if one did
+  double processor_ms = 0;  // the user and system time it used
 
   static ChildEnd from_wait_status(int wait_status);
   bool succeeded() const { return status == 0; }
