@@ -13,8 +13,6 @@
 #include <cerrno>
 #include <cstring>
 
-extern char** environ;
-
 namespace os {
 
 namespace {
@@ -66,8 +64,8 @@ std::string step_said(Step step, const std::string& folder) {
   return "";
 }
 
-// Everything the child does, made in the parent: after the fork nothing
-// allocates.
+// Everything the child does, made in the parent: between the fork and the
+// exec nothing allocates.
 struct Plan {
   const ChildSetup& setup;
   std::optional<CStrings> argv;

@@ -258,9 +258,9 @@ TEST_F(PhotoReaders, CmykAndYcckJpegsShowTheirColours) {
     // ImageMagick's own reading of the same file, pixel for pixel.
     if (!fs::exists("/usr/bin/convert")) continue;
     const fs::path shown = folder / "shown.rgb";
-    const std::string command = "/usr/bin/convert '" + path.string() + "' -colorspace sRGB -depth 8 'rgb:" +
-                                shown.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const ToolRun imagemagick =
+        run_tool("/usr/bin/convert", {path.string(), "-colorspace", "sRGB", "-depth", "8", "rgb:" + shown.string()});
+    ASSERT_EQ(imagemagick.status, 0) << imagemagick.error_output;
     const Bytes theirs = pictures::load_file(shown);
     ASSERT_EQ(theirs.size(), 64u * 48 * 3);
     int worst = 0;
