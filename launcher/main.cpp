@@ -101,7 +101,8 @@ void convert_photo(const fs::path& own, const std::string& photo_given, const st
                                     pending.erase(0, end + 1);
                                   }
                                 }};
-  const os::Heard heard = os::run_child(pc::converter_child((own / "mode13-picture").string(), {photo, picture.string()}), listening);
+  const os::ChildSetup converter = pc::converter_child((own / "mode13-picture").string(), {photo, picture.string()});
+  const os::Heard heard = os::run_child(converter, listening);
   if (!pending.empty()) pass_on(pending);
   if (heard.end.succeeded()) return;
   // A converter that died saying nothing still leaves a reason.

@@ -98,8 +98,10 @@ void wire(Plan& plan, int report) {
   }
   for (std::size_t i = 0; i < count; ++i) ::close(lifted[i]);
   if (plan.setup.close_others) {
-    if (report > plan.first_free) ::close_range(static_cast<unsigned>(plan.first_free), static_cast<unsigned>(report - 1), 0);
-    ::close_range(static_cast<unsigned>(report + 1), ~0U, 0);
+    const auto from = static_cast<unsigned>(plan.first_free);
+    const auto kept = static_cast<unsigned>(report);
+    if (kept > from) ::close_range(from, kept - 1, 0);
+    ::close_range(kept + 1, ~0U, 0);
   }
 }
 
@@ -164,7 +166,9 @@ void set_limits(const ResourceLimits& limits) {
 
 std::pair<Fd, Fd> make_pipe(const std::string& name) {
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) throw Failure("cannot run " + name + ": cannot make a pipe: " + std::strerror(errno));
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    throw Failure("cannot run " + name + ": cannot make a pipe: " + std::strerror(errno));
+  }
   return {Fd(ends[0]), Fd(ends[1])};
 }
 
@@ -293,7 +297,9 @@ ChildEnd Child::reap() {
   while (::wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   end_ = ChildEnd::from_wait_status(status);
-  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
   end_->processor_ms = ms(usage.ru_utime) + ms(usage.ru_stime);
   return *end_;
 }

@@ -211,13 +211,15 @@ std::vector<std::uint8_t> run_limited(const std::string& program, const std::vec
   setup.close_others = true;
   // Gone with the converter, however it ends.
   setup.death_signal = SIGKILL;
-  setup.limits = {.address_space = limits.address_space, .processor_seconds = limits.processor_seconds, .core_dump = false};
+  setup.limits = {
+      .address_space = limits.address_space, .processor_seconds = limits.processor_seconds, .core_dump = false};
   // What it says on its standard error is kept for a crash's report. Its
   // output closed, the child may still not end: it too has until the deadline.
+  const std::chrono::seconds wall(limits.wall_seconds > 0 ? limits.wall_seconds : 3600);
   const os::Listening listening{
       .most_output = most_output,
       .most_errors = kMostReport,
-      .deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.wall_seconds > 0 ? limits.wall_seconds : 3600),
+      .deadline = std::chrono::steady_clock::now() + wall,
       .on_output = room_for_the_picture(most_output),
   };
   os::Heard heard;

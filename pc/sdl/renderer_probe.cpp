@@ -81,8 +81,8 @@ std::optional<PresentPath> probe_present_path(bool vsync) {
   probe.body = [vsync] { return say_the_path(vsync); };
   probe.output = os::Stream::piped();
   try {
-    const os::Heard heard = os::run_child(
-        probe, {.most_output = 1, .deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeMilliseconds)});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeMilliseconds);
+    const os::Heard heard = os::run_child(probe, {.most_output = 1, .deadline = deadline});
     if (heard.output.size() == 1 && heard.output[0] <= static_cast<unsigned char>(PresentPath::cpu_surface)) {
       return static_cast<PresentPath>(heard.output[0]);
     }
