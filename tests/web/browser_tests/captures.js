@@ -215,9 +215,12 @@ for (const [what, end, afterwards] of CAPTURE_ENDINGS) {
 
 // The size chosen on the page is that of a screenshot after the run, and of
 // the next run's screenshots and captures.
-test('the capture size chosen makes the next screenshots 1600 x 1200 and 1600 x 1000', async () => {
+test('the capture size, named on screen, chosen makes the next screenshots 1600 x 1200 and 1600 x 1000', async () => {
   const page = await openPage(suite.session, '?program=rotate&frames=40&fps=0');
   await statusMatching(page, ENDED);
+  // Its name beside it is its accessible name too.
+  assert.strictEqual(await page.$eval('label[for="capture-size"]', e => e.checkVisibility() && e.textContent), 'capture size');
+  assert.strictEqual((await page.accessibility.snapshot({root: await page.$('#capture-size')})).name, 'capture size');
   await noteDownloads(page);
   await page.select('#capture-size', '4:3');
   await page.click('#screenshot');
