@@ -34,33 +34,6 @@ function pcEvent(event, down, modifiers) {
   return {code: event.code, down, text, layout, modifiers, repeat: event.repeat};
 }
 
-function onKey(event) {
-  // Keys typed into the photo's options (photo_drop.js) are theirs.
-  if (event.target instanceof Element && event.target.closest('#photo-options')) return;
-  const down = event.type === 'keydown';
-  if (!keyboard.seen && event.isTrusted) {
-    keyboard.seen = true;
-    showKeysOf(page.chosen);
-  }
-  const modifiers = modifierBits({ctrl: event.ctrlKey, alt: event.altKey, numLock: event.getModifierState('NumLock'),
-                                  shift: event.shiftKey});
-  // The PC's own keys, by the machine's rule: fullscreen is done here,
-  // within the key's own event, where alone the browser allows it; the
-  // others reach the PC with the rest. The browser keeps none of them.
-  // Without fullscreen in the page, its keys are the browser's.
-  const pcKey = down && page.layoutModule ? pcKeyOf(page.layoutModule, event.code, modifiers) : undefined;
-  const browsers = pcKey === 'fullscreen' && !FULLSCREEN;
-  if (pcKey && !browsers) event.preventDefault();
-  if (pcKey === 'fullscreen' && !event.repeat) toggleFullscreen();
-  if (!page.run) {
-    if (pcKey === 'screenshot' && !event.repeat) screenshot();
-    return;
-  }
-  sendKey(pcEvent(event, down, modifiers));
-  // The program has the keyboard, but the browser keeps its own shortcuts.
-  if (!event.ctrlKey && !event.metaKey && !browsers) event.preventDefault();
-}
-
 // A key on screen: a press and a release, as from a keyboard, however the
 // pointer goes.
 function keyButton(label, events) {
@@ -92,6 +65,33 @@ export function showKeysOf(program) {
   keyBar.classList.toggle('shown', shown);
   const buttons = Object.entries(PROGRAMS[program].keys).map(([label, events]) => keyButton(label, events));
   document.getElementById('key-buttons').replaceChildren(...buttons);
+}
+
+function onKey(event) {
+  // Keys typed into the photo's options (photo_drop.js) are theirs.
+  if (event.target instanceof Element && event.target.closest('#photo-options')) return;
+  const down = event.type === 'keydown';
+  if (!keyboard.seen && event.isTrusted) {
+    keyboard.seen = true;
+    showKeysOf(page.chosen);
+  }
+  const modifiers = modifierBits({ctrl: event.ctrlKey, alt: event.altKey, numLock: event.getModifierState('NumLock'),
+                                  shift: event.shiftKey});
+  // The PC's own keys, by the machine's rule: fullscreen is done here,
+  // within the key's own event, where alone the browser allows it; the
+  // others reach the PC with the rest. The browser keeps none of them.
+  // Without fullscreen in the page, its keys are the browser's.
+  const pcKey = down && page.layoutModule ? pcKeyOf(page.layoutModule, event.code, modifiers) : undefined;
+  const browsers = pcKey === 'fullscreen' && !FULLSCREEN;
+  if (pcKey && !browsers) event.preventDefault();
+  if (pcKey === 'fullscreen' && !event.repeat) toggleFullscreen();
+  if (!page.run) {
+    if (pcKey === 'screenshot' && !event.repeat) screenshot();
+    return;
+  }
+  sendKey(pcEvent(event, down, modifiers));
+  // The program has the keyboard, but the browser keeps its own shortcuts.
+  if (!event.ctrlKey && !event.metaKey && !browsers) event.preventDefault();
 }
 
 // The keys on screen are for a program that runs.

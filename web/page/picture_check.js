@@ -70,8 +70,8 @@ const SIZES = {
         return i + 1 + b[i];
       }
       if (b[i] === 0x21) {
-        const more = short(b, i, 2, last);
-        if (more !== false) return more;
+        const needed = short(b, i, 2, last);
+        if (needed !== false) return needed;
         inExtension = true;
         return i + 2;
       }

@@ -107,6 +107,10 @@ async function load(run, token) {
   run.module = await makeModule(factory, wasm, run);
 }
 
+function showChosen(program) {
+  for (const p of PROGRAM_NAMES) document.getElementById('program-' + p).setAttribute('aria-pressed', String(p === program));
+}
+
 // Whether the query's problems, or the settings the module finds
 // malformed, keep the program from starting; they are listed either way.
 function refused(run, queryProblems) {
@@ -117,10 +121,6 @@ function refused(run, queryProblems) {
   if (problems.some(p => p.kind === 'program')) showChosen(null);
   setStatus(notStarted(run.program, problems), false);
   return true;
-}
-
-function showChosen(program) {
-  for (const p of PROGRAM_NAMES) document.getElementById('program-' + p).setAttribute('aria-pressed', String(p === program));
 }
 
 // Runs the program to its end; its exit status, or null where it failed.

@@ -22,38 +22,6 @@ const line = {
   shown: '',   // what the status line shows, built again only when it changes
 };
 
-// `what` is a string or a list as line.what holds it.
-export function setStatus(what, canStartAgain, rest = '') {
-  line.what = [what].flat();
-  line.rest = rest;
-  againButton.hidden = !canStartAgain;
-  show();
-}
-
-// The PC's state after the status: that of the PC running, or none.
-export function setPcState(state) {
-  line.pc = [state && state.paused && '(paused)', state && state.capturing && '(capturing)'].filter(Boolean);
-  show();
-}
-
-export function showNote(program, text) {
-  clearTimeout(line.noteTimer);
-  line.note = `${program}: ${text}`;
-  line.noteTimer = setTimeout(() => {
-    line.note = null;
-    show();
-  }, NOTE_MS);
-  show();
-}
-
-export function showProblems(lines) {
-  problemList.replaceChildren(...lines.map(text => {
-    const item = document.createElement('li');
-    item.textContent = text;
-    return item;
-  }));
-}
-
 // A file's name and the mark after it, which stay on one line.
 function named(part) {
   const both = document.createElement('span');
@@ -92,4 +60,36 @@ function show() {
   const text = statusLine.textContent;
   statusLine.title = text;  // the whole of it, where it is cut short
   document.title = text + ' - mode13';
+}
+
+// `what` is a string or a list as line.what holds it.
+export function setStatus(what, canStartAgain, rest = '') {
+  line.what = [what].flat();
+  line.rest = rest;
+  againButton.hidden = !canStartAgain;
+  show();
+}
+
+// The PC's state after the status: that of the PC running, or none.
+export function setPcState(state) {
+  line.pc = [state && state.paused && '(paused)', state && state.capturing && '(capturing)'].filter(Boolean);
+  show();
+}
+
+export function showNote(program, text) {
+  clearTimeout(line.noteTimer);
+  line.note = `${program}: ${text}`;
+  line.noteTimer = setTimeout(() => {
+    line.note = null;
+    show();
+  }, NOTE_MS);
+  show();
+}
+
+export function showProblems(lines) {
+  problemList.replaceChildren(...lines.map(text => {
+    const item = document.createElement('li');
+    item.textContent = text;
+    return item;
+  }));
 }

@@ -38,6 +38,41 @@ export function makeStudyButtons() {
   document.getElementById('status').after(study.frameStatus);
 }
 
+// Whether the user chose to play once paused for less motion, kept for
+// the next visits.
+const MOTION_KEY = 'mode13-plays-on-reduced-motion';
+
+// Played: the note goes (it is there: the start paused made it).
+function choosePlay() {
+  study.waitingForPlay = false;
+  try {
+    localStorage.setItem(MOTION_KEY, 'yes');
+  } catch (e) {
+    // Kept for this visit only.
+  }
+  if (study.motionNote) study.motionNote.hidden = true;
+}
+
+function motionNote() {
+  const note = document.createElement('p');
+  note.id = 'motion-note';
+  note.append('Paused on the first frame: your system asks for less motion. ');
+  const play = Object.assign(document.createElement('button'), {type: 'button', id: 'play', textContent: 'play'});
+  play.addEventListener('click', () => {
+    if (!page.run) return;
+    choosePlay();
+    sendCommand('pause');
+  });
+  note.append(play);
+  document.getElementById('status-line').after(note);
+  return note;
+}
+
+function showMotionNote(shown) {
+  if (!study.motionNote) study.motionNote = motionNote();
+  study.motionNote.hidden = !shown;
+}
+
 const speedName = step => (step < 0 ? `1/${2 ** -step}` : `${2 ** step}x`);
 
 export function showFrameStatus() {
@@ -77,7 +112,6 @@ export function studyFrame(number) {
 
 // A start for those who asked for less motion: the PC pauses on the first
 // frame until played; unless the user once chose to play.
-const MOTION_KEY = 'mode13-plays-on-reduced-motion';
 export function studyStart() {
   const reduce = matchMedia('(prefers-reduced-motion: reduce)').matches;
   let played = false;
@@ -91,34 +125,4 @@ export function studyStart() {
   study.held = false;
   showMotionNote(study.waitingForPlay);
   study.pauseAtFirst = study.waitingForPlay;
-}
-
-function choosePlay() {
-  study.waitingForPlay = false;
-  try {
-    localStorage.setItem(MOTION_KEY, 'yes');
-  } catch (e) {
-    // Kept for this visit only.
-  }
-  showMotionNote(false);
-}
-
-function motionNote() {
-  const note = document.createElement('p');
-  note.id = 'motion-note';
-  note.append('Paused on the first frame: your system asks for less motion. ');
-  const play = Object.assign(document.createElement('button'), {type: 'button', id: 'play', textContent: 'play'});
-  play.addEventListener('click', () => {
-    if (!page.run) return;
-    choosePlay();
-    sendCommand('pause');
-  });
-  note.append(play);
-  document.getElementById('status-line').after(note);
-  return note;
-}
-
-function showMotionNote(shown) {
-  if (!study.motionNote) study.motionNote = motionNote();
-  study.motionNote.hidden = !shown;
 }
