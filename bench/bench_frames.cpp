@@ -30,13 +30,13 @@
 #include <thread>
 #include <vector>
 
-#include "graphics.h"
-#include "display/pc.h"
-#include "palette.h"
-#include "pcx.h"
-#include "render.h"
-#include "rotate.h"
-#include "trig.h"
+#include "torvex/graphics.h"
+#include "pc/pc.h"
+#include "torvex/palette.h"
+#include "torvex/pcx.h"
+#include "torvex/render.h"
+#include "rotate/rotate.h"
+#include "torvex/trig.h"
 
 #ifdef MODE13_PEER
 #include <SDL2/SDL.h>

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "rotate.h"
+#include "rotate/rotate.h"
 
 static void Frame(benchmark::State& state) {
   const auto side = static_cast<std::int32_t>(state.range(0));

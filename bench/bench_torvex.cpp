@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "graphics.h"
-#include "render.h"
-#include "trig.h"
+#include "torvex/graphics.h"
+#include "torvex/render.h"
+#include "torvex/trig.h"
 
 static void Frame(benchmark::State& state) {
   const auto side = static_cast<std::int16_t>(state.range(0));

@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "display/core/frame_pacer.h"
-#include "display/pc.h"
-#include "display/core/look.h"
-#include "display/sdl/window.h"
+#include "pc/core/frame_pacer.h"
+#include "pc/pc.h"
+#include "pc/core/look.h"
+#include "pc/sdl/window.h"
 
 namespace {
 

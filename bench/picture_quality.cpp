@@ -39,12 +39,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/command_line/command_line.h"
-#include "tools/converter/convert.h"
-#include "tools/converter/sample_photos.h"
-#include "tools/converter/six_bit_colour.h"
-#include "tools/formats/file_bytes.h"
-#include "tools/formats/png_picture.h"
+#include "os/command_line.h"
+#include "converter/convert.h"
+#include "converter/drawn_photos.h"
+#include "converter/six_bit_colour.h"
+#include "formats/file_bytes.h"
+#include "formats/png_picture.h"
 
 extern char** environ;
 
@@ -93,7 +93,7 @@ constexpr const char* kHelp =
     "  --runs N       rounds for each time (1 to 99)\n"
     "  --help, -h     this text\n";
 
-using tools::UsageError;
+using os::UsageError;
 
 struct Arguments {
   std::optional<fs::path> keep;
@@ -104,7 +104,7 @@ struct Arguments {
 
 Arguments parse(int argc, char** argv) {
   Arguments arguments;
-  for (tools::CommandLine words(argc, argv); words.next();) {
+  for (os::CommandLine words(argc, argv); words.next();) {
     const std::string word = words.word();
     if (word == "--help" || word == "-h") {
       arguments.help = true;
@@ -418,7 +418,7 @@ void print_shimmer(const Photo& photo, const OursPsnr& still, const fs::path& fo
 // The sample photos as PNG files, then the photos given.
 std::vector<Photo> photos_for(const Arguments& arguments, const fs::path& folder) {
   std::vector<Photo> photos;
-  for (SamplePhoto& sample : sample_photos(640, 480)) {
+  for (SamplePhoto& sample : drawn_photos(640, 480)) {
     const fs::path file = folder / (sample.name + ".png");
     save_file(file, encode_png(sample.image));
     photos.push_back({sample.name, file, std::move(sample.image)});

@@ -5,6 +5,11 @@ set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 
+# Every include is written from the repository root ("pc/core/machine.h",
+# "rotate/rotate.h"), in every build: the root is set here, once.
+get_filename_component(MODE13_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+include_directories(${MODE13_ROOT})
+
 option(MODE13_WERROR "Treat compiler warnings as errors" OFF)
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow)
 if(MODE13_WERROR)

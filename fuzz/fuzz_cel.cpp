@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "headless_machine.h"
-#include "rotate.h"
-#include "scratch_file.h"
+#include "fuzz/headless_machine.h"
+#include "rotate/rotate.h"
+#include "fuzz/scratch_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::switch_on_headless_machine("fuzz_cel");

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "display/files/gif_recorder.h"
+#include "pc/files/gif_recorder.h"
 
 namespace {
 

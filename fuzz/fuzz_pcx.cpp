@@ -4,12 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics.h"
-#include "headless_machine.h"
-#include "pcx.h"
-#include "render.h"
-#include "scratch_file.h"
-#include "trig.h"
+#include "torvex/graphics.h"
+#include "fuzz/headless_machine.h"
+#include "torvex/pcx.h"
+#include "torvex/render.h"
+#include "fuzz/scratch_file.h"
+#include "torvex/trig.h"
 
 namespace {
 

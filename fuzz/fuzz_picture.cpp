@@ -15,9 +15,9 @@
 #include <new>
 #include <stdexcept>
 
-#include "scratch_file.h"
-#include "tools/converter/photo.h"
-#include "tools/converter/readers/sandbox.h"
+#include "fuzz/scratch_file.h"
+#include "converter/photo.h"
+#include "converter/readers/sandbox.h"
 
 namespace {
 

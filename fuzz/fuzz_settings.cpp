@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "display/core/machine.h"
-#include "display/core/settings.h"
+#include "pc/core/machine.h"
+#include "pc/core/settings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "headless_machine.h"
+#include "fuzz/headless_machine.h"
 
-#include "display/core/machine.h"
+#include "pc/core/machine.h"
 
 namespace fuzz {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/converter/photo.h"
-#include "tools/converter/readers/sample_files.h"
-#include "tools/formats/cel_file.h"
-#include "tools/formats/file_bytes.h"
-#include "tools/formats/pcx_file.h"
-#include "tools/formats/png_picture.h"
+#include "converter/photo.h"
+#include "converter/readers/format_samples.h"
+#include "formats/cel_file.h"
+#include "formats/file_bytes.h"
+#include "formats/pcx_file.h"
+#include "formats/png_picture.h"
 
 // The HEVC encoder that libheif writes the HEIC samples with keeps a block
 // of its own to the end of the process; it is not ours to free.

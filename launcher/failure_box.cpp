@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "display/core/switch_words.h"
+#include "pc/core/switch_words.h"
 #include "launcher/box_text.h"
 
 namespace launcher {

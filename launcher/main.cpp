@@ -22,15 +22,15 @@
 #include <utility>
 #include <vector>
 
-#include "display/desktop/help.h"
+#include "pc/desktop/help.h"
 #include "launcher/failure_box.h"
 #include "launcher/private_folder.h"
 #include "launcher/programs.h"
 #include "launcher/request.h"
 #include "launcher/user_folders.h"
 #include "mode13_version.h"
-#include "tools/command_line/one_line.h"
-#include "tools/command_line/standard_streams.h"
+#include "os/printable_line.h"
+#include "os/standard_streams.h"
 
 extern char** environ;
 
@@ -143,7 +143,7 @@ void convert_photo(const fs::path& own, const std::string& photo_given, const st
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
   // A converter that died saying nothing still leaves a reason.
   if (told.empty()) {
-    pass_on("mode13: " + tools::one_line(photo_given) + ": could not be converted (mode13-picture ended without a word)\n");
+    pass_on("mode13: " + os::printable_line(photo_given) + ": could not be converted (mode13-picture ended without a word)\n");
   }
   throw ConversionFailed{std::move(told)};
 }
@@ -243,7 +243,7 @@ void settings_for_the_program(const fs::path& own, const std::optional<fs::path>
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!tools::open_missing_standard_streams()) return 1;
+  if (!os::open_missing_standard_streams()) return 1;
   const std::vector<std::string_view> words(argv + 1, argv + argc);
   const Program* command = argc > 0 ? launcher::find_program(fs::path(argv[0]).filename().string()) : nullptr;
   const bool from_menu = command == nullptr && std::find(words.begin(), words.end(), "--from-menu") != words.end();
@@ -274,13 +274,13 @@ int main(int argc, char** argv) {
     title = request.program ? request.program->name : launcher::programs().front().name;
     run(request);
   } catch (const UsageError& wrong) {
-    const std::string line = "mode13: " + tools::one_line(wrong.what()) + "\n";
+    const std::string line = "mode13: " + os::printable_line(wrong.what()) + "\n";
     std::fprintf(stderr, "%s%s", line.c_str(), kUsage);
     return failed(2, line);
   } catch (const ConversionFailed& conversion) {
     return failed(1, conversion.said);
   } catch (const std::exception& failure) {
-    const std::string line = speaker + ": " + tools::one_line(failure.what()) + "\n";
+    const std::string line = speaker + ": " + os::printable_line(failure.what()) + "\n";
     std::fputs(line.c_str(), stderr);
     return failed(1, line);
   }

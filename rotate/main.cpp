@@ -1,3 +1,3 @@
-#include "rotate.h"
+#include "rotate/rotate.h"
 
 int main(int argc, char** argv) { return Rotate_Program(argc, argv); }

@@ -1,5 +1,5 @@
-#include "display/pc.h"
-#include "rotate.h"
+#include "pc/pc.h"
+#include "rotate/rotate.h"
 
 int Rotate_Program(int argc, char** argv) {
   const pc::Program rotate{

@@ -8,7 +8,7 @@
 // 64 bits, so a picture too large for 16-bit arithmetic (above 129 x 129)
 // still draws by the same formulas instead of wrapping; for smaller pictures
 // the results are exactly the 16-bit ones.
-#include "rotate.h"
+#include "rotate/rotate.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,7 +18,7 @@
 #include <memory>
 #include <new>
 
-#include "display/pc.h"
+#include "pc/pc.h"
 
 std::int16_t Angle = 0;
 std::int16_t Size = 20;

@@ -1,8 +1,8 @@
-#include "graphics.h"
+#include "torvex/graphics.h"
 
 #include <cstring>
 
-#include "display/pc.h"
+#include "pc/pc.h"
 
 std::uint8_t* Pages[3] = {nullptr, nullptr, nullptr};
 int Active_Page = 0;

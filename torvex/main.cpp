@@ -1,3 +1,3 @@
-#include "torvex.h"
+#include "torvex/torvex.h"
 
 int main(int argc, char** argv) { return Torvex_Program(argc, argv); }

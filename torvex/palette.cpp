@@ -1,8 +1,8 @@
-#include "palette.h"
+#include "torvex/palette.h"
 
 #include <cstdio>
 
-#include "display/pc.h"
+#include "pc/pc.h"
 
 std::uint8_t Palette[Palette_Bytes] = {};
 

@@ -1,4 +1,4 @@
-#include "pcx.h"
+#include "torvex/pcx.h"
 
 #include <sys/stat.h>
 
@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "graphics.h"
-#include "palette.h"
+#include "torvex/graphics.h"
+#include "torvex/palette.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the header's 16-bit fields are read in place as little-endian");

@@ -1,6 +1,6 @@
-#include "display/pc.h"
-#include "pcx.h"
-#include "torvex.h"
+#include "pc/pc.h"
+#include "torvex/pcx.h"
+#include "torvex/torvex.h"
 
 int Torvex_Program(int argc, char** argv) {
   const pc::Program torvex{

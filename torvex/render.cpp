@@ -1,10 +1,10 @@
-#include "render.h"
+#include "torvex/render.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "graphics.h"
-#include "trig.h"
+#include "torvex/graphics.h"
+#include "torvex/trig.h"
 
 void Swap_Short(std::int16_t* a, std::int16_t* b) {
   const std::int16_t t = *a;

@@ -1,4 +1,4 @@
-#include "torvex.h"
+#include "torvex/torvex.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "graphics.h"
-#include "display/pc.h"
-#include "pcx.h"
-#include "render.h"
-#include "trig.h"
+#include "torvex/graphics.h"
+#include "pc/pc.h"
+#include "torvex/pcx.h"
+#include "torvex/render.h"
+#include "torvex/trig.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "trig.h"
+#include "torvex/trig.h"
 
 #include <cmath>
 

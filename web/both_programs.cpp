@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "rotate.h"
-#include "torvex.h"
+#include "rotate/rotate.h"
+#include "torvex/torvex.h"
 
 int main(int argc, char** argv) {
   const char* asked = std::getenv("MODE13_PROGRAM");

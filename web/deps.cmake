@@ -26,7 +26,7 @@ set_target_properties(PkgConfig::HEIF PROPERTIES INTERFACE_LINK_LIBRARIES "web_d
 # Kept out of the site.
 enable_testing()
 add_executable(web_libraries_check ${CMAKE_CURRENT_LIST_DIR}/../tests/web/libraries_check.cpp)
-target_link_libraries(web_libraries_check PRIVATE PkgConfig::IMAGEQUANT GIF::GIF display_files command_line)
+target_link_libraries(web_libraries_check PRIVATE PkgConfig::IMAGEQUANT GIF::GIF pc_files os)
 set_target_properties(web_libraries_check PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 # SINGLE_FILE: the module inside the .js, since this Emscripten would fetch()
 # a .wasm by path in a node that has fetch.

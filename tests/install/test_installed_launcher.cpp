@@ -17,12 +17,12 @@
 #include <utility>
 #include <vector>
 
-#include "gif_read.h"
+#include "tests/support/gif_read.h"
 #include "mode13_version.h"
-#include "png_read.h"
-#include "run_program.h"
-#include "temp_folder.h"
-#include "tools/converter/readers/sample_files.h"
+#include "tests/support/png_read.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
+#include "converter/readers/format_samples.h"
 
 namespace {
 

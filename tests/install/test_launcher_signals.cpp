@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

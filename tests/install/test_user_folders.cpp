@@ -9,7 +9,7 @@
 #include <string>
 
 #include "launcher/user_folders.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "rotate.h"
-#include "temp_folder.h"
+#include "rotate/rotate.h"
+#include "tests/support/temp_folder.h"
 
 // Picture byte at row r, column c: never 0 (the background), and changing
 // from column to column and from row to row.

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "rotate.h"
-#include "rotate_fixtures.h"
+#include "rotate/rotate.h"
+#include "tests/rotate/rotate_fixtures.h"
 
 namespace {
 

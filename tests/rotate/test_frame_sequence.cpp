@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "rotate.h"
+#include "rotate/rotate.h"
 
 namespace {
 

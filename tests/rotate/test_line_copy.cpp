@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "rotate.h"
-#include "rotate_fixtures.h"
+#include "rotate/rotate.h"
+#include "tests/rotate/rotate_fixtures.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <vector>
 
-#include "rotate.h"
-#include "rotate_fixtures.h"
+#include "rotate/rotate.h"
+#include "tests/rotate/rotate_fixtures.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "png_read.h"
-#include "rotate_fixtures.h"
-#include "run_program.h"
+#include "tests/support/png_read.h"
+#include "tests/rotate/rotate_fixtures.h"
+#include "tests/support/run_program.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "rotate.h"
-#include "rotate_fixtures.h"
+#include "rotate/rotate.h"
+#include "tests/rotate/rotate_fixtures.h"
 
 namespace {
 

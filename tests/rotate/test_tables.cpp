@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "rotate.h"
+#include "rotate/rotate.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "av_read.h"
+#include "tests/support/av_read.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

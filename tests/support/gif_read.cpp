@@ -1,4 +1,4 @@
-#include "gif_read.h"
+#include "tests/support/gif_read.h"
 
 #include <gif_lib.h>
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics.h"
-#include "display/core/machine.h"
-#include "display/pc.h"
-#include "torvex_fixtures.h"
+#include "torvex/graphics.h"
+#include "pc/core/machine.h"
+#include "pc/pc.h"
+#include "tests/torvex/torvex_fixtures.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "palette.h"
-#include "torvex_fixtures.h"
+#include "torvex/palette.h"
+#include "tests/torvex/torvex_fixtures.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "graphics.h"
-#include "palette.h"
-#include "pcx.h"
-#include "torvex_fixtures.h"
+#include "torvex/graphics.h"
+#include "torvex/palette.h"
+#include "torvex/pcx.h"
+#include "tests/torvex/torvex_fixtures.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics.h"
-#include "render.h"
-#include "torvex_fixtures.h"
-#include "trig.h"
+#include "torvex/graphics.h"
+#include "torvex/render.h"
+#include "tests/torvex/torvex_fixtures.h"
+#include "torvex/trig.h"
 
 namespace {
 

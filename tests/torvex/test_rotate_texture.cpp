@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "graphics.h"
-#include "render.h"
-#include "torvex_fixtures.h"
-#include "trig.h"
+#include "torvex/graphics.h"
+#include "torvex/render.h"
+#include "tests/torvex/torvex_fixtures.h"
+#include "torvex/trig.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "graphics.h"
-#include "render.h"
-#include "torvex_fixtures.h"
+#include "torvex/graphics.h"
+#include "torvex/render.h"
+#include "tests/torvex/torvex_fixtures.h"
 
 namespace {
 

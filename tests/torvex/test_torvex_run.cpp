@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "graphics.h"
-#include "png_read.h"
-#include "render.h"
-#include "run_program.h"
-#include "torvex_fixtures.h"
-#include "trig.h"
+#include "torvex/graphics.h"
+#include "tests/support/png_read.h"
+#include "torvex/render.h"
+#include "tests/support/run_program.h"
+#include "tests/torvex/torvex_fixtures.h"
+#include "torvex/trig.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "trig.h"
+#include "torvex/trig.h"
 
 namespace {
 

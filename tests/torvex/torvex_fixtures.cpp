@@ -1,10 +1,10 @@
-#include "torvex_fixtures.h"
+#include "tests/torvex/torvex_fixtures.h"
 
 #include <fstream>
 
-#include "graphics.h"
-#include "display/core/machine.h"
-#include "display/pc.h"
+#include "torvex/graphics.h"
+#include "pc/core/machine.h"
+#include "pc/pc.h"
 
 namespace {
 

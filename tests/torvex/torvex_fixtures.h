@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "display/core/colour_table.h"
-#include "temp_folder.h"
+#include "pc/core/colour_table.h"
+#include "tests/support/temp_folder.h"
 
 // Switches the emulated PC on once per process, for the rest of it:
 // headless, not recording, no scripted keys, no frame limit.

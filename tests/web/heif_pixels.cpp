@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/command_line/command_line.h"
-#include "tools/converter/readers/format_readers.h"
-#include "tools/formats/file_bytes.h"
+#include "os/command_line.h"
+#include "converter/readers/format_readers.h"
+#include "formats/file_bytes.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::vector<std::uint8_t> result(const std::vector<std::uint8_t>& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (tools::answered_help(argc, argv, kUsage,
+  if (os::answered_help(argc, argv, kUsage,
                            "Writes what mode13-picture's HEIF reader makes of PHOTO into OUT, for the\n"
                            "page's HEIC and AVIF decoder to be compared with.\n"
                            "Status: 0 written, 1 PHOTO not read or OUT not written, 2 wrong arguments.\n")) {

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "display/files/png_file.h"
-#include "tools/command_line/command_line.h"
+#include "pc/files/png_file.h"
+#include "os/command_line.h"
 
 namespace {
 
@@ -192,7 +192,7 @@ uint32_t png_digest(const Quantised& q, std::size_t& size) {
 
 int main(int argc, char** argv) {
   constexpr const char* usage = "usage: libraries_check\n";
-  if (tools::answered_help(argc, argv, usage,
+  if (os::answered_help(argc, argv, usage,
                            "Checks that libimagequant quantises a small picture to a palette keeping its\n"
                            "flat colours and that giflib writes it and reads it back unchanged, then prints\n"
                            "a digest of the quantised picture (the web build's copy must print the same).\n"

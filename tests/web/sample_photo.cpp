@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/converter/readers/sample_files.h"
-#include "tools/converter/sample_photos.h"
-#include "tools/formats/file_bytes.h"
-#include "tools/formats/png_picture.h"
-#include "tools/command_line/command_line.h"
+#include "converter/readers/format_samples.h"
+#include "converter/drawn_photos.h"
+#include "formats/file_bytes.h"
+#include "formats/png_picture.h"
+#include "os/command_line.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::vector<std::uint8_t> encoded(const pictures::RgbImage& image, std::string_v
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (tools::answered_help(argc, argv, kUsage,
+  if (os::answered_help(argc, argv, kUsage,
                            "Writes one of the converter's photo-like test pictures, WIDTH x HEIGHT, as a\n"
                            "true-colour PNG, or a HEIC or AVIF by OUT's extension, for the page's photo\n"
                            "tests.\n"
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    for (const pictures::SamplePhoto& sample : pictures::sample_photos(std::atoi(argv[2]), std::atoi(argv[3]))) {
+    for (const pictures::SamplePhoto& sample : pictures::drawn_photos(std::atoi(argv[2]), std::atoi(argv[3]))) {
       if (sample.name != argv[1]) continue;
       pictures::save_file(argv[4], encoded(sample.image, argv[4]));
       return 0;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "display/web/browser_keys.h"
-#include "display/core/scancodes.h"
+#include "pc/web/browser_keys.h"
+#include "pc/core/scancodes.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/converter/readers/format_readers.h"
+#include "converter/readers/format_readers.h"
 
 namespace {
 

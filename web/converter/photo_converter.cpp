@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/converter/convert.h"
-#include "tools/converter/readers/decoded_photo.h"
-#include "tools/converter/readers/photo_format.h"
+#include "converter/convert.h"
+#include "converter/readers/decoded_photo.h"
+#include "converter/readers/photo_format.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The orders the page shares with the PC's module, as the module gives
-// them (page_orders, display/web/page_orders.cpp): the PC's own keys, its
+// them (page_orders, pc/web/page_orders.cpp): the PC's own keys, its
 // commands, its looks, the figures of the view's layout and the modifiers
 // of a key event, each a list of names by number (a modifier's bit is
 // 1 << its number).

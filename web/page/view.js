@@ -1,5 +1,5 @@
 // The view: 4:3, sharp at any size. Laid out as the window lays it out
-// (display/core/view.h), by the module: each pixel repeated a whole number
+// (pc/core/view.h), by the module: each pixel repeated a whole number
 // of times across and down, just enough to cover the box, and that
 // smoothed down to the box. The page does the first, a nearest blow-up
 // into the view canvas; the browser's compositor does the second, showing

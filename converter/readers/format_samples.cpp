@@ -1,0 +1,342 @@
+#include "converter/readers/format_samples.h"
+
+#include <cstdio>
+// jpeglib.h needs FILE and size_t declared first.
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <libheif/heif.h>
+#include <png.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+namespace readers {
+
+namespace {
+
+void put16(std::vector<std::uint8_t>& b, unsigned v) {
+  b.push_back(static_cast<std::uint8_t>(v));
+  b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put32(std::vector<std::uint8_t>& b, unsigned v) {
+  put16(b, v & 0xFFFF);
+  put16(b, v >> 16);
+}
+
+const std::uint8_t* pixel(const SampleImage& image, int x, int y) {
+  return image.rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                             static_cast<std::size_t>(x)) * 3;
+}
+
+}  // namespace
+
+SampleImage quarters(int width, int height) {
+  SampleImage image{width, height, {}};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool right = x >= width / 2, low = y >= height / 2;
+      const std::uint8_t colours[4][3] = {{230, 20, 20}, {20, 200, 40}, {30, 40, 220}, {240, 240, 240}};
+      const std::uint8_t* c = colours[(low ? 2 : 0) + (right ? 1 : 0)];
+      image.rgb.insert(image.rgb.end(), c, c + 3);
+    }
+  }
+  return image;
+}
+
+std::vector<std::uint8_t> exif_block(int orientation) {
+  // Big-endian TIFF: the header, then IFD0 at offset 8 with one entry.
+  std::vector<std::uint8_t> block = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,
+                                     0, 1,                          // one entry
+                                     0x01, 0x12, 0, 3, 0, 0, 0, 1,  // orientation, SHORT, 1 value
+                                     0, static_cast<std::uint8_t>(orientation), 0, 0,
+                                     0, 0, 0, 0};                   // no next IFD
+  return block;
+}
+
+std::vector<std::uint8_t> sample_jpeg(const SampleImage& image, const JpegOptions& options) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = static_cast<JDIMENSION>(image.width);
+  info.image_height = static_cast<JDIMENSION>(image.height);
+  const bool cmyk = options.colours != JpegColours::rgb;
+  info.input_components = cmyk ? 4 : 3;
+  info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  jpeg_set_defaults(&info);
+  if (cmyk) {
+    jpeg_set_colorspace(&info, options.colours == JpegColours::ycck ? JCS_YCCK : JCS_CMYK);
+    info.write_Adobe_marker = options.adobe_marker ? TRUE : FALSE;
+  }
+  jpeg_set_quality(&info, options.quality, TRUE);
+  if (options.progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  if (options.orientation > 0) {
+    const std::vector<std::uint8_t> exif = exif_block(options.orientation);
+    jpeg_write_marker(&info, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
+  }
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(image.width) * 4);
+  while (info.next_scanline < info.image_height) {
+    const std::uint8_t* from = pixel(image, 0, static_cast<int>(info.next_scanline));
+    if (cmyk) {
+      // Stored as Adobe stores it, inverted: each value how much of the
+      // ink is left out, so that red = C x K / 255. Without the marker,
+      // plainly: how much ink.
+      for (int x = 0; x < image.width; ++x) {
+        const std::uint8_t* p = from + x * 3;
+        const int k = std::max({p[0], p[1], p[2]});
+        std::uint8_t* to = row.data() + x * 4;
+        for (int i = 0; i < 3; ++i) to[i] = static_cast<std::uint8_t>(k == 0 ? 0 : (p[i] * 255 + k / 2) / k);
+        to[3] = static_cast<std::uint8_t>(k);
+        if (!options.adobe_marker) {
+          for (int i = 0; i < 4; ++i) to[i] = static_cast<std::uint8_t>(255 - to[i]);
+        }
+      }
+    } else {
+      std::memcpy(row.data(), from, static_cast<std::size_t>(image.width) * 3);
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<std::uint8_t> bytes(out, out + size);
+  std::free(out);
+  jpeg_destroy_compress(&info);
+  return bytes;
+}
+
+namespace {
+
+void png_append(png_structp png, png_bytep data, std::size_t length) {
+  auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  bytes->insert(bytes->end(), data, data + length);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> sample_png(const SampleImage& image, int orientation, bool interlaced) {
+  std::vector<std::uint8_t> bytes;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("libpng refused the sample");
+  }
+  png_set_write_fn(png, &bytes, png_append, nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_RGB, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  std::vector<std::uint8_t> exif;
+  if (orientation > 0) {
+    exif = exif_block(orientation);
+    // A PNG's eXIf chunk holds the TIFF structure alone.
+    png_set_eXIf_1(png, info, static_cast<png_uint_32>(exif.size() - 6), exif.data() + 6);
+  }
+  std::vector<png_bytep> rows;
+  for (int y = 0; y < image.height; ++y) rows.push_back(const_cast<png_bytep>(pixel(image, 0, y)));
+  png_set_rows(png, info, rows.data());
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return bytes;
+}
+
+namespace {
+
+int gif_append(GifFileType* gif, const GifByteType* data, int length) {
+  auto* bytes = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
+  bytes->insert(bytes->end(), data, data + length);
+  return length;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> sample_gif(const SampleImage& image, int transparent) {
+  std::map<std::array<std::uint8_t, 3>, int> index_of;
+  std::vector<std::uint8_t> indices;
+  for (std::size_t at = 0; at < image.rgb.size(); at += 3) {
+    const std::array<std::uint8_t, 3> c = {image.rgb[at], image.rgb[at + 1], image.rgb[at + 2]};
+    const auto found = index_of.emplace(c, static_cast<int>(index_of.size())).first;
+    if (found->second > 255) throw std::runtime_error("more than 256 colours for a GIF sample");
+    indices.push_back(static_cast<std::uint8_t>(found->second));
+  }
+  GifColorType colours[256] = {};
+  for (const auto& [c, i] : index_of) colours[i] = GifColorType{c[0], c[1], c[2]};
+  std::vector<std::uint8_t> bytes;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&bytes, gif_append, &error);
+  ColorMapObject* map = GifMakeMapObject(256, colours);
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, image.width, image.height, 8, 0, map);
+  if (transparent >= 0) {
+    const GifByteType control[4] = {1, 0, 0, static_cast<GifByteType>(transparent)};
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
+  }
+  EGifPutImageDesc(gif, 0, 0, image.width, image.height, false, nullptr);
+  for (int y = 0; y < image.height; ++y) {
+    EGifPutLine(gif, indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width), image.width);
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return bytes;
+}
+
+std::vector<std::uint8_t> sample_webp(const SampleImage& image, bool lossless, int orientation) {
+  std::uint8_t* out = nullptr;
+  const std::size_t size = lossless ? WebPEncodeLosslessRGB(image.rgb.data(), image.width, image.height, image.width * 3, &out)
+                                    : WebPEncodeRGB(image.rgb.data(), image.width, image.height, image.width * 3, 90, &out);
+  std::vector<std::uint8_t> bytes(out, out + size);
+  WebPFree(out);
+  if (orientation <= 0) return bytes;
+  const WebPData still{bytes.data(), bytes.size()};
+  WebPMux* mux = WebPMuxCreate(&still, 1);
+  const std::vector<std::uint8_t> exif = exif_block(orientation);
+  const WebPData chunk{exif.data() + 6, exif.size() - 6};
+  WebPMuxSetChunk(mux, "EXIF", &chunk, 1);
+  WebPData assembled;
+  WebPDataInit(&assembled);
+  WebPMuxAssemble(mux, &assembled);
+  bytes.assign(assembled.bytes, assembled.bytes + assembled.size);
+  WebPDataClear(&assembled);
+  WebPMuxDelete(mux);
+  return bytes;
+}
+
+namespace {
+
+heif_error heif_append(heif_context*, const void* data, std::size_t size, void* userdata) {
+  auto* bytes = static_cast<std::vector<std::uint8_t>*>(userdata);
+  const auto* from = static_cast<const std::uint8_t*>(data);
+  bytes->insert(bytes->end(), from, from + size);
+  return {heif_error_Ok, heif_suberror_Unspecified, ""};
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> sample_heif(const SampleImage& image, const std::string& format) {
+  heif_context* context = heif_context_alloc();
+  heif_encoder* encoder = nullptr;
+  heif_context_get_encoder_for_format(context, format == "avif" ? heif_compression_AV1 : heif_compression_HEVC,
+                                      &encoder);
+  if (encoder == nullptr) {
+    heif_context_free(context);
+    throw std::runtime_error("no " + format + " encoder in libheif");
+  }
+  heif_encoder_set_lossy_quality(encoder, 90);
+  heif_encoder_set_logging_level(encoder, 0);
+  heif_image* picture = nullptr;
+  heif_image_create(image.width, image.height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &picture);
+  heif_image_add_plane(picture, heif_channel_interleaved, image.width, image.height, 8);
+  int stride = 0;
+  std::uint8_t* plane = heif_image_get_plane(picture, heif_channel_interleaved, &stride);
+  for (int y = 0; y < image.height; ++y) {
+    std::memcpy(plane + static_cast<std::ptrdiff_t>(y) * stride, pixel(image, 0, y), static_cast<std::size_t>(image.width) * 3);
+  }
+  heif_context_encode_image(context, picture, encoder, nullptr, nullptr);
+  std::vector<std::uint8_t> bytes;
+  heif_writer writer{1, heif_append};
+  heif_context_write(context, &writer, &bytes);
+  heif_image_release(picture);
+  heif_encoder_release(encoder);
+  heif_context_free(context);
+  return bytes;
+}
+
+std::vector<std::uint8_t> sample_bmp(const SampleImage& image) {
+  const unsigned row = (static_cast<unsigned>(image.width) * 3 + 3) & ~3u;
+  const unsigned pixels = row * static_cast<unsigned>(image.height);
+  std::vector<std::uint8_t> b = {'B', 'M'};
+  put32(b, 54 + pixels);
+  put32(b, 0);
+  put32(b, 54);
+  put32(b, 40);  // BITMAPINFOHEADER
+  put32(b, static_cast<unsigned>(image.width));
+  put32(b, static_cast<unsigned>(image.height));  // bottom row first
+  put16(b, 1);
+  put16(b, 24);
+  for (int i = 0; i < 6; ++i) put32(b, i == 1 ? pixels : 0);
+  for (int y = image.height - 1; y >= 0; --y) {
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint8_t* p = pixel(image, x, y);
+      b.insert(b.end(), {p[2], p[1], p[0]});
+    }
+    b.resize(b.size() + (row - static_cast<unsigned>(image.width) * 3));
+  }
+  return b;
+}
+
+std::vector<std::uint8_t> sample_tga(const SampleImage& image) {
+  std::vector<std::uint8_t> b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // uncompressed true colour
+  put16(b, static_cast<unsigned>(image.width));
+  put16(b, static_cast<unsigned>(image.height));
+  b.push_back(24);
+  b.push_back(0x20);  // top row first
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint8_t* p = pixel(image, x, y);
+      b.insert(b.end(), {p[2], p[1], p[0]});
+    }
+  }
+  return b;
+}
+
+std::vector<std::uint8_t> sample_pcx(const SampleImage& image) {
+  const unsigned line = (static_cast<unsigned>(image.width) + 1) & ~1u;
+  std::vector<std::uint8_t> b = {10, 5, 1, 8};  // manufacturer, version, run-length coded, 8 bits
+  put16(b, 0);
+  put16(b, 0);
+  put16(b, static_cast<unsigned>(image.width) - 1);
+  put16(b, static_cast<unsigned>(image.height) - 1);
+  put16(b, 72);
+  put16(b, 72);
+  b.resize(65);  // the 16-colour palette and a reserved byte, unused
+  b.push_back(3);  // planes
+  put16(b, line);
+  put16(b, 1);
+  b.resize(128);
+  for (int y = 0; y < image.height; ++y) {
+    for (int plane = 0; plane < 3; ++plane) {
+      for (unsigned x = 0; x < line; ++x) {
+        const std::uint8_t value = x < static_cast<unsigned>(image.width) ? pixel(image, static_cast<int>(x), y)[plane] : 0;
+        if (value >= 0xC0) b.push_back(0xC1);  // a run of one: such a byte alone would read as a count
+        b.push_back(value);
+      }
+    }
+  }
+  return b;
+}
+
+std::vector<std::uint8_t> sample_tiff(const SampleImage& image) {
+  // Little-endian: the header, the pixels, then the directory after them.
+  std::vector<std::uint8_t> b = {'I', 'I', 42, 0};
+  const unsigned pixels = static_cast<unsigned>(image.rgb.size());
+  const unsigned bits_at = 8 + pixels;  // three SHORTs of 8 bits a sample
+  put32(b, bits_at + 6);
+  b.insert(b.end(), image.rgb.begin(), image.rgb.end());
+  put16(b, 8);
+  put16(b, 8);
+  put16(b, 8);
+  const struct {
+    unsigned tag, type, count, value;
+  } entries[] = {{256, 4, 1, static_cast<unsigned>(image.width)}, {257, 4, 1, static_cast<unsigned>(image.height)},
+                 {258, 3, 3, bits_at}, {259, 3, 1, 1}, {262, 3, 1, 2}, {273, 4, 1, 8}, {277, 3, 1, 3},
+                 {278, 4, 1, static_cast<unsigned>(image.height)}, {279, 4, 1, pixels}};
+  put16(b, static_cast<unsigned>(std::size(entries)));
+  for (const auto& e : entries) {
+    put16(b, e.tag);
+    put16(b, e.type);
+    put32(b, e.count);
+    put32(b, e.value);
+  }
+  put32(b, 0);
+  return b;
+}
+
+}  // namespace readers

@@ -1,0 +1,21 @@
+// The recorder of one file in any capture format, at a blow-up: what
+// VGA_RECORD=FILE and the capture key both make.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "pc/core/capture_settings.h"
+#include "pc/core/output.h"
+
+namespace pc {
+
+// A GifRecorder or an AvRecorder for `path`, refused now (Failure) as they
+// refuse it. One that costs the drawing thread more than a copy of the
+// frame (a blow-up, an encoder) works on a thread of its own
+// (background_output.h).
+std::unique_ptr<Output> make_recorder(CaptureFormat format, const std::string& path, Scale scale,
+                                      std::function<std::string()> another_name = {});
+
+}  // namespace pc
