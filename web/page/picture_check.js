@@ -4,10 +4,10 @@
 // than it takes (a PNG of a few hundred KB may claim 20000 x 20000, which
 // the browser would decode into gigabytes before anyone looked). Only the
 // file's size and the bytes of its header are read, through Blob.slice.
-// The limits are the converter's own, and the words, as the native build's
-// page_picture_limits writes them; the build makes them the module
-// `picture-limits`.
-import {PICTURE_LIMITS} from 'picture-limits';
+// PICTURE_LIMITS holds the converter's own limits and words, as the native
+// build's page_picture_limits writes them: the build puts them in (the
+// bundler's define).
+/* global PICTURE_LIMITS */
 
 // The bytes of `file` from `at`, `length` of them or fewer at its end.
 const bytesOf = async (file, at, length) => new Uint8Array(await file.slice(at, at + length).arrayBuffer());
