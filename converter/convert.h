@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "converter/fit.h"
-#include "converter/photo.h"
+#include "converter/source_picture.h"
 #include "converter/quantise.h"
 #include "converter/spin_fit.h"
 

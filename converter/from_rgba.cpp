@@ -1,7 +1,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "converter/photo.h"
+#include "converter/source_picture.h"
 
 namespace pictures {
 

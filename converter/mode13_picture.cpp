@@ -20,6 +20,7 @@
 #include "os/printable_line.h"
 #include "os/standard_streams.h"
 #include "converter/convert.h"
+#include "converter/photo.h"
 #include "converter/palette_file.h"
 #include "converter/preview.h"
 #include "formats/file_bytes.h"
