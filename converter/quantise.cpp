@@ -72,7 +72,7 @@ class QuantiserThreads {
 };
 
 int distance(const Rgb& a, const Rgb& b) {
-  const int dr = a[0] - b[0], dg = a[1] - b[1], db = a[2] - b[2];
+  const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
   return dr * dr + dg * dg + db * db;
 }
 
@@ -140,7 +140,7 @@ std::vector<std::uint8_t> ordered(const std::vector<liq_color>& rgba, int width,
   std::vector<std::int16_t> nearest(1 << 18, -1);
   const auto nearest_to = [&](const Rgb& colour) {
     const Rgb six = narrow8(colour);
-    std::int16_t& known = nearest[static_cast<std::size_t>(six[0] << 12 | six[1] << 6 | six[2])];
+    std::int16_t& known = nearest[static_cast<std::size_t>(six.r << 12 | six.g << 6 | six.b)];
     if (known < 0) {
       const Rgb shown = widen6(six);
       std::size_t best = 0;
@@ -186,7 +186,7 @@ Mapped run_quantiser(const std::vector<liq_color>& rgba, int width, int height, 
   liq.image = liq_image_create_rgba(liq.attr, rgba.data(), width, height, 0);
   if (liq.image == nullptr) throw std::runtime_error("colour reduction could not take the picture");
   for (const Rgb& colour : fixed) {
-    check(liq_image_add_fixed_color(liq.image, {colour[0], colour[1], colour[2], 255}), "fixing a colour");
+    check(liq_image_add_fixed_color(liq.image, {colour.r, colour.g, colour.b, 255}), "fixing a colour");
   }
   check(liq_image_quantize(liq.image, liq.attr, &liq.result), "choosing the palette");
   check(liq_set_dithering_level(liq.result, dithering), "setting the dithering");
@@ -208,7 +208,7 @@ std::uint64_t error_of(const std::vector<liq_color>& rgba, const std::vector<std
   std::uint64_t sum = 0;
   for (std::size_t i = 0; i < rgba.size(); ++i) {
     const Rgb& c = shown[indices[i]];
-    const int dr = rgba[i].r - c[0], dg = rgba[i].g - c[1], db = rgba[i].b - c[2];
+    const int dr = rgba[i].r - c.r, dg = rgba[i].g - c.g, db = rgba[i].b - c.b;
     sum += static_cast<std::uint64_t>(dr * dr + dg * dg + db * db);
   }
   return sum;

@@ -61,7 +61,7 @@ LinearPicture load(const fs::path& path) {
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   int width = 0, side = 0;
   const Bytes* pixels = nullptr;
-  std::vector<std::array<int, 3>> palette(256);
+  std::vector<pc::Rgb> palette;
   CelContents cel;
   PcxContents pcx;
   if (extension == ".cel") {
@@ -70,8 +70,8 @@ LinearPicture load(const fs::path& path) {
     width = cel.width;
     side = std::min(cel.width, cel.height);
     pixels = &cel.pixels;
-    for (int i = 0; i < 256; ++i) {
-      for (int c = 0; c < 3; ++c) palette[i][c] = pc::expand6to8(cel.palette[i][c]);
+    for (const pc::Rgb& c : cel.palette) {
+      palette.push_back({pc::expand6to8(c.r), pc::expand6to8(c.g), pc::expand6to8(c.b)});
     }
   } else if (extension == ".pcx") {
     pcx = read_pcx(file);
@@ -80,9 +80,7 @@ LinearPicture load(const fs::path& path) {
     width = pcx.width;
     side = kTile;
     pixels = &pcx.pixels;
-    for (int i = 0; i < 256; ++i) {
-      for (int c = 0; c < 3; ++c) palette[i][c] = pcx.palette[i][c];
-    }
+    palette = pcx.palette;
   } else {
     throw std::runtime_error("not a .cel or .pcx picture");
   }
@@ -90,7 +88,8 @@ LinearPicture load(const fs::path& path) {
   picture.rgb.reserve(3 * static_cast<std::size_t>(side) * side);
   for (int y = 0; y < side; ++y) {
     for (int x = 0; x < side; ++x) {
-      for (int c = 0; c < 3; ++c) picture.rgb.push_back(to_linear(palette[(*pixels)[y * width + x]][c]));
+      const pc::Rgb& c = palette[(*pixels)[y * width + x]];
+      picture.rgb.insert(picture.rgb.end(), {to_linear(c.r), to_linear(c.g), to_linear(c.b)});
     }
   }
   return picture;

@@ -10,7 +10,6 @@
 #include <webp/mux.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -28,15 +27,15 @@ void put32(std::vector<std::uint8_t>& b, unsigned v) {
   put16(b, v >> 16);
 }
 
-const std::uint8_t* pixel(const SampleImage& image, int x, int y) {
+const std::uint8_t* pixel(const pictures::RgbImage& image, int x, int y) {
   return image.rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
                              static_cast<std::size_t>(x)) * 3;
 }
 
 }  // namespace
 
-SampleImage quarters(int width, int height) {
-  SampleImage image{width, height, {}};
+pictures::RgbImage quarters(int width, int height) {
+  pictures::RgbImage image{width, height, {}};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const bool right = x >= width / 2, low = y >= height / 2;
@@ -58,7 +57,7 @@ std::vector<std::uint8_t> exif_block(int orientation) {
   return block;
 }
 
-std::vector<std::uint8_t> sample_jpeg(const SampleImage& image, const JpegOptions& options) {
+std::vector<std::uint8_t> sample_jpeg(const pictures::RgbImage& image, const JpegOptions& options) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -122,7 +121,7 @@ void png_append(png_structp png, png_bytep data, std::size_t length) {
 
 }  // namespace
 
-std::vector<std::uint8_t> sample_png(const SampleImage& image, int orientation, bool interlaced) {
+std::vector<std::uint8_t> sample_png(const pictures::RgbImage& image, int orientation, bool interlaced) {
   std::vector<std::uint8_t> bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -158,17 +157,17 @@ int gif_append(GifFileType* gif, const GifByteType* data, int length) {
 
 }  // namespace
 
-std::vector<std::uint8_t> sample_gif(const SampleImage& image, int transparent) {
-  std::map<std::array<std::uint8_t, 3>, int> index_of;
+std::vector<std::uint8_t> sample_gif(const pictures::RgbImage& image, int transparent) {
+  std::map<pc::Rgb, int> index_of;
   std::vector<std::uint8_t> indices;
   for (std::size_t at = 0; at < image.rgb.size(); at += 3) {
-    const std::array<std::uint8_t, 3> c = {image.rgb[at], image.rgb[at + 1], image.rgb[at + 2]};
+    const pc::Rgb c = {image.rgb[at], image.rgb[at + 1], image.rgb[at + 2]};
     const auto found = index_of.emplace(c, static_cast<int>(index_of.size())).first;
     if (found->second > 255) throw std::runtime_error("more than 256 colours for a GIF sample");
     indices.push_back(static_cast<std::uint8_t>(found->second));
   }
   GifColorType colours[256] = {};
-  for (const auto& [c, i] : index_of) colours[i] = GifColorType{c[0], c[1], c[2]};
+  for (const auto& [c, i] : index_of) colours[i] = GifColorType{c.r, c.g, c.b};
   std::vector<std::uint8_t> bytes;
   int error = 0;
   GifFileType* gif = EGifOpen(&bytes, gif_append, &error);
@@ -188,7 +187,7 @@ std::vector<std::uint8_t> sample_gif(const SampleImage& image, int transparent) 
   return bytes;
 }
 
-std::vector<std::uint8_t> sample_webp(const SampleImage& image, bool lossless, int orientation) {
+std::vector<std::uint8_t> sample_webp(const pictures::RgbImage& image, bool lossless, int orientation) {
   std::uint8_t* out = nullptr;
   const std::size_t size = lossless ? WebPEncodeLosslessRGB(image.rgb.data(), image.width, image.height, image.width * 3, &out)
                                     : WebPEncodeRGB(image.rgb.data(), image.width, image.height, image.width * 3, 90, &out);
@@ -220,7 +219,7 @@ heif_error heif_append(heif_context*, const void* data, std::size_t size, void* 
 
 }  // namespace
 
-std::vector<std::uint8_t> sample_heif(const SampleImage& image, const std::string& format) {
+std::vector<std::uint8_t> sample_heif(const pictures::RgbImage& image, const std::string& format) {
   heif_context* context = heif_context_alloc();
   heif_encoder* encoder = nullptr;
   heif_context_get_encoder_for_format(context, format == "avif" ? heif_compression_AV1 : heif_compression_HEVC,
@@ -249,7 +248,7 @@ std::vector<std::uint8_t> sample_heif(const SampleImage& image, const std::strin
   return bytes;
 }
 
-std::vector<std::uint8_t> sample_bmp(const SampleImage& image) {
+std::vector<std::uint8_t> sample_bmp(const pictures::RgbImage& image) {
   const unsigned row = (static_cast<unsigned>(image.width) * 3 + 3) & ~3u;
   const unsigned pixels = row * static_cast<unsigned>(image.height);
   std::vector<std::uint8_t> b = {'B', 'M'};
@@ -272,7 +271,7 @@ std::vector<std::uint8_t> sample_bmp(const SampleImage& image) {
   return b;
 }
 
-std::vector<std::uint8_t> sample_tga(const SampleImage& image) {
+std::vector<std::uint8_t> sample_tga(const pictures::RgbImage& image) {
   std::vector<std::uint8_t> b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // uncompressed true colour
   put16(b, static_cast<unsigned>(image.width));
   put16(b, static_cast<unsigned>(image.height));
@@ -287,7 +286,7 @@ std::vector<std::uint8_t> sample_tga(const SampleImage& image) {
   return b;
 }
 
-std::vector<std::uint8_t> sample_pcx(const SampleImage& image) {
+std::vector<std::uint8_t> sample_pcx(const pictures::RgbImage& image) {
   const unsigned line = (static_cast<unsigned>(image.width) + 1) & ~1u;
   std::vector<std::uint8_t> b = {10, 5, 1, 8};  // manufacturer, version, run-length coded, 8 bits
   put16(b, 0);
@@ -313,7 +312,7 @@ std::vector<std::uint8_t> sample_pcx(const SampleImage& image) {
   return b;
 }
 
-std::vector<std::uint8_t> sample_tiff(const SampleImage& image) {
+std::vector<std::uint8_t> sample_tiff(const pictures::RgbImage& image) {
   // Little-endian: the header, the pixels, then the directory after them.
   std::vector<std::uint8_t> b = {'I', 'I', 42, 0};
   const unsigned pixels = static_cast<unsigned>(image.rgb.size());

@@ -138,8 +138,10 @@ DecodedPhoto read_gif(FileBytes file) {
     const std::uint8_t* from = pixels.data() + static_cast<std::size_t>(y) * frame_width;
     for (std::size_t x = 0; x < frame_width; ++x, to += 4) {
       const bool shown = read[static_cast<std::size_t>(y)] && from[x] != transparent;
-      const Colour colour = shown && from[x] < map->ColorCount ? photo.palette[from[x]] : Colour{0, 0, 0};
-      std::memcpy(to, colour.data(), 3);
+      const Rgb colour = shown && from[x] < map->ColorCount ? photo.palette[from[x]] : Rgb{0, 0, 0};
+      to[0] = colour.r;
+      to[1] = colour.g;
+      to[2] = colour.b;
       to[3] = shown || !read[static_cast<std::size_t>(y)] ? 255 : 0;
     }
   }

@@ -15,7 +15,7 @@ struct GifFileType;
 
 namespace pc {
 
-using Palette = std::array<Rgb8, 256>;
+using Palette = std::array<Rgb, 256>;
 
 class GifWriter {
  public:

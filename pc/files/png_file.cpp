@@ -28,7 +28,7 @@ void on_png_warning(png_structp, png_const_charp) {}
 // keeps the file and the strings. Without a palette the pixels are true
 // colour, three bytes each.
 bool encode(std::FILE* file, const std::uint8_t* pixels, int width, int height,
-            const std::array<Rgb8, 256>* palette, bool pc_pixel_aspect, PngKind kind,
+            const std::array<Rgb, 256>* palette, bool pc_pixel_aspect, PngKind kind,
             std::string& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -65,7 +65,7 @@ bool encode(std::FILE* file, const std::uint8_t* pixels, int width, int height,
 }  // namespace
 
 void write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
-                       const std::array<Rgb8, 256>& palette, bool pc_pixel_aspect, os::AtomicFile::Sync sync) {
+                       const std::array<Rgb, 256>& palette, bool pc_pixel_aspect, os::AtomicFile::Sync sync) {
   os::AtomicFile file;
   file.open(path);
   std::string why;
@@ -78,7 +78,7 @@ void write_indexed_png(const std::string& path, const std::uint8_t* pixels, int 
 }
 
 std::vector<std::uint8_t> encode_png(const std::uint8_t* pixels, int width, int height,
-                                     const std::array<Rgb8, 256>* palette, PngKind kind) {
+                                     const std::array<Rgb, 256>* palette, PngKind kind) {
   // A stream into memory, so the file and the memory image are written by
   // the same code.
   char* buffer = nullptr;

@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using readers::DecodedPhoto;
-using readers::SampleImage;
+using pictures::RgbImage;
 
 struct Seen {
   int r, g, b, a;
@@ -43,8 +43,8 @@ struct Seen {
 Seen seen_at(const DecodedPhoto& photo, int x, int y) {
   const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(photo.width) + static_cast<std::size_t>(x);
   if (photo.indexed()) {
-    const readers::Colour& c = photo.palette[photo.indices[at]];
-    return {c[0], c[1], c[2], 255};
+    const pc::Rgb& c = photo.palette[photo.indices[at]];
+    return {c.r, c.g, c.b, 255};
   }
   const std::uint8_t* p = photo.rgba.data() + at * 4;
   return {p[0], p[1], p[2], p[3]};
@@ -90,7 +90,7 @@ struct Sample {
   bool indexed = false;
 };
 
-std::vector<Sample> every_format(const SampleImage& image) {
+std::vector<Sample> every_format(const RgbImage& image) {
   readers::JpegOptions progressive;
   progressive.progressive = true;
   return {
@@ -180,8 +180,8 @@ TEST_F(PhotoReaders, TheLargestPictureAtSixteenBitsIsTakenAndNoFileLarger) {
   const auto shown = [&](int x, int y) {
     return contents.palette[contents.pixels[static_cast<std::size_t>(y * contents.width + x)]];
   };
-  EXPECT_EQ(shown(contents.width / 2, 2), (Colour{63, 0, 0}));
-  EXPECT_EQ(shown(contents.width / 2, contents.height - 3), (Colour{0, 0, 0}));
+  EXPECT_EQ(shown(contents.width / 2, 2), (pc::Rgb{63, 0, 0}));
+  EXPECT_EQ(shown(contents.width / 2, contents.height - 3), (pc::Rgb{0, 0, 0}));
 
   fs::resize_file(path, readers::kMostFileBytes + 1);
   const ToolRun larger = run_tool(MODE13_PICTURE_EXE, {path.string(), cel.string(), "--force"}, scratch.path());
@@ -203,7 +203,7 @@ TEST_F(PhotoReaders, ExifOrientationTurnsThePhotoUpright) {
       {kWhite, kGreen, kBlue, kRed},   // 7 mirrored about the other diagonal
       {kGreen, kWhite, kRed, kBlue},   // 8 stored a quarter turn clockwise
   }};
-  const SampleImage image = readers::quarters(64, 48);
+  const RgbImage image = readers::quarters(64, 48);
   for (int orientation = 1; orientation <= 8; ++orientation) {
     SCOPED_TRACE(orientation);
     readers::JpegOptions options;
@@ -240,7 +240,7 @@ TEST_F(PhotoReaders, PhonePhotoBecomesAnUprightCel) {
 // takes every CMYK JPEG as stored inverted, Adobe's way, marker or not
 // (browsers do too), so a plain one comes out as such a reader shows it.
 TEST_F(PhotoReaders, CmykAndYcckJpegsShowTheirColours) {
-  const SampleImage image = readers::quarters(64, 48);
+  const RgbImage image = readers::quarters(64, 48);
   struct Case {
     const char* name;
     readers::JpegColours colours;
@@ -274,8 +274,8 @@ TEST_F(PhotoReaders, CmykAndYcckJpegsShowTheirColours) {
 
 // A picture of 256 colours scattered so that every row costs about as many
 // bytes: a file cut at some fraction loses about that fraction of rows.
-SampleImage scattered(int width, int height) {
-  SampleImage image{width, height, {}};
+RgbImage scattered(int width, int height) {
+  RgbImage image{width, height, {}};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const auto v = static_cast<std::uint8_t>((x * 37 + y * 101 + (x * y) % 17) * 7);
@@ -288,11 +288,11 @@ SampleImage scattered(int width, int height) {
 // A file cut short converts as far as it goes, with one line saying so, and
 // what it lost is black; where nothing can be read the refusal is one line.
 TEST_F(PhotoReaders, FileCutShortGivesOneWarningAndBlackRows) {
-  const SampleImage image = scattered(96, 64);
+  const RgbImage image = scattered(96, 64);
   readers::JpegOptions progressive;
   progressive.progressive = true;
   // A BMP stored top row first, as its negative height says.
-  SampleImage flipped = image;
+  RgbImage flipped = image;
   const std::size_t row = static_cast<std::size_t>(image.width) * 3;
   for (int y = 0; y < image.height; ++y) {
     std::copy_n(image.rgb.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(image.height - 1 - y)),
@@ -380,7 +380,7 @@ std::size_t find(const Bytes& bytes, const std::string& text) {
 // the picture does not need is passed over in silence; stray bytes in a
 // JPEG are one line of our own.
 TEST_F(PhotoReaders, LibrariesWarningsAreNotPrinted) {
-  const SampleImage image = readers::quarters(32, 24);
+  const RgbImage image = readers::quarters(32, 24);
   Bytes png = readers::sample_png(image);
   const Bytes text = {0, 0, 0, 3, 't', 'E', 'X', 't', 'a', 0, 'b', 1, 2, 3, 4};  // its CRC is wrong
   png.insert(png.begin() + 33, text.begin(), text.end());
@@ -406,7 +406,7 @@ TEST_F(PhotoReaders, LibrariesWarningsAreNotPrinted) {
 // size is read from its first directory, as its reader's child could not
 // get the memory and said only that.
 TEST_F(PhotoReaders, BombsAreRefusedInOneLine) {
-  const SampleImage tiny = readers::quarters(8, 8);
+  const RgbImage tiny = readers::quarters(8, 8);
   Bytes png = readers::sample_png(tiny);
   put_be32(png, 16, 60000);
   put_be32(png, 20, 60000);
