@@ -3,28 +3,17 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <cstring>
 
+#include "converter/readers/bounded_read.h"
 #include "converter/readers/format_readers.h"
 
 namespace readers {
 
 namespace {
 
-struct GifInput {
-  FileBytes file;
-  std::size_t at = 0;
-  bool ended = false;
-};
-
 int on_read(GifFileType* gif, GifByteType* to, int length) {
-  auto* input = static_cast<GifInput*>(gif->UserData);
-  const std::size_t wanted = length > 0 ? static_cast<std::size_t>(length) : 0;
-  const std::size_t n = std::min(wanted, input->file.size() - input->at);
-  if (n < wanted) input->ended = true;
-  std::memcpy(to, input->file.data() + input->at, n);
-  input->at += n;
-  return static_cast<int>(n);
+  auto* input = static_cast<InputCursor*>(gif->UserData);
+  return static_cast<int>(input->take(to, length > 0 ? static_cast<std::size_t>(length) : 0));
 }
 
 struct GifCloser {
@@ -40,8 +29,8 @@ std::string reason_for(int error) {
   return reason != nullptr ? reason : "no reason given";
 }
 
-PhotoError broken(const GifInput& input, int error) {
-  if (input.ended) return PhotoError("the file ends before its picture");
+PhotoError broken(const InputCursor& input, int error) {
+  if (input.ended()) return PhotoError("the file ends before its picture");
   return PhotoError("not a readable GIF (" + reason_for(error) + ")");
 }
 
@@ -60,7 +49,7 @@ std::vector<int> row_order(int height, bool interlaced) {
 }
 
 // Up to the first frame's descriptor; its transparent index, or -1.
-int skip_to_frame(GifFileType* gif, const GifInput& input) {
+int skip_to_frame(GifFileType* gif, const InputCursor& input) {
   int transparent = -1;
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
@@ -83,7 +72,7 @@ int skip_to_frame(GifFileType* gif, const GifInput& input) {
 }  // namespace
 
 DecodedPhoto read_gif(FileBytes file) {
-  GifInput input{file};
+  InputCursor input(file);
   int error = 0;
   GifCloser closer{DGifOpen(&input, on_read, &error)};
   GifFileType* gif = closer.gif;
@@ -120,7 +109,7 @@ DecodedPhoto read_gif(FileBytes file) {
   }
   const std::string reason = reason_for(gif->Error);
   if (broke && rows_read == 0) {
-    throw PhotoError(input.ended ? "the file ends before its picture" : "the picture's data is damaged (" + reason + ")");
+    throw PhotoError(input.ended() ? "the file ends before its picture" : "the picture's data is damaged (" + reason + ")");
   }
   const bool covers = frame.Left == 0 && frame.Top == 0 && frame.Width == width && frame.Height == height;
   const bool see_through =
@@ -146,7 +135,7 @@ DecodedPhoto read_gif(FileBytes file) {
     }
   }
   if (broke) {
-    photo.warning = input.ended ? kEndsEarly : "the picture's data is damaged (" + reason + "); the rest is black";
+    photo.warning = input.ended() ? kEndsEarly : "the picture's data is damaged (" + reason + "); the rest is black";
   }
   return photo;
 }
