@@ -12,24 +12,15 @@
 #include <string>
 
 #include "converter/six_bit_colour.h"
+#include "os/c_handle.h"
 
 namespace pictures {
 
 namespace {
 
-struct Liq {
-  liq_attr* attr = liq_attr_create();
-  liq_image* image = nullptr;
-  liq_result* result = nullptr;
-  Liq() = default;
-  Liq(const Liq&) = delete;
-  Liq& operator=(const Liq&) = delete;
-  ~Liq() {
-    if (result) liq_result_destroy(result);
-    if (image) liq_image_destroy(image);
-    if (attr) liq_attr_destroy(attr);
-  }
-};
+using LiqAttributes = os::CHandle<liq_attr, liq_attr_destroy>;
+using LiqImage = os::CHandle<liq_image, liq_image_destroy>;
+using LiqResult = os::CHandle<liq_result, liq_result_destroy>;
 
 void check(liq_error error, const char* step) {
   if (error != LIQ_OK) throw std::runtime_error(std::string("colour reduction failed while ") + step);
@@ -178,23 +169,26 @@ struct Mapped {
 
 Mapped run_quantiser(const std::vector<liq_color>& rgba, int width, int height, int most,
                      const std::vector<Rgb>& fixed, int bits_dropped, float dithering, int speed = 1) {
-  Liq liq;
-  if (liq.attr == nullptr) throw std::runtime_error("colour reduction could not start");
-  check(liq_set_max_colors(liq.attr, most), "setting the colour count");
-  check(liq_set_min_posterization(liq.attr, bits_dropped), "setting the precision");
-  check(liq_set_speed(liq.attr, speed), "setting the speed");
-  liq.image = liq_image_create_rgba(liq.attr, rgba.data(), width, height, 0);
-  if (liq.image == nullptr) throw std::runtime_error("colour reduction could not take the picture");
+  const LiqAttributes attr(liq_attr_create());
+  if (!attr) throw std::runtime_error("colour reduction could not start");
+  check(liq_set_max_colors(attr.get(), most), "setting the colour count");
+  check(liq_set_min_posterization(attr.get(), bits_dropped), "setting the precision");
+  check(liq_set_speed(attr.get(), speed), "setting the speed");
+  const LiqImage image(liq_image_create_rgba(attr.get(), rgba.data(), width, height, 0));
+  if (!image) throw std::runtime_error("colour reduction could not take the picture");
   for (const Rgb& colour : fixed) {
-    check(liq_image_add_fixed_color(liq.image, {colour.r, colour.g, colour.b, 255}), "fixing a colour");
+    check(liq_image_add_fixed_color(image.get(), {colour.r, colour.g, colour.b, 255}), "fixing a colour");
   }
-  check(liq_image_quantize(liq.image, liq.attr, &liq.result), "choosing the palette");
-  check(liq_set_dithering_level(liq.result, dithering), "setting the dithering");
+  liq_result* chosen = nullptr;
+  const liq_error quantised = liq_image_quantize(image.get(), attr.get(), &chosen);
+  const LiqResult result(chosen);
+  check(quantised, "choosing the palette");
+  check(liq_set_dithering_level(result.get(), dithering), "setting the dithering");
   Mapped mapped;
   mapped.pixels.resize(rgba.size());
-  check(liq_write_remapped_image(liq.result, liq.image, mapped.pixels.data(), mapped.pixels.size()),
+  check(liq_write_remapped_image(result.get(), image.get(), mapped.pixels.data(), mapped.pixels.size()),
         "mapping the pixels");
-  const liq_palette* palette = liq_get_palette(liq.result);
+  const liq_palette* palette = liq_get_palette(result.get());
   for (unsigned i = 0; i < palette->count; ++i) {
     mapped.palette.push_back({palette->entries[i].r, palette->entries[i].g, palette->entries[i].b});
   }

@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <stdexcept>
+
+#include "os/c_handle.h"
 
 namespace readers {
 
@@ -119,16 +122,20 @@ void png_append(png_structp png, png_bytep data, std::size_t length) {
   bytes->insert(bytes->end(), data, data + length);
 }
 
+// libpng frees a writer and its info together; the info is the deleter's.
+struct PngWriteFree {
+  png_infop info = nullptr;
+  void operator()(png_structp png) { png_destroy_write_struct(&png, &info); }
+};
+
 }  // namespace
 
 std::vector<std::uint8_t> sample_png(const pictures::RgbImage& image, int orientation, bool interlaced) {
   std::vector<std::uint8_t> bytes;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    throw std::runtime_error("libpng refused the sample");
-  }
+  std::unique_ptr<png_struct, PngWriteFree> writer(png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr));
+  png_structp png = writer.get();
+  png_infop info = writer.get_deleter().info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) throw std::runtime_error("libpng refused the sample");
   png_set_write_fn(png, &bytes, png_append, nullptr);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                PNG_COLOR_TYPE_RGB, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -143,7 +150,6 @@ std::vector<std::uint8_t> sample_png(const pictures::RgbImage& image, int orient
   for (int y = 0; y < image.height; ++y) rows.push_back(const_cast<png_bytep>(pixel(image, 0, y)));
   png_set_rows(png, info, rows.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  png_destroy_write_struct(&png, &info);
   return bytes;
 }
 
@@ -171,9 +177,9 @@ std::vector<std::uint8_t> sample_gif(const pictures::RgbImage& image, int transp
   std::vector<std::uint8_t> bytes;
   int error = 0;
   GifFileType* gif = EGifOpen(&bytes, gif_append, &error);
-  ColorMapObject* map = GifMakeMapObject(256, colours);
+  const os::CHandle<ColorMapObject, GifFreeMapObject> map(GifMakeMapObject(256, colours));
   EGifSetGifVersion(gif, true);
-  EGifPutScreenDesc(gif, image.width, image.height, 8, 0, map);
+  EGifPutScreenDesc(gif, image.width, image.height, 8, 0, map.get());
   if (transparent >= 0) {
     const GifByteType control[4] = {1, 0, 0, static_cast<GifByteType>(transparent)};
     EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
@@ -182,8 +188,7 @@ std::vector<std::uint8_t> sample_gif(const pictures::RgbImage& image, int transp
   for (int y = 0; y < image.height; ++y) {
     EGifPutLine(gif, indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width), image.width);
   }
-  EGifCloseFile(gif, &error);
-  GifFreeMapObject(map);
+  EGifCloseFile(gif, &error);  // writes the trailer
   return bytes;
 }
 
@@ -195,16 +200,15 @@ std::vector<std::uint8_t> sample_webp(const pictures::RgbImage& image, bool loss
   WebPFree(out);
   if (orientation <= 0) return bytes;
   const WebPData still{bytes.data(), bytes.size()};
-  WebPMux* mux = WebPMuxCreate(&still, 1);
+  const os::CHandle<WebPMux, WebPMuxDelete> mux(WebPMuxCreate(&still, 1));
   const std::vector<std::uint8_t> exif = exif_block(orientation);
   const WebPData chunk{exif.data() + 6, exif.size() - 6};
-  WebPMuxSetChunk(mux, "EXIF", &chunk, 1);
+  WebPMuxSetChunk(mux.get(), "EXIF", &chunk, 1);
   WebPData assembled;
   WebPDataInit(&assembled);
-  WebPMuxAssemble(mux, &assembled);
+  WebPMuxAssemble(mux.get(), &assembled);
   bytes.assign(assembled.bytes, assembled.bytes + assembled.size);
   WebPDataClear(&assembled);
-  WebPMuxDelete(mux);
   return bytes;
 }
 
@@ -220,31 +224,27 @@ heif_error heif_append(heif_context*, const void* data, std::size_t size, void* 
 }  // namespace
 
 std::vector<std::uint8_t> sample_heif(const pictures::RgbImage& image, const std::string& format) {
-  heif_context* context = heif_context_alloc();
-  heif_encoder* encoder = nullptr;
-  heif_context_get_encoder_for_format(context, format == "avif" ? heif_compression_AV1 : heif_compression_HEVC,
-                                      &encoder);
-  if (encoder == nullptr) {
-    heif_context_free(context);
-    throw std::runtime_error("no " + format + " encoder in libheif");
-  }
-  heif_encoder_set_lossy_quality(encoder, 90);
-  heif_encoder_set_logging_level(encoder, 0);
-  heif_image* picture = nullptr;
-  heif_image_create(image.width, image.height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &picture);
-  heif_image_add_plane(picture, heif_channel_interleaved, image.width, image.height, 8);
+  const os::CHandle<heif_context, heif_context_free> context(heif_context_alloc());
+  heif_encoder* found = nullptr;
+  heif_context_get_encoder_for_format(context.get(), format == "avif" ? heif_compression_AV1 : heif_compression_HEVC,
+                                      &found);
+  const os::CHandle<heif_encoder, heif_encoder_release> encoder(found);
+  if (!encoder) throw std::runtime_error("no " + format + " encoder in libheif");
+  heif_encoder_set_lossy_quality(encoder.get(), 90);
+  heif_encoder_set_logging_level(encoder.get(), 0);
+  heif_image* made = nullptr;
+  heif_image_create(image.width, image.height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &made);
+  const os::CHandle<const heif_image, heif_image_release> picture(made);
+  heif_image_add_plane(made, heif_channel_interleaved, image.width, image.height, 8);
   int stride = 0;
-  std::uint8_t* plane = heif_image_get_plane(picture, heif_channel_interleaved, &stride);
+  std::uint8_t* plane = heif_image_get_plane(made, heif_channel_interleaved, &stride);
   for (int y = 0; y < image.height; ++y) {
     std::memcpy(plane + static_cast<std::ptrdiff_t>(y) * stride, pixel(image, 0, y), static_cast<std::size_t>(image.width) * 3);
   }
-  heif_context_encode_image(context, picture, encoder, nullptr, nullptr);
+  heif_context_encode_image(context.get(), made, encoder.get(), nullptr, nullptr);
   std::vector<std::uint8_t> bytes;
   heif_writer writer{1, heif_append};
-  heif_context_write(context, &writer, &bytes);
-  heif_image_release(picture);
-  heif_encoder_release(encoder);
-  heif_context_free(context);
+  heif_context_write(context.get(), &writer, &bytes);
   return bytes;
 }
 

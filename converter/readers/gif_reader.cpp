@@ -6,6 +6,7 @@
 
 #include "converter/readers/bounded_read.h"
 #include "converter/readers/format_readers.h"
+#include "os/c_handle.h"
 
 namespace readers {
 
@@ -16,13 +17,11 @@ int on_read(GifFileType* gif, GifByteType* to, int length) {
   return static_cast<int>(input->take(to, length > 0 ? static_cast<std::size_t>(length) : 0));
 }
 
-struct GifCloser {
-  GifFileType* gif = nullptr;
-  ~GifCloser() {
-    int error = 0;
-    if (gif != nullptr) DGifCloseFile(gif, &error);
-  }
-};
+void close_gif(GifFileType* gif) {
+  int error = 0;
+  DGifCloseFile(gif, &error);
+}
+using GifFile = os::CHandle<GifFileType, close_gif>;
 
 std::string reason_for(int error) {
   const char* reason = GifErrorString(error);
@@ -74,8 +73,8 @@ int skip_to_frame(GifFileType* gif, const InputCursor& input) {
 DecodedPhoto read_gif(FileBytes file) {
   InputCursor input(file);
   int error = 0;
-  GifCloser closer{DGifOpen(&input, on_read, &error)};
-  GifFileType* gif = closer.gif;
+  const GifFile open(DGifOpen(&input, on_read, &error));
+  GifFileType* gif = open.get();
   if (gif == nullptr) throw broken(input, error);
   const int transparent = skip_to_frame(gif, input);
   if (DGifGetImageDesc(gif) == GIF_ERROR) throw broken(input, gif->Error);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "converter/readers/bounded_read.h"
@@ -39,11 +40,13 @@ void on_read(png_structp png, png_bytep data, std::size_t length) {
   std::memset(data + given, 0, length - given);
 }
 
-struct PngHandles {
-  png_structp png = nullptr;
+// libpng frees a reader and its info together; the info is the deleter's
+// to free with it.
+struct PngReadFree {
   png_infop info = nullptr;
-  ~PngHandles() { png_destroy_read_struct(&png, &info, nullptr); }
+  void operator()(png_structp png) { png_destroy_read_struct(&png, &info, nullptr); }
 };
+using PngRead = std::unique_ptr<png_struct, PngReadFree>;
 
 enum class Stage { header, rows, end, done };
 
@@ -118,15 +121,15 @@ struct Progress {
 
 DecodedPhoto read_png(FileBytes file) {
   PngInput input{InputCursor(file)};
-  PngHandles handles;
-  handles.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &input, on_error, on_warning);
-  if (handles.png == nullptr) throw std::bad_alloc();
-  handles.info = png_create_info_struct(handles.png);
-  if (handles.info == nullptr) throw std::bad_alloc();
-  png_set_read_fn(handles.png, &input, on_read);
+  PngRead reader(png_create_read_struct(PNG_LIBPNG_VER_STRING, &input, on_error, on_warning));
+  if (!reader) throw std::bad_alloc();
+  png_structp png = reader.get();
+  png_infop info = reader.get_deleter().info = png_create_info_struct(png);
+  if (info == nullptr) throw std::bad_alloc();
+  png_set_read_fn(png, &input, on_read);
   DecodedPhoto photo;
   Progress progress;
-  const Stage stage = decode(handles.png, handles.info, photo, progress);
+  const Stage stage = decode(png, info, photo, progress);
   const std::string reason = input.file.ended() ? "" : std::string(" (") + input.error + ")";
   if (stage == Stage::header) {
     throw PhotoError(input.file.ended() ? "the file ends before its picture" : "not a readable PNG" + reason);
@@ -145,7 +148,7 @@ DecodedPhoto read_png(FileBytes file) {
   }
   png_bytep exif = nullptr;
   png_uint_32 exif_length = 0;
-  if (png_get_eXIf_1(handles.png, handles.info, &exif_length, &exif) & PNG_INFO_eXIf) {
+  if (png_get_eXIf_1(png, info, &exif_length, &exif) & PNG_INFO_eXIf) {
     apply_orientation(photo, exif_orientation({exif, exif_length}));
   }
   return photo;
