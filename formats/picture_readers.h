@@ -19,7 +19,7 @@ struct CelContents {
   int width = 0;
   int height = 0;
   std::vector<pc::Rgb> palette;  // 256 entries, as stored
-  Bytes pixels;                 // width x height, top row first
+  Bytes pixels;                  // width x height, top row first
 };
 
 CelContents read_cel(const Bytes& file);
@@ -31,7 +31,7 @@ struct PcxContents {
   int planes = 0, bytes_per_line = 0, palette_info = 0;
   int width = 0;
   int height = 0;
-  Bytes pixels;                 // width x height, filler bytes dropped
+  Bytes pixels;                  // width x height, filler bytes dropped
   std::vector<pc::Rgb> palette;  // the 256 entries after the marker
 
   // The one layout decoded here: one plane of 8 bits, a palette of 256.

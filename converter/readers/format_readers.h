@@ -31,7 +31,9 @@ void ready_heif();
 DecodedPhoto read_heif(FileBytes file);
 // SDL2_image: BMP, TGA, TIFF, true-colour PCX, read through the file's
 // descriptor, from its start.
-void close_sdl_input(SDL_RWops* stream);
+// The input is an SDL2 stream over a copy of the descriptor, made before
+// the child is confined; read_with_sdl takes it over.
+void close_sdl_input(SDL_RWops* stream);  // SDL_RWclose
 using SdlInput = os::CHandle<SDL_RWops, close_sdl_input>;
 SdlInput sdl_input(int fd);  // throws PhotoError
 DecodedPhoto read_with_sdl(SdlInput input, const std::string& type);

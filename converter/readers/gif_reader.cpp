@@ -73,8 +73,8 @@ int skip_to_frame(GifFileType* gif, const InputCursor& input) {
 DecodedPhoto read_gif(FileBytes file) {
   InputCursor input(file);
   int error = 0;
-  const GifFile open(DGifOpen(&input, on_read, &error));
-  GifFileType* gif = open.get();
+  const GifFile opened(DGifOpen(&input, on_read, &error));
+  GifFileType* gif = opened.get();
   if (gif == nullptr) throw broken(input, error);
   const int transparent = skip_to_frame(gif, input);
   if (DGifGetImageDesc(gif) == GIF_ERROR) throw broken(input, gif->Error);
