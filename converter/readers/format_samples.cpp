@@ -42,9 +42,8 @@ pictures::RgbImage quarters(int width, int height) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const bool right = x >= width / 2, low = y >= height / 2;
-      const std::uint8_t colours[4][3] = {{230, 20, 20}, {20, 200, 40}, {30, 40, 220}, {240, 240, 240}};
-      const std::uint8_t* c = colours[(low ? 2 : 0) + (right ? 1 : 0)];
-      image.rgb.insert(image.rgb.end(), c, c + 3);
+      const pc::Rgb& c = kQuarterColours[(low ? 2 : 0) + (right ? 1 : 0)];
+      image.rgb.insert(image.rgb.end(), {c.r, c.g, c.b});
     }
   }
   return image;

@@ -3,6 +3,7 @@
 // or another program stores it (orientation, CMYK, progressive, ...).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,5 +45,6 @@ std::vector<std::uint8_t> sample_tiff(const pictures::RgbImage& image);
 // Four colours, one to each quarter (red, green / blue, white), so that
 // any turn or mirror shows.
 pictures::RgbImage quarters(int width, int height);
+inline constexpr std::array<pc::Rgb, 4> kQuarterColours = {{{230, 20, 20}, {20, 200, 40}, {30, 40, 220}, {240, 240, 240}}};
 
 }  // namespace readers

@@ -51,7 +51,6 @@ Seen seen_at(const DecodedPhoto& photo, int x, int y) {
 }
 
 // The colour each quarter of `quarters` has.
-constexpr std::array<std::array<int, 3>, 4> kQuarter = {{{230, 20, 20}, {20, 200, 40}, {30, 40, 220}, {240, 240, 240}}};
 enum { kRed, kGreen, kBlue, kWhite };
 
 // The quarters' centres show colours a, b / c, d (top left, top right,
@@ -60,10 +59,10 @@ void expect_quarters(const DecodedPhoto& photo, std::array<int, 4> shown, int to
   const int xs[2] = {photo.width / 4, photo.width * 3 / 4}, ys[2] = {photo.height / 4, photo.height * 3 / 4};
   for (int q = 0; q < 4; ++q) {
     const Seen s = seen_at(photo, xs[q % 2], ys[q / 2]);
-    const auto& want = kQuarter[static_cast<std::size_t>(shown[static_cast<std::size_t>(q)])];
-    EXPECT_NEAR(s.r, want[0], tolerance) << "quarter " << q;
-    EXPECT_NEAR(s.g, want[1], tolerance) << "quarter " << q;
-    EXPECT_NEAR(s.b, want[2], tolerance) << "quarter " << q;
+    const pc::Rgb& want = readers::kQuarterColours[static_cast<std::size_t>(shown[static_cast<std::size_t>(q)])];
+    EXPECT_NEAR(s.r, want.r, tolerance) << "quarter " << q;
+    EXPECT_NEAR(s.g, want.g, tolerance) << "quarter " << q;
+    EXPECT_NEAR(s.b, want.b, tolerance) << "quarter " << q;
     EXPECT_EQ(s.a, 255) << "quarter " << q;
   }
 }
