@@ -135,7 +135,7 @@ using Pixels = std::array<std::uint8_t, pc::kFrameBytes>;
 void show_frames(pc::Output& output, long first, long last) {
   Pixels pixels{};
   pc::Palette colours{};
-  for (int i = 0; i < 256; ++i) colours[i] = pc::Rgb8{static_cast<std::uint8_t>(i), 0, 0};
+  for (int i = 0; i < 256; ++i) colours[i] = pc::Rgb{static_cast<std::uint8_t>(i), 0, 0};
   for (long n = first; n <= last; ++n) {
     pixels.fill(static_cast<std::uint8_t>(n));
     output.show(pc::Frame{pixels, colours, n});
@@ -218,7 +218,7 @@ TEST(RecipeInFiles, ALoopCutsSpanStartsWhereItsFirstFrameWasThoughNumberedFrom1)
   // A picture that comes back every 6 frames after a start of its own.
   Pixels pixels{};
   pc::Palette colours{};
-  for (int i = 0; i < 256; ++i) colours[i] = pc::Rgb8{static_cast<std::uint8_t>(i), 0, 0};
+  for (int i = 0; i < 256; ++i) colours[i] = pc::Rgb{static_cast<std::uint8_t>(i), 0, 0};
   try {
     for (long n = 1; n <= 20; ++n) {
       pixels.fill(static_cast<std::uint8_t>(n < 4 ? 200 + 10 * n : 30 * ((n - 4) % 6)));
