@@ -1,12 +1,15 @@
 #include "pc/files/av_recorder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <numeric>
 #include <vector>
 
 extern "C" {
@@ -40,14 +43,76 @@ Codec codec_for(CaptureFormat format) {
     case CaptureFormat::apng:
       return {"apng", "apng", AV_PIX_FMT_PAL8};
     case CaptureFormat::mp4:
-      return {"mp4", "libx264", AV_PIX_FMT_YUV444P};
+      return {"mp4", "libx264", AV_PIX_FMT_YUV420P};
     case CaptureFormat::webm:
-      return {"webm", "libvpx-vp9", AV_PIX_FMT_YUV444P};
+      return {"webm", "libvpx-vp9", AV_PIX_FMT_YUV420P};
     case CaptureFormat::gif:
       break;
   }
   return {"apng", "apng", AV_PIX_FMT_PAL8};
 }
+
+// The file read back from its descriptor, for the MP4 muxer's second pass
+// (moving its index to the front): the writing side's buffer flushed
+// first, so every byte written is there.
+struct ReadBack {
+  std::FILE* file;
+  std::int64_t at = 0;
+
+  static int read(void* opaque, std::uint8_t* data, int size) {
+    auto* self = static_cast<ReadBack*>(opaque);
+    if (std::fflush(self->file) != 0) return AVERROR(errno ? errno : EIO);
+    const ssize_t got = ::pread(fileno(self->file), data, static_cast<std::size_t>(size), self->at);
+    if (got < 0) return AVERROR(errno);
+    if (got == 0) return AVERROR_EOF;
+    self->at += got;
+    return static_cast<int>(got);
+  }
+
+  static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
+    auto* self = static_cast<ReadBack*>(opaque);
+    struct stat status {};
+    if (std::fflush(self->file) != 0 || ::fstat(fileno(self->file), &status) != 0) return AVERROR(errno);
+    switch (whence & ~AVSEEK_FORCE) {
+      case AVSEEK_SIZE:
+        return status.st_size;
+      case SEEK_SET:
+        self->at = offset;
+        break;
+      case SEEK_CUR:
+        self->at += offset;
+        break;
+      case SEEK_END:
+        self->at = status.st_size + offset;
+        break;
+      default:
+        return AVERROR(EINVAL);
+    }
+    return self->at;
+  }
+
+  // The muxer's way to open a file: only the one it writes, for reading.
+  static int open(AVFormatContext* format, AVIOContext** io, const char*, int flags, AVDictionary**) {
+    if ((flags & AVIO_FLAG_WRITE) || !format->pb) return AVERROR(EPERM);
+    constexpr int kBufferBytes = 1 << 16;
+    auto* self = new (std::nothrow) ReadBack{static_cast<std::FILE*>(format->pb->opaque)};
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferBytes));
+    *io = self && buffer ? avio_alloc_context(buffer, kBufferBytes, 0, self, read, nullptr, seek) : nullptr;
+    if (!*io) {
+      av_free(buffer);
+      delete self;
+      return AVERROR(ENOMEM);
+    }
+    return 0;
+  }
+
+  static int close(AVFormatContext*, AVIOContext* io) {
+    delete static_cast<ReadBack*>(io->opaque);
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+    return 0;
+  }
+};
 
 // Each index of one frame row repeated `across` times, into `out`.
 void widen(const std::uint8_t* row, const std::uint8_t* lut, int across, std::uint8_t* out) {
@@ -55,6 +120,18 @@ void widen(const std::uint8_t* row, const std::uint8_t* lut, int across, std::ui
 }
 
 }  // namespace
+
+VideoShape video_shape(Scale shape) {
+  const auto even = [](int factor) { return std::max(2, factor / 2 * 2); };
+  VideoShape video{{even(shape.across), even(shape.down)}};
+  // Each sample is (shape.across / coded.across) wide to (shape.down /
+  // coded.down) high.
+  int num = shape.across * video.coded.down, den = shape.down * video.coded.across;
+  const int common = std::gcd(num, den);
+  video.aspect_num = num / common;
+  video.aspect_den = den / common;
+  return video;
+}
 
 // FFmpeg's objects for one file, and the file under them.
 struct AvRecorder::Encoder {
@@ -107,7 +184,7 @@ struct AvRecorder::Encoder {
     return ::ftello(file);
   }
 
-  void open(CaptureFormat kind, int width, int height) {
+  void open(CaptureFormat kind, int width, int height, AVRational aspect) {
     const Codec choice = codec_for(kind);
     check(avformat_alloc_output_context2(&format, nullptr, choice.muxer, nullptr), "no muxer");
     const AVCodec* encoder = avcodec_find_encoder_by_name(choice.encoder);
@@ -123,6 +200,8 @@ struct AvRecorder::Encoder {
     if (!codec || !frame || !packet || !stream || !io) fail("out of memory");
     format->pb = io;
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    format->io_open = ReadBack::open;
+    format->io_close2 = ReadBack::close;
 
     codec->width = width;
     codec->height = height;
@@ -142,12 +221,18 @@ struct AvRecorder::Encoder {
       codec->color_trc = AVCOL_TRC_BT709;
       codec->color_range = AVCOL_RANGE_MPEG;
       codec->gop_size = 2 * kFrameTimeDenominator / kFrameTimeNumerator;  // a key frame each 2 s, for seeking
+      codec->sample_aspect_ratio = aspect;
       if (kind == CaptureFormat::mp4) {
         av_dict_set(&options, "preset", "veryfast", 0);
         av_dict_set(&options, "crf", "16", 0);
+        // High at 4.2: what phones' decoders take (1080p at 60 and more);
+        // video_shape keeps the frame within it. The buffer is held within
+        // the level's too, so no burst of detail goes past it.
+        av_dict_set(&options, "profile", "high", 0);
+        av_dict_set(&options, "level", "4.2", 0);
         // x264's psychovisual tuning adds grain to keep the look of film;
         // pixel blocks only gain noise from it, and a larger file.
-        av_dict_set(&options, "x264-params", "psy-rd=0,0:aq-mode=0", 0);
+        av_dict_set(&options, "x264-params", "psy-rd=0,0:aq-mode=0:vbv-maxrate=50000:vbv-bufsize=62500", 0);
       } else {
         codec->bit_rate = 0;  // quality alone decides: constant quality
         av_dict_set(&options, "crf", "24", 0);
@@ -163,6 +248,7 @@ struct AvRecorder::Encoder {
     check(avcodec_parameters_from_context(stream->codecpar, codec), "encoder parameters");
     stream->time_base = codec->time_base;
     stream->avg_frame_rate = codec->framerate;
+    stream->sample_aspect_ratio = codec->sample_aspect_ratio;
 
     frame->format = codec->pix_fmt;
     frame->width = width;
@@ -171,6 +257,9 @@ struct AvRecorder::Encoder {
 
     AVDictionary* muxing = nullptr;
     if (kind == CaptureFormat::apng) av_dict_set(&muxing, "plays", "0", 0);  // loop forever
+    // The index in front of the frames, so that a browser or a site plays
+    // it while it is still coming (the muxer moves it there at the end).
+    if (kind == CaptureFormat::mp4) av_dict_set(&muxing, "movflags", "+faststart", 0);
     const int written = avformat_write_header(format, &muxing);
     av_dict_free(&muxing);
     check(written, "cannot start the file");
@@ -232,13 +321,15 @@ struct AvRecorder::Encoder {
       set_colours(colours);
     }
     const int planes = kind == CaptureFormat::apng ? 1 : 3;
-    const std::size_t width = static_cast<std::size_t>(kScreenWidth) * scale.across;
     for (int p = 0; p < planes; ++p) {
       const std::uint8_t* lut = kind == CaptureFormat::apng ? nullptr : yuv[p].data();
+      // U and V have a sample for each 2 x 2 of Y: half the blow-up.
+      const Scale plane = p == 0 ? scale : Scale{scale.across / 2, scale.down / 2};
+      const std::size_t width = static_cast<std::size_t>(kScreenWidth) * plane.across;
       for (int y = 0; y < kScreenHeight; ++y) {
-        std::uint8_t* first = frame->data[p] + static_cast<std::ptrdiff_t>(y) * scale.down * frame->linesize[p];
-        widen(pixels + y * kScreenWidth, lut, scale.across, first);
-        for (int copy = 1; copy < scale.down; ++copy) std::memcpy(first + copy * frame->linesize[p], first, width);
+        std::uint8_t* first = frame->data[p] + static_cast<std::ptrdiff_t>(y) * plane.down * frame->linesize[p];
+        widen(pixels + y * kScreenWidth, lut, plane.across, first);
+        for (int copy = 1; copy < plane.down; ++copy) std::memcpy(first + copy * frame->linesize[p], first, width);
       }
     }
     frame->pts = pts++;
@@ -277,6 +368,12 @@ struct AvRecorder::Encoder {
 
 AvRecorder::AvRecorder(std::string path, CaptureFormat format, Scale scale, std::function<std::string()> another_name)
     : path_(std::move(path)), format_(format), scale_(scale), another_name_(std::move(another_name)) {
+  if (is_video(format_)) {
+    const VideoShape shape = video_shape(scale);
+    scale_ = shape.coded;
+    aspect_num_ = shape.aspect_num;
+    aspect_den_ = shape.aspect_den;
+  }
   struct stat status {};
   if (::lstat(path_.c_str(), &status) == 0) throw Failure("'" + path_ + "' already exists; remove it or name another");
   encoder_ = std::make_unique<Encoder>();
@@ -290,7 +387,10 @@ AvRecorder::~AvRecorder() = default;
 void AvRecorder::show(const Frame& frame) {
   if (given_up_) return;
   try {
-    if (!encoder_->header_written) encoder_->open(format_, kScreenWidth * scale_.across, kScreenHeight * scale_.down);
+    if (!encoder_->header_written) {
+      encoder_->open(format_, kScreenWidth * scale_.across, kScreenHeight * scale_.down,
+                     AVRational{aspect_num_, aspect_den_});
+    }
     encoder_->put(frame, format_, scale_);
   } catch (const Failure&) {
     given_up_ = true;
