@@ -155,14 +155,15 @@ void LoopCut::send_span(const Span& span) {
 
 void LoopCut::finish() {
   // A run ended before its loop was found (a signal, a key): loop keeps
-  // every frame, held back or not; loop:N takes its span of those there.
+  // every frame, held back or not; loop:N takes its span of those there,
+  // a single frame standing still if that is all the run showed.
   if (!ended_ && loop_.within == 0) {
     HeldFrame out;
     for (std::size_t i = 0; i < held_.size(); ++i) {
       held_.get(i, out);
       send(out.frame());
     }
-  } else if (!ended_ && held_.size() >= 2) {
+  } else if (!ended_ && !held_.empty()) {
     send_span(best_span(signatures_, step_));
   }
   ended_ = true;

@@ -98,6 +98,20 @@ TEST(LoopCut, WithinNFramesTakesTheSpanWhoseNextFrameIsItsFirstNumberedFromOne) 
   EXPECT_EQ(r.switched_off_at, 37);
 }
 
+TEST(LoopCut, ARunEndedBeforeItsLoopStillRecordsWhatItShowedFromItsFirstFrame) {
+  // Stopped (a key, a signal) after so few frames that no loop is found.
+  const auto value = [](long n) { return static_cast<int>(n) * 10; };
+  for (const pc::LoopEnd loop : {pc::LoopEnd{}, pc::LoopEnd{60}}) {
+    for (const long count : {1L, 2L, 3L}) {
+      SCOPED_TRACE("loop:" + std::to_string(loop.within) + ", " + std::to_string(count) + " frames");
+      const CutRun r = run(loop, count, value);
+      ASSERT_FALSE(r.seen.empty());
+      EXPECT_EQ(r.seen.front(), std::make_pair(value(1), 1L));
+      EXPECT_TRUE(r.finished);
+    }
+  }
+}
+
 TEST(LoopCut, WithinNFramesForEveryOtherFrameTakesAnEvenSpan) {
   // A cycle of 37 has no even span that meets itself: 74 does, as a GIF
   // that takes frames 1, 3, ..., 73 then 1 again steps evenly.
