@@ -91,7 +91,7 @@ static void FormatRecordedPresent(benchmark::State& state) {
       machine.block_copy(machine.frame_memory(), frame.data(), frame.size());
     }
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel(std::string(pc::name_of(format)) + (state.range(1) ? " 1600x1200" : " 320x200"));
+    state.SetLabel(std::string(pc::name_of(format)) + (state.range(1) ? " 4:3" : " raw"));
   }
   std::filesystem::remove(path);
 }
