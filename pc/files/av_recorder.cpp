@@ -1,14 +1,12 @@
 #include "pc/files/av_recorder.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <numeric>
 #include <vector>
 
@@ -19,6 +17,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "pc/files/av_read_back.h"
 #include "pc/files/gif_writer.h"
 #include "os/atomic_file.h"
 
@@ -51,68 +50,6 @@ Codec codec_for(CaptureFormat format) {
   }
   return {"apng", "apng", AV_PIX_FMT_PAL8};
 }
-
-// The file read back from its descriptor, for the MP4 muxer's second pass
-// (moving its index to the front): the writing side's buffer flushed
-// first, so every byte written is there.
-struct ReadBack {
-  std::FILE* file;
-  std::int64_t at = 0;
-
-  static int read(void* opaque, std::uint8_t* data, int size) {
-    auto* self = static_cast<ReadBack*>(opaque);
-    if (std::fflush(self->file) != 0) return AVERROR(errno ? errno : EIO);
-    const ssize_t got = ::pread(fileno(self->file), data, static_cast<std::size_t>(size), self->at);
-    if (got < 0) return AVERROR(errno);
-    if (got == 0) return AVERROR_EOF;
-    self->at += got;
-    return static_cast<int>(got);
-  }
-
-  static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
-    auto* self = static_cast<ReadBack*>(opaque);
-    struct stat status {};
-    if (std::fflush(self->file) != 0 || ::fstat(fileno(self->file), &status) != 0) return AVERROR(errno);
-    switch (whence & ~AVSEEK_FORCE) {
-      case AVSEEK_SIZE:
-        return status.st_size;
-      case SEEK_SET:
-        self->at = offset;
-        break;
-      case SEEK_CUR:
-        self->at += offset;
-        break;
-      case SEEK_END:
-        self->at = status.st_size + offset;
-        break;
-      default:
-        return AVERROR(EINVAL);
-    }
-    return self->at;
-  }
-
-  // The muxer's way to open a file: only the one it writes, for reading.
-  static int open(AVFormatContext* format, AVIOContext** io, const char*, int flags, AVDictionary**) {
-    if ((flags & AVIO_FLAG_WRITE) || !format->pb) return AVERROR(EPERM);
-    constexpr int kBufferBytes = 1 << 16;
-    auto* self = new (std::nothrow) ReadBack{static_cast<std::FILE*>(format->pb->opaque)};
-    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferBytes));
-    *io = self && buffer ? avio_alloc_context(buffer, kBufferBytes, 0, self, read, nullptr, seek) : nullptr;
-    if (!*io) {
-      av_free(buffer);
-      delete self;
-      return AVERROR(ENOMEM);
-    }
-    return 0;
-  }
-
-  static int close(AVFormatContext*, AVIOContext* io) {
-    delete static_cast<ReadBack*>(io->opaque);
-    av_freep(&io->buffer);
-    avio_context_free(&io);
-    return 0;
-  }
-};
 
 // Each index of one frame row repeated `across` times, into `out`.
 void widen(const std::uint8_t* row, const std::uint8_t* lut, int across, std::uint8_t* out) {
@@ -200,8 +137,8 @@ struct AvRecorder::Encoder {
     if (!codec || !frame || !packet || !stream || !io) fail("out of memory");
     format->pb = io;
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    format->io_open = ReadBack::open;
-    format->io_close2 = ReadBack::close;
+    format->io_open = open_read_back;
+    format->io_close2 = close_read_back;
 
     codec->width = width;
     codec->height = height;
