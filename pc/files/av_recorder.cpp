@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 extern "C" {
@@ -16,6 +17,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "pc/files/av_read_back.h"
 #include "pc/files/gif_writer.h"
 #include "pc/files/recipe_files.h"
 #include "pc/files/recipe_text.h"
@@ -43,9 +45,9 @@ Codec codec_for(CaptureFormat format) {
     case CaptureFormat::apng:
       return {"apng", "apng", AV_PIX_FMT_PAL8};
     case CaptureFormat::mp4:
-      return {"mp4", "libx264", AV_PIX_FMT_YUV444P};
+      return {"mp4", "libx264", AV_PIX_FMT_YUV420P};
     case CaptureFormat::webm:
-      return {"webm", "libvpx-vp9", AV_PIX_FMT_YUV444P};
+      return {"webm", "libvpx-vp9", AV_PIX_FMT_YUV420P};
     case CaptureFormat::gif:
       break;
   }
@@ -67,6 +69,18 @@ void free_packet(AVPacket* packet) { av_packet_free(&packet); }
 void free_frame(AVFrame* frame) { av_frame_free(&frame); }
 
 }  // namespace
+
+VideoShape video_shape(Scale shape) {
+  const auto even = [](int factor) { return std::max(2, factor / 2 * 2); };
+  VideoShape video{{even(shape.across), even(shape.down)}};
+  // Each sample is (shape.across / coded.across) wide to (shape.down /
+  // coded.down) high.
+  int num = shape.across * video.coded.down, den = shape.down * video.coded.across;
+  const int common = std::gcd(num, den);
+  video.aspect_num = num / common;
+  video.aspect_den = den / common;
+  return video;
+}
 
 // FFmpeg's objects for one file, and the file under them.
 struct AvRecorder::Encoder {
@@ -112,7 +126,7 @@ struct AvRecorder::Encoder {
     return ::ftello(file);
   }
 
-  void open(CaptureFormat kind, int width, int height) {
+  void open(CaptureFormat kind, int width, int height, AVRational aspect) {
     const Codec choice = codec_for(kind);
     AVFormatContext* output = nullptr;
     const int allocated = avformat_alloc_output_context2(&output, nullptr, choice.muxer, nullptr);
@@ -131,6 +145,8 @@ struct AvRecorder::Encoder {
     if (!codec || !frame || !packet || !stream || !io) fail("out of memory");
     format->pb = io.get();
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    format->io_open = open_read_back;
+    format->io_close2 = close_read_back;
 
     codec->width = width;
     codec->height = height;
@@ -150,12 +166,18 @@ struct AvRecorder::Encoder {
       codec->color_trc = AVCOL_TRC_BT709;
       codec->color_range = AVCOL_RANGE_MPEG;
       codec->gop_size = 2 * kFrameTimeDenominator / kFrameTimeNumerator;  // a key frame each 2 s, for seeking
+      codec->sample_aspect_ratio = aspect;
       if (kind == CaptureFormat::mp4) {
         av_dict_set(&options, "preset", "veryfast", 0);
         av_dict_set(&options, "crf", "16", 0);
+        // High at 4.2: what phones' decoders take (1080p at 60 and more);
+        // video_shape keeps the frame within it. The buffer is held within
+        // the level's too, so no burst of detail goes past it.
+        av_dict_set(&options, "profile", "high", 0);
+        av_dict_set(&options, "level", "4.2", 0);
         // x264's psychovisual tuning adds grain to keep the look of film;
         // pixel blocks only gain noise from it, and a larger file.
-        av_dict_set(&options, "x264-params", "psy-rd=0,0:aq-mode=0", 0);
+        av_dict_set(&options, "x264-params", "psy-rd=0,0:aq-mode=0:vbv-maxrate=50000:vbv-bufsize=62500", 0);
       } else {
         codec->bit_rate = 0;  // quality alone decides: constant quality
         av_dict_set(&options, "crf", "24", 0);
@@ -171,6 +193,7 @@ struct AvRecorder::Encoder {
     check(avcodec_parameters_from_context(stream->codecpar, codec.get()), "encoder parameters");
     stream->time_base = codec->time_base;
     stream->avg_frame_rate = codec->framerate;
+    stream->sample_aspect_ratio = codec->sample_aspect_ratio;
 
     frame->format = codec->pix_fmt;
     frame->width = width;
@@ -179,6 +202,9 @@ struct AvRecorder::Encoder {
 
     AVDictionary* muxing = nullptr;
     if (kind == CaptureFormat::apng) av_dict_set(&muxing, "plays", "0", 0);  // loop forever
+    // The index in front of the frames, so that a browser or a site plays
+    // it while it is still coming (the muxer moves it there at the end).
+    if (kind == CaptureFormat::mp4) av_dict_set(&muxing, "movflags", "+faststart", 0);
     if (!recipe.empty()) av_dict_set(&format->metadata, "comment", recipe.c_str(), 0);
     const int written = avformat_write_header(format.get(), &muxing);
     av_dict_free(&muxing);
@@ -240,13 +266,15 @@ struct AvRecorder::Encoder {
       set_colours(colours);
     }
     const int planes = kind == CaptureFormat::apng ? 1 : 3;
-    const std::size_t width = static_cast<std::size_t>(kScreenWidth) * scale.across;
     for (int p = 0; p < planes; ++p) {
       const std::uint8_t* lut = kind == CaptureFormat::apng ? nullptr : yuv[p].data();
+      // U and V have a sample for each 2 x 2 of Y: half the blow-up.
+      const Scale plane = p == 0 ? scale : Scale{scale.across / 2, scale.down / 2};
+      const std::size_t width = static_cast<std::size_t>(kScreenWidth) * plane.across;
       for (int y = 0; y < kScreenHeight; ++y) {
-        std::uint8_t* first = frame->data[p] + static_cast<std::ptrdiff_t>(y) * scale.down * frame->linesize[p];
-        widen(pixels + y * kScreenWidth, lut, scale.across, first);
-        for (int copy = 1; copy < scale.down; ++copy) std::memcpy(first + copy * frame->linesize[p], first, width);
+        std::uint8_t* first = frame->data[p] + static_cast<std::ptrdiff_t>(y) * plane.down * frame->linesize[p];
+        widen(pixels + y * kScreenWidth, lut, plane.across, first);
+        for (int copy = 1; copy < plane.down; ++copy) std::memcpy(first + copy * frame->linesize[p], first, width);
       }
     }
     frame->pts = pts++;
@@ -291,6 +319,12 @@ struct AvRecorder::Encoder {
 
 AvRecorder::AvRecorder(std::string path, CaptureFormat format, Scale scale, std::function<std::string()> another_name)
     : path_(std::move(path)), format_(format), scale_(scale), another_name_(std::move(another_name)) {
+  if (is_video(format_)) {
+    const VideoShape shape = video_shape(scale);
+    scale_ = shape.coded;
+    aspect_num_ = shape.aspect_num;
+    aspect_den_ = shape.aspect_den;
+  }
   struct stat status {};
   if (::lstat(path_.c_str(), &status) == 0) throw Failure("'" + path_ + "' already exists; remove it or name another");
   encoder_ = std::make_unique<Encoder>();
@@ -305,8 +339,11 @@ void AvRecorder::show(const Frame& frame) {
   if (given_up_) return;
   try {
     if (first_ == 0) first_ = frame.number;
-    if (!encoder_->header_written) encoder_->recipe = recipe_now();
-    if (!encoder_->header_written) encoder_->open(format_, kScreenWidth * scale_.across, kScreenHeight * scale_.down);
+    if (!encoder_->header_written) {
+      encoder_->recipe = recipe_now();
+      encoder_->open(format_, kScreenWidth * scale_.across, kScreenHeight * scale_.down,
+                     AVRational{aspect_num_, aspect_den_});
+    }
     encoder_->put(frame, format_, scale_);
   } catch (const Failure&) {
     given_up_ = true;

@@ -33,6 +33,9 @@ class BackgroundOutput : public Output {
   // A failure of the output behind is thrown by the next show() or by
   // finish(), as Failure.
   void show(const Frame& frame) override;
+  // As show(), for the `index`-th frame of `frames`, numbered `number`:
+  // taken as it is held, compressed once already (a replay's, a loop's).
+  void show_held(const CompressedFrames& frames, std::size_t index, long number);
   // Handed on before the next frame the output behind takes.
   void recipe_changed(const SharedRecipe& recipe) override;
   // Waits for the queue to empty, then finishes the output behind, on the
@@ -41,6 +44,8 @@ class BackgroundOutput : public Output {
   bool finishes_slowly() const override { return true; }
 
  private:
+  // Puts `one` (one frame) on the queue, once there is room for it.
+  void enqueue(CompressedFrames& one);
   void work();
   void stop();
   void rethrow();

@@ -23,6 +23,9 @@ struct HeldFrame {
 class CompressedFrames {
  public:
   void push(const Frame& frame);
+  // The `index`-th frame of `other` at the end of these, numbered
+  // `number`: its compressed bytes copied, not compressed again.
+  void push_copy(const CompressedFrames& other, std::size_t index, long number);
   void pop_front();
   // Moves every frame of `other` to the end of these.
   void take_from(CompressedFrames& other);

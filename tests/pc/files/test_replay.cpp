@@ -83,6 +83,36 @@ TEST_F(Replay, AReplayIsInTheCaptureFormatAndSizeEveryFrame) {
   }
 }
 
+TEST_F(Replay, ACaptureWhileTheyAreKeptHoldsEveryFrameShownAndTheReplayAfterItTheLastSeconds) {
+  // The capture takes each frame as kept, compressed once for both.
+  auto c = captures({pc::CaptureFormat::apng, {}, 1});
+  show(*c, 1, 10);
+  c->toggle();
+  show(*c, 11, 150);  // past the second kept: frames leave the replay as the capture goes on
+  c->toggle();
+  c->save_replay();
+  c->finish();
+  const Colours colours = ramp();
+  const auto value_at = [&](const DecodedVideo& video, std::size_t i) {
+    const auto got = video.at(i, 0, 0);
+    for (int n = 0; n < 256; ++n) {
+      if (std::array<int, 3>{colours[n].r, colours[n].g, colours[n].b} == got) return n;
+    }
+    return -1;
+  };
+  // Which of the two takes which number is the order they were completed in.
+  std::string error;
+  auto capture = decode_video(folder_ + "prog-0001.apng", error);
+  ASSERT_TRUE(capture) << error;
+  auto replay = decode_video(folder_ + "prog-0002.apng", error);
+  ASSERT_TRUE(replay) << error;
+  if (capture->frames.size() < replay->frames.size()) std::swap(capture, replay);
+  ASSERT_EQ(capture->frames.size(), 140u);
+  for (std::size_t i = 0; i < capture->frames.size(); ++i) EXPECT_EQ(value_at(*capture, i), 11 + i) << i;
+  ASSERT_EQ(replay->frames.size(), 70u);
+  for (std::size_t i = 0; i < replay->frames.size(); ++i) EXPECT_EQ(value_at(*replay, i), 81 + i) << i;
+}
+
 TEST_F(Replay, NoneKeptWhenTurnedOffAndTheMemoryIsBoundedForFramesThatDoNotCompress) {
   auto off = captures({pc::CaptureFormat::gif, {}, 0});
   show(*off, 1, 5);
