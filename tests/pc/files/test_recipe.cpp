@@ -207,6 +207,20 @@ TEST(RecipeInFiles, EachFrameOfAFolderAndEachScreenshotIsAStillOfItsOwnMoment) {
   EXPECT_TRUE(shot.paused);
 }
 
+TEST(RecipeInFiles, TheLastSecondsSavedStartWhereTheirFirstFrameWasThoughNumberedFrom1) {
+  TempFolder dir;
+  pc::FileCaptures captures("torvex", dir.path().string() + "/", {}, pc::CaptureForm{pc::CaptureFormat::gif, {}, 1});
+  pc::Recipe open = sample_recipe();
+  open.start = 0;
+  captures.recipe_changed(std::make_shared<pc::Recipe>(open));
+  show_frames(captures, 1, 200);
+  captures.save_replay();
+  captures.finish();
+  const pc::Recipe saved = recipe_in((dir / "torvex-0001.gif").string());
+  EXPECT_EQ(saved.start, 200 - 70 + 1);  // a second's 70 frames kept
+  EXPECT_FALSE(saved.paused);
+}
+
 TEST(RecipeInFiles, ALoopCutsSpanStartsWhereItsFirstFrameWasThoughNumberedFrom1) {
   TempFolder dir;
   std::vector<std::unique_ptr<pc::Output>> recorders;
