@@ -284,7 +284,8 @@ void Machine::tell_recipe() {
   recipe->keys.reserve(replayed.size() + typed.size());
   std::merge(replayed.begin(), replayed.end(), typed.begin(), typed.end(), std::back_inserter(recipe->keys),
              [](const LoggedKeys& a, const LoggedKeys& b) { return a.moment < b.moment; });
-  const SharedRecipe told = std::move(recipe);
+  SharedRecipe told;
+  if (recipe->keys.size() <= kMostRecipeKeys) told = std::move(recipe);
   for (auto& output : outputs_) output->recipe_changed(told);
 }
 

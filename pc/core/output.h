@@ -60,6 +60,7 @@ class Output {
   // What makes the frames shown from now on again (recipe.h): told at the
   // start and whenever it changes (a key typed), before the frames it is
   // for. Its start is left open: a file starts where its first frame is.
+  // None: the files from now on carry none (recipe.h's bounds).
   virtual void recipe_changed(const SharedRecipe& /*recipe*/) {}
   // The end of the run: files are completed, windows closed. Called once;
   // an output destroyed without it leaves nothing half-made behind.

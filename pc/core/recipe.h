@@ -6,6 +6,7 @@
 // written form), and a run can start from one (VGA_REPLAY).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,10 @@ struct Recipe {
   // its moment paused.
   bool paused = false;
 };
+
+// The most key lines a recipe holds (hours of typing): a run that typed
+// more tells its outputs no recipe, rather than one that cannot be read.
+inline constexpr std::size_t kMostRecipeKeys = 100000;
 
 // A recipe as the outputs are told it: shared, never copied for each.
 using SharedRecipe = std::shared_ptr<const Recipe>;

@@ -64,10 +64,10 @@ void BackgroundOutput::work() {
       queue_.get(0, held);
       queue_.pop_front();
       busy_ = true;
-      SharedRecipe recipe = std::move(recipe_);
+      std::optional<SharedRecipe> recipe = std::move(recipe_);
       recipe_.reset();
       lock.unlock();
-      if (recipe) inner_->recipe_changed(recipe);
+      if (recipe) inner_->recipe_changed(*recipe);
       inner_->show(held.frame());
     } catch (const Failure& failure) {
       failed = failure.what();
@@ -86,7 +86,7 @@ void BackgroundOutput::finish() {
   }
   stop();
   rethrow();
-  if (recipe_) inner_->recipe_changed(recipe_);
+  if (recipe_) inner_->recipe_changed(*recipe_);
   inner_->finish();
 }
 

@@ -56,7 +56,7 @@ class BackgroundOutput : public Output {
   std::condition_variable changed_;
   CompressedFrames queue_;
   std::optional<std::string> failure_;
-  SharedRecipe recipe_;  // not yet handed on
+  std::optional<SharedRecipe> recipe_;  // told, not yet handed on (none is news too)
   bool busy_ = false;  // the worker holds a frame
   bool stopping_ = false;
   std::thread worker_;

@@ -37,7 +37,6 @@ inline constexpr const char* kRecipeKey = "mode13-recipe";
 // converter makes, keys for hours of typing.
 inline constexpr std::size_t kLargestRecipePicture = std::size_t{8} << 20;
 inline constexpr std::size_t kLargestRecipe = std::size_t{16} << 20;
-inline constexpr std::size_t kMostRecipeKeys = 100000;
 inline constexpr long kLatestRecipeFrame = 1L << 31;
 
 // The alphabet of the picture's base64, written and read.
