@@ -161,6 +161,13 @@ constexpr int Next_Slots = 9;
 constexpr int Fold_Slots = 4;
 constexpr int Uncovered_Slots = Next_Slots + Next_Slots * Fold_Slots;
 Uncovered_Path Uncovered[Uncovered_Slots];
+// The moved line mostly falls between two far lines, Fold_Lines and one
+// beside it, Second_Lines: each draws over part of it, the two together
+// nearly all. What the second leaves is worked out from what the next and
+// the first leave, a slot for each of its two shifts along each axis too,
+// by (Next_Slot * 4 + Fold_Slot) * 4 + Second_Slot. Their lists are made
+// the first time they are met, at the plan's capacity.
+Uncovered_Path Refolded[Next_Slots * Fold_Slots * Fold_Slots];
 std::uint64_t Plan_Number = 0;
 
 // Works out Part for the shift (DX, DY). Kept out of line: inlined into
@@ -208,9 +215,36 @@ std::uint64_t Plan_Number = 0;
   Part.Points = Points;
 }
 
+// Works out Part from From, the points the next line and the first far
+// line leave, for the second far line's frame offset Second from the
+// line's. False when there is no room for its list: From is drawn then.
+[[gnu::noinline]] bool Find_Refolded(Uncovered_Path& Part, const Uncovered_Path& From, std::int64_t Second) {
+  if (!Part.Point) {
+    Part.Point.reset(new (std::nothrow) Path_Point[static_cast<std::size_t>(Plan_Capacity)]);
+    if (!Part.Point) return false;
+  }
+  Part.Plan = Plan_Number;
+  Part.First_Seen = Part.Last_Seen = 0;
+  const std::uint8_t* const Far_Marks = Stamp.get();
+  const std::int64_t Far_Base = Stamp_Margin - Path_Low - Second, Far_Last = Stamp_Bytes - 1;
+  const std::uint8_t Now = Stamp_Now;
+  const std::int32_t Count = From.Points;
+  Path_Point* const Kept = Part.Point.get();
+  std::int32_t Points = 0;
+  const Path_Point* const All = From.Point.get();
+  for (std::int32_t k = 0; k < Count; ++k) {
+    Kept[Points] = All[k];
+    Points += Far_Marks[std::clamp<std::int64_t>(Offset_Of(All[k]) + Far_Base, 0, Far_Last)] != Now;
+  }
+  Part.Points = Points;
+  return true;
+}
+
 // nullptr when there is no such part: the whole plan is drawn then.
-// Fold_Slot is -1 where no far line is drawn after this one.
-Uncovered_Path* Path_Uncovered_By(std::int64_t DX, std::int64_t DY, int Fold_Slot, std::int64_t Fold) {
+// Fold_Slot is -1 where no far line is drawn after this one, Second_Slot
+// where no second one is.
+Uncovered_Path* Path_Uncovered_By(std::int64_t DX, std::int64_t DY, int Fold_Slot, std::int64_t Fold, int Second_Slot,
+                                  std::int64_t Second) {
   if (Path_Points == 0 || DX < -1 || DX > 1 || DY < -1 || DY > 1) return nullptr;
   const int Next_Slot = static_cast<int>((DY + 1) * 3 + DX + 1);
   if (Fold_Slot < 0) {
@@ -220,7 +254,10 @@ Uncovered_Path* Path_Uncovered_By(std::int64_t DX, std::int64_t DY, int Fold_Slo
   }
   Uncovered_Path& Part = Uncovered[Next_Slots + Next_Slot * Fold_Slots + Fold_Slot];
   if (Part.Plan != Plan_Number) Find_Folded(Part, DX, DY, Fold);
-  return &Part;
+  if (Second_Slot < 0) return &Part;
+  Uncovered_Path& Less = Refolded[(Next_Slot * Fold_Slots + Fold_Slot) * Fold_Slots + Second_Slot];
+  if (Less.Plan == Plan_Number) return &Less;
+  return Find_Refolded(Less, Part, Second) ? &Less : &Part;
 }
 
 // The points First..Last - 1 of a list of the plan's points, for the line
@@ -291,6 +328,10 @@ bool Reserve_Plan(std::int64_t Points) {
   Row_End.reset();
   Stamp.reset();
   for (Uncovered_Path& Part : Uncovered) Part.Point.reset();
+  for (Uncovered_Path& Part : Refolded) {
+    Part.Point.reset();
+    Part.Plan = 0;
+  }
   const auto Size = static_cast<std::size_t>(Capacity);
   const std::int64_t Marks = Capacity * (Frame_Width + 1) + 2 * Stamp_Margin;
   Path.reset(new (std::nothrow) Path_Point[Size]);
@@ -334,53 +375,82 @@ void Plan_Lines(std::int32_t W, std::int32_t DX, std::int32_t DY) {
   Stamp_Path();
 }
 
-// How many lines on from a line the one lies whose points land, in the
+// How many lines on from a line the ones lie whose points land, in the
 // frame's bytes, along the line itself a row up or down: the line moved by
-// (320, -1) or (-320, 1) is parallel to the line that many lines on. 0
-// where there is none that could draw over a line (fewer than 2 lines on,
-// past the last line, or moved along it further than the line reaches).
-// It only chooses which points a line leaves to be drawn again by a later
-// line; any value leaves the frame the same.
-std::int64_t Lines_To_Fold(std::int64_t H, std::int64_t LX, std::int64_t LY, std::int64_t DeltaX,
-                           std::int64_t DeltaY) {
+// (320, -1) or (-320, 1) is parallel to the lines that many lines on, and
+// lies between two of them, First the nearer, Second the other (0 where
+// there is no such line). First is 0 where no line could draw over a line
+// (fewer than 2 lines on, past the last line, or moved along it further
+// than the line reaches). They only choose which points a line leaves to
+// be drawn again by a later line; any values leave the frame the same.
+struct Fold_Lines {
+  std::int64_t First, Second;
+};
+
+Fold_Lines Lines_To_Fold(std::int64_t H, std::int64_t LX, std::int64_t LY, std::int64_t DeltaX, std::int64_t DeltaY) {
   const std::int64_t Across = std::abs(DeltaX * LY - DeltaY * LX);
-  if (Across == 0) return 0;
+  if (Across == 0) return {0, 0};
   const std::int64_t Wrap = std::abs(H * (Frame_Width * LY + LX));
   const std::int64_t Lines = (2 * Wrap + Across) / (2 * Across);
-  if (Lines < 2 || Lines >= H) return 0;
+  if (Lines < 2 || Lines >= H) return {0, 0};
   const std::int64_t FX = DeltaX * Lines / H, FY = DeltaY * Lines / H;
   const std::int64_t Along = std::min(std::abs(Frame_Width - FX) + std::abs(-1 - FY),
                                       std::abs(-Frame_Width - FX) + std::abs(1 - FY));
-  return Along < std::abs(LX) + std::abs(LY) ? Lines : 0;
+  if (Along >= std::abs(LX) + std::abs(LY)) return {0, 0};
+  const std::int64_t Second = Wrap / Across == Lines ? Lines + 1 : Lines - 1;
+  return {Lines, Second >= 2 && Second < H ? Second : 0};
 }
 
+// A far line's shift from each line in turn, Lines on, stepped with the
+// lines, and the lesser of the two values each axis's can take.
+struct Far_Line {
+  std::int64_t Lines;
+  Quotient_Steps X, Y;
+  std::int64_t Least_X, Least_Y;
+  std::int64_t DX, DY;
+};
+
+Far_Line Start_Far_Line(std::int64_t DeltaX, std::int64_t DeltaY, std::int64_t H, std::int64_t Lines) {
+  return {Lines, Start_Steps_At(DeltaX, H, Lines), Start_Steps_At(DeltaY, H, Lines),
+          std::abs(DeltaX) * Lines / H, std::abs(DeltaY) * Lines / H, 0, 0};
+}
+
+// Its shift from the line shifted by (sx, sy), then on to the next line.
+void Step_Far_Line(Far_Line& Far, std::int64_t sx, std::int64_t sy) {
+  Far.DX = Step_Value(Far.X) - sx;
+  Far.DY = Step_Value(Far.Y) - sy;
+  Next_Step(Far.X);
+  Next_Step(Far.Y);
+}
+
+// Its slot for line TY of H, by its shift, -1 where there is no such line.
+int Far_Slot(const Far_Line& Far, std::int64_t TY, std::int64_t H) {
+  if (Far.Lines == 0 || TY + Far.Lines >= H) return -1;
+  return static_cast<int>((std::abs(Far.DX) - Far.Least_X) * 2 + std::abs(Far.DY) - Far.Least_Y);
+}
+
+std::int64_t Far_Offset(const Far_Line& Far) { return Far.DY * Frame_Width + Far.DX; }
+
 // The lines of one call from the plan. Folding: whether each line also
-// leaves out what the line Fold_Lines on draws over; a template, so that
-// pictures whose lines never fold pay nothing for it.
+// leaves out what the far lines on draw over; a template, so that pictures
+// whose lines never fold pay nothing for it.
 template <bool Folding>
 void Draw_Lines(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int32_t H, std::int32_t X1,
                 std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t DeltaX, std::int32_t DeltaY,
-                std::int64_t Fold_Lines) {
+                Fold_Lines Folds) {
   Quotient_Steps Shift_X = Start_Steps(DeltaX, H);
   Quotient_Steps Shift_Y = Start_Steps(DeltaY, H);
   Quotient_Steps Row = Start_Steps(OldH, H);
-  // The far line's shifts, Fold_Lines ahead, and the lesser of the two
-  // values each can differ from the line's by.
-  Quotient_Steps Fold_X = Start_Steps_At(DeltaX, H, Fold_Lines);
-  Quotient_Steps Fold_Y = Start_Steps_At(DeltaY, H, Fold_Lines);
-  const std::int64_t Fold_Least_X = std::abs(std::int64_t{DeltaX}) * Fold_Lines / H;
-  const std::int64_t Fold_Least_Y = std::abs(std::int64_t{DeltaY}) * Fold_Lines / H;
+  Far_Line Fold = Start_Far_Line(DeltaX, DeltaY, H, Folds.First);
+  Far_Line Second = Start_Far_Line(DeltaX, DeltaY, H, Folds.Second);
   for (std::int32_t TY = 0; TY < H; ++TY) {
     const std::int64_t sx = Step_Value(Shift_X);
     const std::int64_t sy = Step_Value(Shift_Y);
     Next_Step(Shift_X);
     Next_Step(Shift_Y);
-    std::int64_t Fold_DX = 0, Fold_DY = 0;
     if constexpr (Folding) {
-      Fold_DX = Step_Value(Fold_X) - sx;
-      Fold_DY = Step_Value(Fold_Y) - sy;
-      Next_Step(Fold_X);
-      Next_Step(Fold_Y);
+      Step_Far_Line(Fold, sx, sy);
+      Step_Far_Line(Second, sx, sy);
     }
     const std::int64_t Next_DX = Step_Value(Shift_X) - sx;
     const std::int64_t Next_DY = Step_Value(Shift_Y) - sy;
@@ -397,12 +467,10 @@ void Draw_Lines(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int3
     const std::int64_t Start = std::int64_t{y1} * Frame_Width + x1;
     // A line of a large picture often lands wholly outside the frame's bytes.
     if (Start + Path_High < 0 || Start + Path_Low >= Frame_Bytes) continue;
-    const int Fold_Slot =
-        Folding && TY + Fold_Lines < H
-            ? static_cast<int>((std::abs(Fold_DX) - Fold_Least_X) * 2 + std::abs(Fold_DY) - Fold_Least_Y)
-            : -1;
     Uncovered_Path* Part =
-        TY + 1 == H ? nullptr : Path_Uncovered_By(Next_DX, Next_DY, Fold_Slot, Fold_DY * Frame_Width + Fold_DX);
+        TY + 1 == H ? nullptr
+                    : Path_Uncovered_By(Next_DX, Next_DY, Folding ? Far_Slot(Fold, TY, H) : -1, Far_Offset(Fold),
+                                        Folding ? Far_Slot(Second, TY, H) : -1, Far_Offset(Second));
     const Path_Point* const List = Part ? Part->Point.get() : Path.get();
     const std::int32_t Count = Part ? Part->Points : Path_Points;
     // PutPixel drops exactly the points outside the frame's bytes: in order
@@ -429,12 +497,12 @@ void Rotate_Planned(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::
   // What the next line draws over (it comes later, so its bytes stay) is
   // left out: all of a line whose shift the next one shares, otherwise the
   // points the two have in common; and, for a picture whose lines reach
-  // past the frame's sides, what the line that folds onto it draws over.
+  // past the frame's sides, what the two lines that fold onto it draw over.
   Plan_Lines(OldW, X1 - X2, Y1 - Y2);
-  const std::int64_t Fold_Lines = Path_Points == 0 ? 0 : Lines_To_Fold(H, X1 - X2, Y1 - Y2, DeltaX, DeltaY);
-  if (Fold_Lines != 0) {
-    Draw_Lines<true>(Buf, OldW, OldH, H, X1, Y1, X2, Y2, DeltaX, DeltaY, Fold_Lines);
+  const Fold_Lines Folds = Path_Points == 0 ? Fold_Lines{0, 0} : Lines_To_Fold(H, X1 - X2, Y1 - Y2, DeltaX, DeltaY);
+  if (Folds.First != 0) {
+    Draw_Lines<true>(Buf, OldW, OldH, H, X1, Y1, X2, Y2, DeltaX, DeltaY, Folds);
   } else {
-    Draw_Lines<false>(Buf, OldW, OldH, H, X1, Y1, X2, Y2, DeltaX, DeltaY, 0);
+    Draw_Lines<false>(Buf, OldW, OldH, H, X1, Y1, X2, Y2, DeltaX, DeltaY, Folds);
   }
 }
