@@ -98,14 +98,6 @@ Quotient_Steps Start_Steps(std::int64_t N, std::int64_t H) {
   return {Sign, Sign * (std::abs(N) / H), std::abs(N) % H, H, 0, 0};
 }
 
-// The same steps from TY = From on.
-Quotient_Steps Start_Steps_At(std::int64_t N, std::int64_t H, std::int64_t From) {
-  Quotient_Steps Steps = Start_Steps(N, H);
-  Steps.Quotient = Steps.Sign * (std::abs(N) * From / H);
-  Steps.Remainder = std::abs(N) * From % H;
-  return Steps;
-}
-
 std::int64_t Step_Value(const Quotient_Steps& Steps) { return Steps.Quotient; }
 
 void Next_Step(Quotient_Steps& Steps) {
@@ -401,35 +393,37 @@ Fold_Lines Lines_To_Fold(std::int64_t H, std::int64_t LX, std::int64_t LY, std::
   return {Lines, Second >= 2 && Second < H ? Second : 0};
 }
 
-// A far line's shift from each line in turn, Lines on, stepped with the
-// lines, and the lesser of the two values each axis's can take.
+// A far line's shift from each line in turn, Lines on: along each axis,
+// N * (TY + Lines) / H less N * TY / H, which is Least or Least + 1 times
+// N's sign, the one more where the remainders of |N| * TY / H and of
+// |N| * Lines / H (Part) together reach H. So it is read off the line's
+// own steps, not stepped beside them.
 struct Far_Line {
   std::int64_t Lines;
-  Quotient_Steps X, Y;
-  std::int64_t Least_X, Least_Y;
-  std::int64_t DX, DY;
+  std::int64_t Least_X, Least_Y, Part_X, Part_Y;
+  std::int64_t Carry_X, Carry_Y;  // the current line's
 };
 
 Far_Line Start_Far_Line(std::int64_t DeltaX, std::int64_t DeltaY, std::int64_t H, std::int64_t Lines) {
-  return {Lines, Start_Steps_At(DeltaX, H, Lines), Start_Steps_At(DeltaY, H, Lines),
-          std::abs(DeltaX) * Lines / H, std::abs(DeltaY) * Lines / H, 0, 0};
+  return {Lines, std::abs(DeltaX) * Lines / H, std::abs(DeltaY) * Lines / H, std::abs(DeltaX) * Lines % H,
+          std::abs(DeltaY) * Lines % H, 0, 0};
 }
 
-// Its shift from the line shifted by (sx, sy), then on to the next line.
-void Step_Far_Line(Far_Line& Far, std::int64_t sx, std::int64_t sy) {
-  Far.DX = Step_Value(Far.X) - sx;
-  Far.DY = Step_Value(Far.Y) - sy;
-  Next_Step(Far.X);
-  Next_Step(Far.Y);
+// Its shift from the line whose shifts' steps, not yet moved on, are X, Y.
+void Find_Far_Shift(Far_Line& Far, const Quotient_Steps& X, const Quotient_Steps& Y) {
+  Far.Carry_X = X.Remainder + Far.Part_X >= X.H;
+  Far.Carry_Y = Y.Remainder + Far.Part_Y >= Y.H;
 }
 
 // Its slot for line TY of H, by its shift, -1 where there is no such line.
 int Far_Slot(const Far_Line& Far, std::int64_t TY, std::int64_t H) {
   if (Far.Lines == 0 || TY + Far.Lines >= H) return -1;
-  return static_cast<int>((std::abs(Far.DX) - Far.Least_X) * 2 + std::abs(Far.DY) - Far.Least_Y);
+  return static_cast<int>(Far.Carry_X * 2 + Far.Carry_Y);
 }
 
-std::int64_t Far_Offset(const Far_Line& Far) { return Far.DY * Frame_Width + Far.DX; }
+std::int64_t Far_Offset(const Far_Line& Far, const Quotient_Steps& X, const Quotient_Steps& Y) {
+  return Y.Sign * (Far.Least_Y + Far.Carry_Y) * Frame_Width + X.Sign * (Far.Least_X + Far.Carry_X);
+}
 
 // The lines of one call from the plan. Folding: whether each line also
 // leaves out what the far lines on draw over; a template, so that pictures
@@ -446,12 +440,15 @@ void Draw_Lines(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int3
   for (std::int32_t TY = 0; TY < H; ++TY) {
     const std::int64_t sx = Step_Value(Shift_X);
     const std::int64_t sy = Step_Value(Shift_Y);
+    std::int64_t Fold_Offset = 0, Second_Offset = 0;
+    if constexpr (Folding) {
+      Find_Far_Shift(Fold, Shift_X, Shift_Y);
+      Find_Far_Shift(Second, Shift_X, Shift_Y);
+      Fold_Offset = Far_Offset(Fold, Shift_X, Shift_Y);
+      Second_Offset = Far_Offset(Second, Shift_X, Shift_Y);
+    }
     Next_Step(Shift_X);
     Next_Step(Shift_Y);
-    if constexpr (Folding) {
-      Step_Far_Line(Fold, sx, sy);
-      Step_Far_Line(Second, sx, sy);
-    }
     const std::int64_t Next_DX = Step_Value(Shift_X) - sx;
     const std::int64_t Next_DY = Step_Value(Shift_Y) - sy;
     const BYTE* const Row_Bytes = Buf + Step_Value(Row) * OldW;
@@ -469,8 +466,8 @@ void Draw_Lines(const BYTE* Buf, std::int32_t OldW, std::int32_t OldH, std::int3
     if (Start + Path_High < 0 || Start + Path_Low >= Frame_Bytes) continue;
     Uncovered_Path* Part =
         TY + 1 == H ? nullptr
-                    : Path_Uncovered_By(Next_DX, Next_DY, Folding ? Far_Slot(Fold, TY, H) : -1, Far_Offset(Fold),
-                                        Folding ? Far_Slot(Second, TY, H) : -1, Far_Offset(Second));
+                    : Path_Uncovered_By(Next_DX, Next_DY, Folding ? Far_Slot(Fold, TY, H) : -1, Fold_Offset,
+                                        Folding ? Far_Slot(Second, TY, H) : -1, Second_Offset);
     const Path_Point* const List = Part ? Part->Point.get() : Path.get();
     const std::int32_t Count = Part ? Part->Points : Path_Points;
     // PutPixel drops exactly the points outside the frame's bytes: in order
