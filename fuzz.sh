@@ -21,9 +21,8 @@ esac
 
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
-CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMODE13_FUZZ=ON -DBUILD_TESTING=OFF \
-  -DMODE13_WERROR=ON >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzzers >/dev/null
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs" >/dev/null
 
 mkdir -p build-fuzz/findings build-fuzz/logs
 user_asan=${ASAN_OPTIONS:-}

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (when missing), then
-# configures and builds into the folder given (default ./build), with any
-# further arguments passed to CMake. EXTRA_PACKAGES names more packages to
+# configures and builds into the folder given (default ./build), or with
+# --preset NAME as CMakePresets.json's preset of that name says (release,
+# sanitize, clang-release, fuzz, package, ...: `cmake --list-presets`), with
+# any further arguments passed to CMake. EXTRA_PACKAGES names more packages to
 # install, for the tests; BUILD_TARGETS the targets to build (default: all).
 # With DEBIAN_BUILDFLAGS=1 the build takes Debian's own compiler and linker
 # flags (dpkg-buildflags, every hardening feature on), as for the package.
@@ -9,7 +11,11 @@
 # and shown only when they fail, and one line says what is under way.
 set -euo pipefail
 case "${1:-}" in -h|--help) sed -n '2,/^set /s/^# \{0,1\}//p' "$0" | grep -v '^set '; exit 0 ;; esac
-case "${1:-}" in -*) echo "usage: ./setup.sh [BUILD_DIR [CMAKE_ARGS...]]  (unknown option $1)" >&2; exit 2 ;; esac
+usage="usage: ./setup.sh [BUILD_DIR | --preset NAME] [CMAKE_ARGS...]"
+case "${1:-}" in
+  --preset) [ -n "${2:-}" ] || { echo "$usage  (--preset needs a name: cmake --list-presets)" >&2; exit 2; } ;;
+  -*) echo "$usage  (unknown option $1)" >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")"
 
 quiet=${QUIET:-0}
@@ -52,8 +58,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   step "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 fi
 
-build_dir=${1:-build}
-shift || true
+preset=
+if [ "${1:-}" = --preset ]; then
+  preset=$2
+  shift 2
+else
+  build_dir=${1:-build}
+  shift || true
+fi
 if [ "${DEBIAN_BUILDFLAGS:-0}" = 1 ]; then
   flag() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
   set -- "$@" "-DCMAKE_CXX_FLAGS=$(flag CPPFLAGS) $(flag CXXFLAGS)" "-DCMAKE_EXE_LINKER_FLAGS=$(flag LDFLAGS)"
@@ -62,9 +74,12 @@ fi
 # just installed) needs no configure: the build itself configures again when
 # a CMakeLists.txt has changed.
 generated=no
-[ ! -f "$build_dir/CMakeCache.txt" ] || { [ ! -f "$build_dir/Makefile" ] && [ ! -f "$build_dir/build.ninja" ]; } ||
+[ -n "$preset" ] || [ ! -f "$build_dir/CMakeCache.txt" ] || { [ ! -f "$build_dir/Makefile" ] && [ ! -f "$build_dir/build.ninja" ]; } ||
   generated=yes
-if [ $# -gt 0 ] || [ ${#missing[@]} -gt 0 ] || [ $generated = no ]; then
+# A preset is configured every time: its folder is the preset's to say.
+if [ -n "$preset" ]; then
+  step cmake --preset "$preset" "$@" >/dev/null
+elif [ $# -gt 0 ] || [ ${#missing[@]} -gt 0 ] || [ $generated = no ]; then
   step cmake -S . -B "$build_dir" "$@" >/dev/null
 fi
 # At most 8 jobs: a shared or small machine stays usable while it builds.
@@ -72,5 +87,10 @@ jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 targets=()
 for target in ${BUILD_TARGETS:-}; do targets+=(--target "$target"); done
-[ "$quiet" != 1 ] || echo "Building ${BUILD_TARGETS:-everything} in $build_dir/ ..." >&2
-step cmake --build "$build_dir" -j "$jobs" "${targets[@]}"
+if [ -n "$preset" ]; then
+  [ "$quiet" != 1 ] || echo "Building ${BUILD_TARGETS:-everything} of the $preset preset ..." >&2
+  step cmake --build --preset "$preset" -j "$jobs" "${targets[@]}"
+else
+  [ "$quiet" != 1 ] || echo "Building ${BUILD_TARGETS:-everything} in $build_dir/ ..." >&2
+  step cmake --build "$build_dir" -j "$jobs" "${targets[@]}"
+fi

@@ -38,8 +38,8 @@ command -v node >/dev/null 2>&1 || web_packages+=" nodejs"
 command -v npm >/dev/null 2>&1 || web_packages+=" npm"
 step build env EXTRA_PACKAGES="xvfb xauth openbox xdotool x11-utils imagemagick clang-14 libfuzzer-14-dev libclang-rt-14-dev
   dpkg-dev file lintian desktop-file-utils appstream man-db $web_packages" \
-  ./setup.sh build -DMODE13_WERROR=ON
-after build tests bash -c 'cd build && ctest --output-on-failure -j "$(nproc)"'
+  ./setup.sh --preset test
+after build tests ctest --preset test -j "$(nproc)"
 # Both programs in a web page, in headless Chromium, against the native runs.
 after build web-build ./web.sh build -DMODE13_WERROR=ON
 after web-build web-tests bash -c 'cd build/web && ctest --output-on-failure'
@@ -48,12 +48,12 @@ step browser-packages bash -c 'cd tests/web && npm ci --no-audit --no-fund --log
 after web-build browser-tests node tests/web/run_browser_tests.js build-web build
 after web-build study-tests node tests/web/run_study_tests.js build-web build
 after web-build page-cost node tests/web/measure_page.js build-web
-step sanitize-build ./setup.sh build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMODE13_SANITIZE=ON -DMODE13_WERROR=ON
-after sanitize-build sanitize-tests bash -c 'cd build-sanitize && ctest --output-on-failure -j "$(nproc)"'
+step sanitize-build ./setup.sh --preset sanitize
+after sanitize-build sanitize-tests ctest --preset sanitize -j "$(nproc)"
 # The builds a packager makes, with both compilers: they must stay free of
 # warnings too.
-step release-build ./setup.sh build-release -DCMAKE_BUILD_TYPE=Release -DMODE13_WERROR=ON
-step clang-release-build env CXX=clang++-14 ./setup.sh build-clang-release -DCMAKE_BUILD_TYPE=Release -DMODE13_WERROR=ON
+step release-build ./setup.sh --preset release
+step clang-release-build ./setup.sh --preset clang-release
 # Every seed corpus replayed, then a few seconds of fuzzing per target.
 step fuzz ./fuzz.sh 3
 

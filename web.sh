@@ -42,10 +42,10 @@ export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 # The page's C libraries, built from Debian's sources once, into build-web-deps/.
 quietly web/deps.sh build-web-deps
 # The site alone goes to build-web/; Emscripten's build tree sits in build/.
-quietly emcmake cmake -S web -B build/web -DMODE13_PICTURES="$PWD/build/demo" -DMODE13_SITE="$PWD/build-web" \
-  -DMODE13_WEB_DEPS="$PWD/build-web-deps/prefix" -DMODE13_NATIVE_BIN="$PWD/build/bin" \
+# The folders are web/CMakePresets.json's.
+quietly emcmake cmake -S web --preset web \
   -DMODE13_NATIVE_LIBRARIES_CHECK="$( [ -x build/bin/libraries_check ] && echo "$PWD/build/bin/libraries_check")" "$@"
-quietly cmake --build build/web -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))"
+(cd web && quietly cmake --build --preset web -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))")
 
 if [ "$command" = serve ]; then
   rm -f "$log"
