@@ -19,12 +19,13 @@ mergeInto(LibraryManager.library, {
     s.asked = false;
     if (Module['stopped'] || !s.latest || s.shown === s.latest) return;
     if (!s.context) {
+      // The page sized the canvas to the screen.
       s.context = Module['canvas'].getContext('2d');
-      s.image = s.context.createImageData(320, 200);
+      s.image = s.context.createImageData(Module['canvas'].width, Module['canvas'].height);
     }
     // The heap is looked up after the call, which may have grown it.
     var rgba = Module['_page_canvas_pixels']();
-    s.image.data.set(HEAPU8.subarray(rgba, rgba + 256000));
+    s.image.data.set(HEAPU8.subarray(rgba, rgba + s.image.data.length));
     s.context.putImageData(s.image, 0, 0);
     s.shown = s.latest;
   },
@@ -74,14 +75,14 @@ mergeInto(LibraryManager.library, {
   // The next queued entry, 0 for none. A key event (1): its
   // KeyboardEvent.code into `code`, and into the five ints at `event` down
   // (1/0), the character it types and the same unshifted (0 for none), the
-  // modifiers (Ctrl 1, Alt 2, Num Lock 4, Shift 8) and a repeat (1/0). One of
-  // the PC's commands (2): its number (pc/core/key_source.h's order).
+  // modifiers' bits and a repeat (1/0). One of the PC's commands (2): its
+  // number. The page has the bits and the numbers from page_orders.
   canvas_next_key: function(code, capacity, event) {
     var queue = Module['keyQueue'];
     if (!queue || !queue.length) return 0;
     var e = queue.shift();
     if ('command' in e) {
-      HEAP32[event >> 2] = ['pause', 'screenshot', 'capture', 'step', 'back', 'slower', 'faster', 'look', 'replay'].indexOf(e.command);
+      HEAP32[event >> 2] = e.command;
       return 2;
     }
     stringToUTF8(e.code, code, capacity);

@@ -46,15 +46,15 @@ struct Shown {
   std::string problem;
   int width = 0, height = 0;
   Bytes pixels;
-  std::vector<Colour> palette;
+  std::vector<pc::Rgb> palette;
 };
 
 Shown shown_by(const fs::path& path) {
   const std::optional<pictures::Target> format = pictures::target_for(path);
   if (format == pictures::Target::cel) {
     const CelContents cel = read_cel(pictures::load_file(path));
-    std::vector<Colour> wide;
-    for (const Colour& c : cel.palette) wide.push_back(pictures::widen6(c));
+    std::vector<pc::Rgb> wide;
+    for (const pc::Rgb& c : cel.palette) wide.push_back(pictures::widen6(c));
     return {cel.problem, cel.width, cel.height, cel.pixels, wide};
   }
   if (format == pictures::Target::pcx) {
@@ -71,7 +71,7 @@ std::set<std::uint8_t> used(const Bytes& pixels) { return {pixels.begin(), pixel
 class Mode13Picture : public testing::Test {
  protected:
   ToolRun convert(const std::vector<std::string>& arguments) {
-    return run_tool(MODE13_PICTURE_EXE, arguments, scratch.path());
+    return run_tool(MODE13_PICTURE_EXE, arguments);
   }
 
   // A 4:3 photo-like PNG: one of the samples.
@@ -93,6 +93,14 @@ class Mode13Picture : public testing::Test {
 
   std::string in_folder(const std::string& name) const { return (folder / name).string(); }
 
+  // A link planted at an output name, to someone else's file `victim`.
+  std::string planted_link(const fs::path& victim) {
+    std::ofstream(victim) << "theirs";
+    const std::string linked = in_folder("linked.cel");
+    fs::create_symlink(victim, linked);
+    return linked;
+  }
+
   // Runs `program` headless in `demo` for `frames` frames, recording them into demo/rec/.
   static void record(const std::string& program, const fs::path& demo, int frames) {
     fs::create_directories(demo / "rec");
@@ -107,7 +115,6 @@ class Mode13Picture : public testing::Test {
   }
 
   TempFolder folder;
-  TempFolder scratch;
 };
 
 // Photo -> file -> PNG shows the file's every index and colour; that PNG
@@ -176,7 +183,7 @@ TEST_F(Mode13Picture, ReservedIndicesHoldOnAPictureThatUsesEveryColour) {
     EXPECT_LE(*indices.rbegin(), c.last_usable);
     EXPECT_GE(indices.size(), 200u);
     const bool page = c.options.size() == 1;
-    const Colour background = c.options.size() == 4 ? Colour{0x10, 0x20, 0x30} : Colour{0, 0, 0};
+    const pc::Rgb background = c.options.size() == 4 ? pc::Rgb{0x10, 0x20, 0x30} : pc::Rgb{0, 0, 0};
     EXPECT_EQ(out.palette[0], pictures::shown8(background));
     // Only the page's backdrop (everything outside the tile) is background.
     for (int y = 0; y < out.height; ++y) {
@@ -244,12 +251,9 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
   std::ofstream(existing) << "keep me";
   std::ofstream(in_folder("text.png")) << "not a picture";
   std::ofstream(in_folder("short.cel")) << "too short for a header";
-  // A link planted at an output name, to someone else's file.
   TempFolder elsewhere;
   const fs::path victim = elsewhere / "theirs";
-  std::ofstream(victim) << "theirs";
-  const std::string linked = in_folder("linked.cel");
-  fs::create_symlink(victim, linked);
+  const std::string linked = planted_link(victim);
   struct Case {
     std::vector<std::string> arguments;
     int status;
@@ -297,8 +301,17 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
   for (const fs::directory_entry& entry : fs::directory_iterator(folder.path())) left.insert(entry.path().filename());
   EXPECT_EQ(left, (std::set<std::string>{"landscape.png", "existing.cel", "text.png", "short.cel", "linked.cel"}));
   EXPECT_EQ(pictures::load_file(existing), Bytes({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+  EXPECT_EQ(pictures::load_file(victim), Bytes({'t', 'h', 'e', 'i', 'r', 's'}));
+}
 
-  // --force replaces a file, and a link itself, never the file it leads to.
+// --force replaces a file, and a link itself, never the file it leads to.
+TEST_F(Mode13Picture, ForceReplacesAFileOrALinkNeverTheFileItLeadsTo) {
+  const std::string input = photo();
+  const std::string existing = in_folder("existing.cel");
+  std::ofstream(existing) << "keep me";
+  TempFolder elsewhere;
+  const fs::path victim = elsewhere / "theirs";
+  const std::string linked = planted_link(victim);
   for (const std::string& replaced : {existing, linked}) {
     EXPECT_EQ(convert({input, replaced, "--force"}).status, 0) << replaced;
     EXPECT_FALSE(fs::is_symlink(replaced)) << replaced;
@@ -306,6 +319,9 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
   }
   EXPECT_EQ(pictures::load_file(victim), Bytes({'t', 'h', 'e', 'i', 'r', 's'}));
   EXPECT_EQ(count_files(elsewhere.path()), 1);
+}
+
+TEST_F(Mode13Picture, HelpNamesItsOptions) {
   const ToolRun help = convert({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"--tile-only", "--fill", "--nearest", "--smooth", "--force"}) {
@@ -407,13 +423,13 @@ TEST_F(Mode13Picture, DamagedOrOversizedPictureIsRefusedInOneLine) {
 // square block of its own colour, the size coming down to a whole multiple;
 // --smooth blends them.
 TEST_F(Mode13Picture, PixelArtKeepsItsPixelsWhenEnlarged) {
-  const std::array<Colour, 4> colours = {{{255, 0, 0}, {0, 0, 255}, {255, 255, 255}, {0, 255, 0}}};
+  const std::array<pc::Rgb, 4> colours = {{{255, 0, 0}, {0, 0, 255}, {255, 255, 255}, {0, 255, 0}}};
   Bytes indices;
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) indices.push_back(static_cast<std::uint8_t>(1 + (x + 3 * y + x * y) % 4));
   }
   const pictures::IndexedPicture icon = picture_of(8, 8, indices, [&](int i) {
-    return i >= 1 && i <= 4 ? colours[static_cast<std::size_t>(i - 1)] : Colour{10, 10, 10};
+    return i >= 1 && i <= 4 ? colours[static_cast<std::size_t>(i - 1)] : pc::Rgb{10, 10, 10};
   });
   const auto colour_at = [&](int x, int y) { return colours[indices[static_cast<std::size_t>(y * 8 + x)] - 1u]; };
   pictures::save_file(folder / "icon-palette.png", pictures::encode_png(icon));
@@ -448,7 +464,7 @@ TEST_F(Mode13Picture, PixelArtKeepsItsPixelsWhenEnlarged) {
       EXPECT_EQ(used(out.pixels).size(), 4u);
       for (int y = 0; y < out.height; ++y) {
         for (int x = 0; x < out.width; ++x) {
-          const Colour shown = out.palette[out.pixels[static_cast<std::size_t>(y * out.width + x)]];
+          const pc::Rgb shown = out.palette[out.pixels[static_cast<std::size_t>(y * out.width + x)]];
           ASSERT_EQ(shown, colour_at(x / c.factor, y / c.factor)) << x << "," << y;
         }
       }
@@ -464,8 +480,8 @@ TEST_F(Mode13Picture, FillCropsTheMiddleToTheOutputsShape) {
   for (int y = 0; y < wide.height; ++y) {
     for (int x = 0; x < wide.width; ++x) {
       const bool side = x < 30 || x >= 130;
-      const Colour c = side ? Colour{255, 0, 0} : Colour{0, static_cast<std::uint8_t>(60 + y), static_cast<std::uint8_t>(100 + x)};
-      wide.rgb.insert(wide.rgb.end(), c.begin(), c.end());
+      const pc::Rgb c = side ? pc::Rgb{255, 0, 0} : pc::Rgb{0, static_cast<std::uint8_t>(60 + y), static_cast<std::uint8_t>(100 + x)};
+      wide.rgb.insert(wide.rgb.end(), {c.r, c.g, c.b});
     }
   }
   pictures::save_file(folder / "wide.png", pictures::encode_png(wide));
@@ -499,7 +515,7 @@ TEST_F(Mode13Picture, FillCropsTheMiddleToTheOutputsShape) {
       for (int x = 0; x < c.width; ++x) {
         const std::uint8_t index = out.pixels[static_cast<std::size_t>(y * out.width + x)];
         background = background || index == 0;
-        if (index != 0) reddest = std::max(reddest, int{out.palette[index][0]});
+        if (index != 0) reddest = std::max(reddest, int{out.palette[index].r});
       }
     }
     EXPECT_EQ(background, c.bars);
@@ -600,7 +616,7 @@ TEST_F(Mode13Picture, PhotoWithACelOrPcxNameIsReadAsThePhoto) {
 // A true-colour PCX (three planes, as a photo program saves one) is read
 // as the photo it is: the same picture as the same pixels in a BMP.
 TEST_F(Mode13Picture, TrueColourPcxIsReadAsAPhoto) {
-  const readers::SampleImage image = readers::quarters(64, 48);
+  const pictures::RgbImage image = readers::quarters(64, 48);
   pictures::save_file(folder / "photo.bmp", readers::sample_bmp(image));
   pictures::save_file(folder / "photo.pcx", readers::sample_pcx(image));
   for (const char* output : {"out.cel", "out.pcx"}) {
@@ -658,11 +674,11 @@ TEST(Quantise, PictureOfTheDemosSizeStartsNoThread) {
 // neither is taken for a photo or a folder.
 TEST(PictureQuality, HelpAndUnknownOptionsRunNothing) {
   const TempFolder scratch;
-  const ToolRun help = run_tool(PICTURE_QUALITY_EXE, {"--help"}, scratch.path());
+  const ToolRun help = run_tool(PICTURE_QUALITY_EXE, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("usage: picture_quality"), std::string::npos) << help.output;
   EXPECT_NE(help.output.find("dB"), std::string::npos) << help.output;
-  const ToolRun wrong = run_tool(PICTURE_QUALITY_EXE, {"--bogus"}, scratch.path());
+  const ToolRun wrong = run_tool(PICTURE_QUALITY_EXE, {"--bogus"});
   EXPECT_EQ(wrong.status, 2);
   EXPECT_EQ(wrong.output, "");
   EXPECT_NE(wrong.error_output.find("--bogus"), std::string::npos) << wrong.error_output;

@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using readers::DecodedPhoto;
-using readers::SampleImage;
+using pictures::RgbImage;
 
 struct Seen {
   int r, g, b, a;
@@ -43,15 +43,14 @@ struct Seen {
 Seen seen_at(const DecodedPhoto& photo, int x, int y) {
   const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(photo.width) + static_cast<std::size_t>(x);
   if (photo.indexed()) {
-    const readers::Colour& c = photo.palette[photo.indices[at]];
-    return {c[0], c[1], c[2], 255};
+    const pc::Rgb& c = photo.palette[photo.indices[at]];
+    return {c.r, c.g, c.b, 255};
   }
   const std::uint8_t* p = photo.rgba.data() + at * 4;
   return {p[0], p[1], p[2], p[3]};
 }
 
 // The colour each quarter of `quarters` has.
-constexpr std::array<std::array<int, 3>, 4> kQuarter = {{{230, 20, 20}, {20, 200, 40}, {30, 40, 220}, {240, 240, 240}}};
 enum { kRed, kGreen, kBlue, kWhite };
 
 // The quarters' centres show colours a, b / c, d (top left, top right,
@@ -60,10 +59,10 @@ void expect_quarters(const DecodedPhoto& photo, std::array<int, 4> shown, int to
   const int xs[2] = {photo.width / 4, photo.width * 3 / 4}, ys[2] = {photo.height / 4, photo.height * 3 / 4};
   for (int q = 0; q < 4; ++q) {
     const Seen s = seen_at(photo, xs[q % 2], ys[q / 2]);
-    const auto& want = kQuarter[static_cast<std::size_t>(shown[static_cast<std::size_t>(q)])];
-    EXPECT_NEAR(s.r, want[0], tolerance) << "quarter " << q;
-    EXPECT_NEAR(s.g, want[1], tolerance) << "quarter " << q;
-    EXPECT_NEAR(s.b, want[2], tolerance) << "quarter " << q;
+    const pc::Rgb& want = readers::kQuarterColours[static_cast<std::size_t>(shown[static_cast<std::size_t>(q)])];
+    EXPECT_NEAR(s.r, want.r, tolerance) << "quarter " << q;
+    EXPECT_NEAR(s.g, want.g, tolerance) << "quarter " << q;
+    EXPECT_NEAR(s.b, want.b, tolerance) << "quarter " << q;
     EXPECT_EQ(s.a, 255) << "quarter " << q;
   }
 }
@@ -76,11 +75,10 @@ class PhotoReaders : public testing::Test {
     return path;
   }
   ToolRun convert(const fs::path& input) {
-    return run_tool(MODE13_PICTURE_EXE, {input.string(), (folder / "out.cel").string(), "--force"}, scratch.path());
+    return run_tool(MODE13_PICTURE_EXE, {input.string(), (folder / "out.cel").string(), "--force"});
   }
 
   TempFolder folder;
-  TempFolder scratch;
 };
 
 struct Sample {
@@ -90,7 +88,7 @@ struct Sample {
   bool indexed = false;
 };
 
-std::vector<Sample> every_format(const SampleImage& image) {
+std::vector<Sample> every_format(const RgbImage& image) {
   readers::JpegOptions progressive;
   progressive.progressive = true;
   return {
@@ -173,18 +171,18 @@ TEST_F(PhotoReaders, TheLargestPictureAtSixteenBitsIsTakenAndNoFileLarger) {
   ASSERT_LE(whole, readers::kMostFileBytes);
   fs::resize_file(path, whole);
   const fs::path cel = folder / "largest.cel";
-  const ToolRun run = run_tool(MODE13_PICTURE_EXE, {path.string(), cel.string()}, scratch.path());
+  const ToolRun run = run_tool(MODE13_PICTURE_EXE, {path.string(), cel.string()});
   ASSERT_EQ(run.status, 0) << run.error_output;
   const CelContents contents = read_cel(pictures::load_file(cel));
   ASSERT_EQ(contents.problem, "");
   const auto shown = [&](int x, int y) {
     return contents.palette[contents.pixels[static_cast<std::size_t>(y * contents.width + x)]];
   };
-  EXPECT_EQ(shown(contents.width / 2, 2), (Colour{63, 0, 0}));
-  EXPECT_EQ(shown(contents.width / 2, contents.height - 3), (Colour{0, 0, 0}));
+  EXPECT_EQ(shown(contents.width / 2, 2), (pc::Rgb{63, 0, 0}));
+  EXPECT_EQ(shown(contents.width / 2, contents.height - 3), (pc::Rgb{0, 0, 0}));
 
   fs::resize_file(path, readers::kMostFileBytes + 1);
-  const ToolRun larger = run_tool(MODE13_PICTURE_EXE, {path.string(), cel.string(), "--force"}, scratch.path());
+  const ToolRun larger = run_tool(MODE13_PICTURE_EXE, {path.string(), cel.string(), "--force"});
   EXPECT_EQ(larger.status, 1);
   EXPECT_NE(larger.error_output.find("the file holds more than 513 MiB"), std::string::npos) << larger.error_output;
 }
@@ -203,7 +201,7 @@ TEST_F(PhotoReaders, ExifOrientationTurnsThePhotoUpright) {
       {kWhite, kGreen, kBlue, kRed},   // 7 mirrored about the other diagonal
       {kGreen, kWhite, kRed, kBlue},   // 8 stored a quarter turn clockwise
   }};
-  const SampleImage image = readers::quarters(64, 48);
+  const RgbImage image = readers::quarters(64, 48);
   for (int orientation = 1; orientation <= 8; ++orientation) {
     SCOPED_TRACE(orientation);
     readers::JpegOptions options;
@@ -240,7 +238,7 @@ TEST_F(PhotoReaders, PhonePhotoBecomesAnUprightCel) {
 // takes every CMYK JPEG as stored inverted, Adobe's way, marker or not
 // (browsers do too), so a plain one comes out as such a reader shows it.
 TEST_F(PhotoReaders, CmykAndYcckJpegsShowTheirColours) {
-  const SampleImage image = readers::quarters(64, 48);
+  const RgbImage image = readers::quarters(64, 48);
   struct Case {
     const char* name;
     readers::JpegColours colours;
@@ -259,9 +257,9 @@ TEST_F(PhotoReaders, CmykAndYcckJpegsShowTheirColours) {
     // ImageMagick's own reading of the same file, pixel for pixel.
     if (!fs::exists("/usr/bin/convert")) continue;
     const fs::path shown = folder / "shown.rgb";
-    const std::string command = "/usr/bin/convert '" + path.string() + "' -colorspace sRGB -depth 8 'rgb:" +
-                                shown.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const ToolRun imagemagick =
+        run_tool("/usr/bin/convert", {path.string(), "-colorspace", "sRGB", "-depth", "8", "rgb:" + shown.string()});
+    ASSERT_EQ(imagemagick.status, 0) << imagemagick.error_output;
     const Bytes theirs = pictures::load_file(shown);
     ASSERT_EQ(theirs.size(), 64u * 48 * 3);
     int worst = 0;
@@ -274,8 +272,8 @@ TEST_F(PhotoReaders, CmykAndYcckJpegsShowTheirColours) {
 
 // A picture of 256 colours scattered so that every row costs about as many
 // bytes: a file cut at some fraction loses about that fraction of rows.
-SampleImage scattered(int width, int height) {
-  SampleImage image{width, height, {}};
+RgbImage scattered(int width, int height) {
+  RgbImage image{width, height, {}};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const auto v = static_cast<std::uint8_t>((x * 37 + y * 101 + (x * y) % 17) * 7);
@@ -285,14 +283,9 @@ SampleImage scattered(int width, int height) {
   return image;
 }
 
-// A file cut short converts as far as it goes, with one line saying so, and
-// what it lost is black; where nothing can be read the refusal is one line.
-TEST_F(PhotoReaders, FileCutShortGivesOneWarningAndBlackRows) {
-  const SampleImage image = scattered(96, 64);
-  readers::JpegOptions progressive;
-  progressive.progressive = true;
-  // A BMP stored top row first, as its negative height says.
-  SampleImage flipped = image;
+// A BMP stored top row first, as its negative height says.
+Bytes top_down_bmp(const RgbImage& image) {
+  RgbImage flipped = image;
   const std::size_t row = static_cast<std::size_t>(image.width) * 3;
   for (int y = 0; y < image.height; ++y) {
     std::copy_n(image.rgb.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(image.height - 1 - y)),
@@ -301,6 +294,15 @@ TEST_F(PhotoReaders, FileCutShortGivesOneWarningAndBlackRows) {
   Bytes top_down = readers::sample_bmp(flipped);
   const std::uint32_t minus_height = ~static_cast<std::uint32_t>(image.height) + 1;
   for (int i = 0; i < 4; ++i) top_down[22 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(minus_height >> (8 * i));
+  return top_down;
+}
+
+// A file cut short converts as far as it goes, with one line saying so, and
+// what it lost is black.
+TEST_F(PhotoReaders, FileCutShortGivesOneWarningAndBlackRows) {
+  const RgbImage image = scattered(96, 64);
+  readers::JpegOptions progressive;
+  progressive.progressive = true;
   enum Lost { bottom, top, detail };  // a progressive JPEG loses detail everywhere instead
   const struct {
     const char* name;
@@ -314,7 +316,7 @@ TEST_F(PhotoReaders, FileCutShortGivesOneWarningAndBlackRows) {
       {"cut.webp", readers::sample_webp(image), bottom},
       {"cut.tga", readers::sample_tga(image), bottom},
       {"cut.bmp", readers::sample_bmp(image), top},  // stored bottom row first
-      {"cut-top-down.bmp", top_down, bottom},
+      {"cut-top-down.bmp", top_down_bmp(image), bottom},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -334,15 +336,22 @@ TEST_F(PhotoReaders, FileCutShortGivesOneWarningAndBlackRows) {
       EXPECT_EQ(lost.a, 255);
     }
   }
-  // Cut just before its end mark: the whole picture, and a warning that says so.
-  const Bytes jpeg = readers::sample_jpeg(image);
+}
+
+// Cut just before its end mark: the whole picture, and a warning that says so.
+TEST_F(PhotoReaders, FileCutAtItsEndMarkIsWholeWithAWarning) {
+  const Bytes jpeg = readers::sample_jpeg(scattered(96, 64));
   const fs::path no_end = write("no-end.jpg", Bytes(jpeg.begin(), jpeg.end() - 2));
   const ToolRun whole = convert(no_end);
   EXPECT_EQ(whole.status, 0);
   EXPECT_EQ(whole.error_output, "mode13-picture: " + no_end.string() + ": the file ends early, after the whole picture\n");
   const Seen last = seen_at(readers::read_photo(no_end), 90, 63);
   EXPECT_GT(last.r + last.g + last.b, 100);
-  // Cut before any pixel: refused, in one line.
+}
+
+// Cut before any pixel: refused, in one line.
+TEST_F(PhotoReaders, FileCutBeforeAnyPixelIsRefusedInOneLine) {
+  const RgbImage image = scattered(96, 64);
   const Bytes png = readers::sample_png(image), heic = readers::sample_heif(image, "heic");
   const Bytes bmp = readers::sample_bmp(image);
   for (const auto& [name, bytes] : {std::pair{"header-only.png", Bytes(png.begin(), png.begin() + 40)},
@@ -380,7 +389,7 @@ std::size_t find(const Bytes& bytes, const std::string& text) {
 // the picture does not need is passed over in silence; stray bytes in a
 // JPEG are one line of our own.
 TEST_F(PhotoReaders, LibrariesWarningsAreNotPrinted) {
-  const SampleImage image = readers::quarters(32, 24);
+  const RgbImage image = readers::quarters(32, 24);
   Bytes png = readers::sample_png(image);
   const Bytes text = {0, 0, 0, 3, 't', 'E', 'X', 't', 'a', 0, 'b', 1, 2, 3, 4};  // its CRC is wrong
   png.insert(png.begin() + 33, text.begin(), text.end());
@@ -399,14 +408,31 @@ TEST_F(PhotoReaders, LibrariesWarningsAreNotPrinted) {
   EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
 }
 
-// Small files whose headers claim far more than 8192 x 8192 pixels, one a
-// format: each is refused in one line before anything is decoded (each
-// took gigabytes and seconds, or crashed, when the size was checked after
-// decoding). The TGA is the 4 KB file that crashed SDL2_image; the TIFF's
-// size is read from its first directory, as its reader's child could not
-// get the memory and said only that.
-TEST_F(PhotoReaders, BombsAreRefusedInOneLine) {
-  const SampleImage tiny = readers::quarters(8, 8);
+// A TIFF of 60000 x 60000 grey pixels in one strip the file does not hold.
+Bytes tiff_bomb() {
+  Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 8, 0};
+  const auto entry = [&tiff](unsigned tag, unsigned type, std::uint32_t value) {
+    tiff.insert(tiff.end(), {static_cast<std::uint8_t>(tag), static_cast<std::uint8_t>(tag >> 8),
+                             static_cast<std::uint8_t>(type), 0, 1, 0, 0, 0, static_cast<std::uint8_t>(value),
+                             static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value >> 16),
+                             static_cast<std::uint8_t>(value >> 24)});
+  };
+  entry(256, 4, 60000);  // width
+  entry(257, 4, 60000);  // height
+  entry(258, 3, 8);      // bits a sample
+  entry(259, 3, 1);      // no compression
+  entry(262, 3, 1);      // black is zero
+  entry(273, 4, 200);    // the strip's offset
+  entry(278, 4, 60000);  // rows a strip
+  entry(279, 4, 3600000000u);
+  tiff.resize(256);
+  return tiff;
+}
+
+// The other formats' bombs: each a small picture whose header is made to
+// claim a size far past the bound.
+std::vector<std::pair<std::string, Bytes>> bombs() {
+  const RgbImage tiny = readers::quarters(8, 8);
   Bytes png = readers::sample_png(tiny);
   put_be32(png, 16, 60000);
   put_be32(png, 20, 60000);
@@ -438,30 +464,19 @@ TEST_F(PhotoReaders, BombsAreRefusedInOneLine) {
   bmp.resize(61);
   Bytes tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x78, 0x69, 0x78, 0x69, 24, 0x20};  // 27000 x 27000, run-length coded
   while (tga.size() < 4096) tga.insert(tga.end(), {0xFF, 0x10, 0x20, 0x30});
-  // A TIFF of 60000 x 60000 grey pixels in one strip the file does not hold.
-  Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 8, 0};
-  const auto entry = [&tiff](unsigned tag, unsigned type, std::uint32_t value) {
-    tiff.insert(tiff.end(), {static_cast<std::uint8_t>(tag), static_cast<std::uint8_t>(tag >> 8),
-                             static_cast<std::uint8_t>(type), 0, 1, 0, 0, 0, static_cast<std::uint8_t>(value),
-                             static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value >> 16),
-                             static_cast<std::uint8_t>(value >> 24)});
-  };
-  entry(256, 4, 60000);  // width
-  entry(257, 4, 60000);  // height
-  entry(258, 3, 8);      // bits a sample
-  entry(259, 3, 1);      // no compression
-  entry(262, 3, 1);      // black is zero
-  entry(273, 4, 200);    // the strip's offset
-  entry(278, 4, 60000);  // rows a strip
-  entry(279, 4, 3600000000u);
-  tiff.resize(256);
-  const struct {
-    const char* name;
-    Bytes bytes;
-  } cases[] = {{"bomb.png", png}, {"bomb.jpg", jpeg}, {"bomb.gif", gif}, {"bomb.webp", webp}, {"bomb.heic", heic},
-               {"bomb.avif", avif}, {"bomb.bmp", bmp}, {"crash.tga", tga}, {"bomb.tif", tiff}};
+  return {{"bomb.png", png}, {"bomb.jpg", jpeg}, {"bomb.gif", gif},    {"bomb.webp", webp},      {"bomb.heic", heic},
+          {"bomb.avif", avif}, {"bomb.bmp", bmp}, {"crash.tga", tga}, {"bomb.tif", tiff_bomb()}};
+}
+
+// Small files whose headers claim far more than 8192 x 8192 pixels, one a
+// format: each is refused in one line before anything is decoded (each
+// took gigabytes and seconds, or crashed, when the size was checked after
+// decoding). The TGA is the 4 KB file that crashed SDL2_image; the TIFF's
+// size is read from its first directory, as its reader's child could not
+// get the memory and said only that.
+TEST_F(PhotoReaders, BombsAreRefusedInOneLine) {
   std::vector<fs::path> inputs;
-  for (const auto& c : cases) inputs.push_back(write(c.name, c.bytes));
+  for (const auto& [name, bytes] : bombs()) inputs.push_back(write(name, bytes));
   inputs.emplace_back("/dev/zero");  // read whole, it would never end
   for (const fs::path& input : inputs) {
     SCOPED_TRACE(input);
