@@ -34,7 +34,9 @@
 #include "pc/pc.h"
 #include "torvex/palette.h"
 #include "torvex/pcx.h"
+#include "torvex/planned_texture.h"
 #include "torvex/render.h"
+#include "rotate/planned_scan.h"
 #include "rotate/rotate.h"
 #include "torvex/trig.h"
 
