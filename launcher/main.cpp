@@ -223,8 +223,7 @@ void settings_for_the_program(const fs::path& own, const std::optional<fs::path>
   // Its help says where this command finds the picture; the program's
   // own would send the user to the folder that holds it.
   if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
-    const pc::Program about{.name = program.name, .picture = program.picture, .end_key = program.end_key};
-    std::fputs(pc::installed_command_help(about).c_str(), stdout);
+    std::fputs(pc::installed_command_help(program.for_the_pc()).c_str(), stdout);
     std::exit(0);
   }
   std::error_code error;

@@ -1,6 +1,6 @@
-// rotate: spins the CEL picture "Q'Varen.Cel" about the centre of the mode 13h
-// screen while it zooms between 19 % and 141 % of its size, until Esc is
-// released. The whole program lives in rotate.cpp; this header names what
+// rotate: spins its CEL picture (programs/rotate.json names the file)
+// about the centre of the mode 13h screen while it zooms between 19 % and
+// 141 % of its size, until Esc is released. The whole program lives in rotate.cpp; this header names what
 // main.cpp and the tests reach.
 #pragma once
 
@@ -18,7 +18,7 @@ extern std::int16_t SizeDir;  // +1 or -1 per frame
 extern BYTE* Scr;             // the off-screen 320 x 200 frame, 64000 bytes
 
 // The picture and its palette.
-extern const char* const Picture_Name;  // "Q'Varen.Cel"
+extern const char* const Picture_Name;  // its description's picture
 extern std::FILE* F;
 extern WORD BitMap_Width;
 extern WORD BitMap_Heigth;
