@@ -38,10 +38,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage =
-    "usage: mode13 [--captures-to-pictures] [--from-menu] [rotate|torvex] [--] [PHOTO]\n"
-    "       mode13 [rotate|torvex] --help\n"
-    "       mode13 --list | --version\n";
+// How to call it, with the programs it runs: "[rotate|torvex]".
+std::string usage() {
+  std::string choice = "[";
+  for (const launcher::Program& program : launcher::programs()) {
+    if (choice.size() > 1) choice += '|';
+    choice += program.name;
+  }
+  choice += ']';
+  std::string text = "usage: mode13 [--captures-to-pictures] [--from-menu] ";
+  text += choice;
+  text += " [--] [PHOTO]\n       mode13 ";
+  text += choice;
+  text += " --help\n       mode13 --list | --version\n";
+  return text;
+}
 
 constexpr const char* kHelp =
     "Runs a demo (rotate unless named) in a fresh private folder holding its\n"
@@ -266,7 +277,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (request.asked == Asked::help && request.program == nullptr) {
-      std::fputs(kUsage, stdout);
+      std::fputs(usage().c_str(), stdout);
       std::fputs(kHelp, stdout);
       return 0;
     }
@@ -274,7 +285,7 @@ int main(int argc, char** argv) {
     run(request);
   } catch (const UsageError& wrong) {
     const std::string line = "mode13: " + os::printable_line(wrong.what()) + "\n";
-    std::fprintf(stderr, "%s%s", line.c_str(), kUsage);
+    std::fprintf(stderr, "%s%s", line.c_str(), usage().c_str());
     return failed(2, line);
   } catch (const ConversionFailed& conversion) {
     return failed(1, conversion.said);
