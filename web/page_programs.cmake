@@ -1,13 +1,17 @@
 # What the page shows and knows of each program, from the programs'
 # descriptions (programs/programs.cmake):
-#   PROGRAM_BUTTONS  the buttons that choose one, for index.html.in
-#   PICTURE_ACCEPT   the extensions of their pictures, for the file input
-#   PROGRAMS_END     which key ends each, a sentence
-#   PICTURE_NAMES    the pictures' names, quoted: "A" or "B"
-# and programs.js in the build folder, a module exporting PROGRAMS: for
-# each program its picture, endKey, extension (the picture's), summary and
-# keys (its keys on screen, each label with the key events it sends), for
-# the page's script to import.
+#   PROGRAM_BUTTONS       the buttons that choose one, for index.html.in
+#   PICTURE_ACCEPT        the extensions of their pictures, for the file input
+#   PROGRAMS_END          which key ends each, a sentence
+#   PICTURE_NAMES         the pictures' names, quoted: "A" or "B"
+#   PROGRAM_DESCRIPTIONS  one line of JSON for the page's script (page/programs.js):
+#                         for each program its picture, endKey, extension (the
+#                         picture's), summary and keys (its keys on screen in
+#                         their order, each a label and the key events it sends)
+# and programs.json in the build folder, the same JSON, written when it
+# changes, so that the script is bundled again then; PAGE_TEMPLATE, the
+# page's template with the first four written in (index.cmake writes the
+# rest when the page is made).
 
 # A text for an HTML page's text or attribute.
 function(mode13_html out text)
@@ -17,9 +21,9 @@ function(mode13_html out text)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# A JSON value as a JavaScript literal on one line (an object's members in
-# the order of their names: CMake's JSON keeps no other).
-function(mode13_js out json)
+# A JSON object or array on one line (an object's members in the order of
+# their names: CMake's JSON keeps no other).
+function(mode13_json_line out json)
   string(JSON type TYPE "${json}")
   if(type STREQUAL "OBJECT" OR type STREQUAL "ARRAY")
     set(items "")
@@ -37,7 +41,7 @@ function(mode13_js out json)
         string(JSON item_type TYPE "${json}" ${member})
         string(JSON item GET "${json}" ${member})
         if(item_type STREQUAL "OBJECT" OR item_type STREQUAL "ARRAY")
-          mode13_js(item "${item}")
+          mode13_json_line(item "${item}")
         elseif(item_type STREQUAL "STRING")
           mode13_quoted(item "${item}")
         elseif(item_type STREQUAL "BOOLEAN")
@@ -61,27 +65,8 @@ function(mode13_js out json)
       set(${out} "[${items}]" PARENT_SCOPE)
     endif()
   else()
-    message(FATAL_ERROR "mode13_js takes an object or an array, not ${json}")
+    message(FATAL_ERROR "mode13_json_line takes an object or an array, not ${json}")
   endif()
-endfunction()
-
-# The keys on screen of a description (an array of {label, events}) as the
-# page's script writes them, in their order: {"label": [event, ...], ...}.
-function(mode13_page_keys out keys)
-  set(labels "")
-  string(JSON key_count LENGTH "${keys}")
-  math(EXPR last_key "${key_count} - 1")
-  foreach(key RANGE ${last_key})
-    string(JSON label GET "${keys}" ${key} label)
-    mode13_quoted(label "${label}")
-    string(JSON events GET "${keys}" ${key} events)
-    mode13_js(events "${events}")
-    if(labels)
-      string(APPEND labels ", ")
-    endif()
-    string(APPEND labels "${label}: ${events}")
-  endforeach()
-  set(${out} "{${labels}}" PARENT_SCOPE)
 endfunction()
 
 set(buttons)
@@ -89,7 +74,7 @@ set(lower_extensions)
 set(upper_extensions)
 set(ends)
 set(names)
-set(programs_js "")
+set(PROGRAM_DESCRIPTIONS "")
 foreach(program ${MODE13_PROGRAMS})
   mode13_html(name "${program}")
   list(APPEND buttons "    <button type=\"button\" id=\"program-${name}\" data-program=\"${name}\">${name}</button>")
@@ -107,17 +92,18 @@ foreach(program ${MODE13_PROGRAMS})
   list(APPEND names "\"${picture}\"")
 
   # Texts may hold semicolons: strings, not lists, from here.
-  if(programs_js)
-    string(APPEND programs_js ",\n")
+  if(PROGRAM_DESCRIPTIONS)
+    string(APPEND PROGRAM_DESCRIPTIONS ", ")
   endif()
-  string(APPEND programs_js "  ${program}: {\n")
+  mode13_quoted(name "${program}")
+  string(APPEND PROGRAM_DESCRIPTIONS "${name}: {")
   foreach(field picture end_key extension summary)
     mode13_quoted(value "${MODE13_PROGRAM_${program}_${field}}")
-    string(REPLACE "end_key" "endKey" name ${field})
-    string(APPEND programs_js "    ${name}: ${value},\n")
+    string(REPLACE "end_key" "endKey" field ${field})
+    string(APPEND PROGRAM_DESCRIPTIONS "\"${field}\": ${value}, ")
   endforeach()
-  mode13_page_keys(keys "${MODE13_PROGRAM_${program}_screen_keys}")
-  string(APPEND programs_js "    keys: ${keys}}")
+  mode13_json_line(keys "${MODE13_PROGRAM_${program}_screen_keys}")
+  string(APPEND PROGRAM_DESCRIPTIONS "\"keys\": ${keys}}")
 endforeach()
 string(JOIN "\n" PROGRAM_BUTTONS ${buttons})
 string(JOIN "," PICTURE_ACCEPT ${lower_extensions} ${upper_extensions})
@@ -129,10 +115,13 @@ if(PICTURE_NAMES)
   string(APPEND PICTURE_NAMES " or ")
 endif()
 string(APPEND PICTURE_NAMES "${last_name}")
-file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/programs.js CONTENT [[
-// The programs' facts, made by the build from programs/*.json
-// (web/page_programs.cmake): change them there.
-export const PROGRAMS = {
-@programs_js@
-};
-]] @ONLY)
+set(PROGRAM_DESCRIPTIONS "{${PROGRAM_DESCRIPTIONS}}")
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/programs.json CONTENT "@PROGRAM_DESCRIPTIONS@\n" @ONLY)
+
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/index.html.in)
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/index.html.in template)
+foreach(part PROGRAM_BUTTONS PICTURE_ACCEPT PROGRAMS_END PICTURE_NAMES)
+  string(REPLACE "@${part}@" "${${part}}" template "${template}")
+endforeach()
+set(PAGE_TEMPLATE ${CMAKE_CURRENT_BINARY_DIR}/index.html.in)
+file(CONFIGURE OUTPUT ${PAGE_TEMPLATE} CONTENT "@template@" @ONLY)
