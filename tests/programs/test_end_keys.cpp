@@ -49,7 +49,7 @@ TEST_P(EndKeys, TheKeyItsHelpNamesEndsIt) {
   const programs::Description& program = GetParam();
   const std::string executable = (fs::path(PROGRAMS_DIR) / program.name).string();
   TempFolder folder;
-  const ToolRun help = run_tool(executable, {"--help"}, folder.path());
+  const ToolRun help = run_tool(executable, {"--help"});
   ASSERT_EQ(help.status, 0);
   const std::string keys = keys_for_help(help.output);
   ASSERT_FALSE(keys.empty()) << "no end key in the help:\n" << help.output;
