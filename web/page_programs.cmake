@@ -6,7 +6,7 @@
 #   PICTURE_NAMES         the pictures' names, quoted: "A" or "B"
 #   PROGRAM_DESCRIPTIONS  one line of JSON for the page's script (page/programs.js):
 #                         for each program its picture, endKey, extension (the
-#                         picture's), summary and keys (its keys on screen in
+#                         picture's) and keys (its keys on screen in
 #                         their order, each a label and the key events it sends)
 # and programs.json in the build folder, the same JSON, written when it
 # changes, so that the script is bundled again then; PAGE_TEMPLATE, the
@@ -97,7 +97,7 @@ foreach(program ${MODE13_PROGRAMS})
   endif()
   mode13_quoted(name "${program}")
   string(APPEND PROGRAM_DESCRIPTIONS "${name}: {")
-  foreach(field picture end_key extension summary)
+  foreach(field picture end_key extension)
     mode13_quoted(value "${MODE13_PROGRAM_${program}_${field}}")
     string(REPLACE "end_key" "endKey" field ${field})
     string(APPEND PROGRAM_DESCRIPTIONS "\"${field}\": ${value}, ")
