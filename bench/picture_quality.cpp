@@ -41,6 +41,7 @@
 #include "os/command_line.h"
 #include "converter/convert.h"
 #include "converter/drawn_photos.h"
+#include "converter/photo.h"
 #include "converter/six_bit_colour.h"
 #include "formats/file_bytes.h"
 #include "formats/png_picture.h"

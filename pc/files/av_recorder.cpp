@@ -18,6 +18,7 @@ extern "C" {
 
 #include "pc/files/gif_writer.h"
 #include "os/atomic_file.h"
+#include "os/c_handle.h"
 
 namespace pc {
 
@@ -54,18 +55,28 @@ void widen(const std::uint8_t* row, const std::uint8_t* lut, int across, std::ui
   for (int x = 0; x < kScreenWidth; ++x, out += across) std::memset(out, lut ? lut[row[x]] : row[x], across);
 }
 
+// FFmpeg's frees that take the pointer's address.
+void free_io(AVIOContext* io) {
+  av_freep(&io->buffer);
+  avio_context_free(&io);
+}
+void free_codec(AVCodecContext* codec) { avcodec_free_context(&codec); }
+void free_packet(AVPacket* packet) { av_packet_free(&packet); }
+void free_frame(AVFrame* frame) { av_frame_free(&frame); }
+
 }  // namespace
 
 // FFmpeg's objects for one file, and the file under them.
 struct AvRecorder::Encoder {
   os::AtomicFile file;
   std::string path;
-  AVFormatContext* format = nullptr;
-  AVIOContext* io = nullptr;
-  AVCodecContext* codec = nullptr;
-  AVStream* stream = nullptr;
-  AVFrame* frame = nullptr;
-  AVPacket* packet = nullptr;
+  // Freed in the reverse order: the frame first, the output last.
+  os::CHandle<AVIOContext, free_io> io;
+  os::CHandle<AVFormatContext, avformat_free_context> format;
+  os::CHandle<AVCodecContext, free_codec> codec;
+  AVStream* stream = nullptr;  // the format's
+  os::CHandle<AVPacket, free_packet> packet;
+  os::CHandle<AVFrame, free_frame> frame;
   bool header_written = false;
   long pts = 0;
   // An APNG has one colour table: the first frame's. A video's colours
@@ -73,15 +84,6 @@ struct AvRecorder::Encoder {
   Palette colours{};
   std::array<std::array<std::uint8_t, 256>, 3> yuv{};
   bool has_colours = false;
-
-  ~Encoder() {
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    if (format) avformat_free_context(format);
-    if (io) av_freep(&io->buffer);
-    avio_context_free(&io);
-  }
 
   [[noreturn]] void fail(const std::string& what) const { throw Failure(path + ": " + what); }
   void check(int result, const char* doing) const {
@@ -109,19 +111,22 @@ struct AvRecorder::Encoder {
 
   void open(CaptureFormat kind, int width, int height) {
     const Codec choice = codec_for(kind);
-    check(avformat_alloc_output_context2(&format, nullptr, choice.muxer, nullptr), "no muxer");
+    AVFormatContext* output = nullptr;
+    const int allocated = avformat_alloc_output_context2(&output, nullptr, choice.muxer, nullptr);
+    format.reset(output);
+    check(allocated, "no muxer");
     const AVCodec* encoder = avcodec_find_encoder_by_name(choice.encoder);
     if (!encoder) fail(std::string("this FFmpeg has no ") + choice.encoder + " encoder");
-    codec = avcodec_alloc_context3(encoder);
-    frame = av_frame_alloc();
-    packet = av_packet_alloc();
-    stream = avformat_new_stream(format, nullptr);
+    codec.reset(avcodec_alloc_context3(encoder));
+    frame.reset(av_frame_alloc());
+    packet.reset(av_packet_alloc());
+    stream = avformat_new_stream(format.get(), nullptr);
     constexpr int kBufferBytes = 1 << 16;
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferBytes));
-    if (buffer) io = avio_alloc_context(buffer, kBufferBytes, 1, file.stream(), nullptr, write, seek);
+    if (buffer) io.reset(avio_alloc_context(buffer, kBufferBytes, 1, file.stream(), nullptr, write, seek));
     if (!buffer || !io) av_free(buffer);
     if (!codec || !frame || !packet || !stream || !io) fail("out of memory");
-    format->pb = io;
+    format->pb = io.get();
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
 
     codec->width = width;
@@ -157,21 +162,21 @@ struct AvRecorder::Encoder {
         av_dict_set(&options, "lag-in-frames", "0", 0);  // no frames held to look ahead: 200 MB less
       }
     }
-    const int opened = avcodec_open2(codec, encoder, &options);
+    const int opened = avcodec_open2(codec.get(), encoder, &options);
     av_dict_free(&options);
     check(opened, "cannot start the encoder");
-    check(avcodec_parameters_from_context(stream->codecpar, codec), "encoder parameters");
+    check(avcodec_parameters_from_context(stream->codecpar, codec.get()), "encoder parameters");
     stream->time_base = codec->time_base;
     stream->avg_frame_rate = codec->framerate;
 
     frame->format = codec->pix_fmt;
     frame->width = width;
     frame->height = height;
-    check(av_frame_get_buffer(frame, 0), "frame buffer");
+    check(av_frame_get_buffer(frame.get(), 0), "frame buffer");
 
     AVDictionary* muxing = nullptr;
     if (kind == CaptureFormat::apng) av_dict_set(&muxing, "plays", "0", 0);  // loop forever
-    const int written = avformat_write_header(format, &muxing);
+    const int written = avformat_write_header(format.get(), &muxing);
     av_dict_free(&muxing);
     check(written, "cannot start the file");
     header_written = true;
@@ -186,33 +191,32 @@ struct AvRecorder::Encoder {
       rgb[3 * i + 1] = palette[i].g;
       rgb[3 * i + 2] = palette[i].b;
     }
-    SwsContext* sws = sws_getContext(256, 1, AV_PIX_FMT_RGB24, 256, 1, AV_PIX_FMT_YUV444P, SWS_POINT, nullptr, nullptr,
-                                     nullptr);
+    const os::CHandle<SwsContext, sws_freeContext> sws(
+        sws_getContext(256, 1, AV_PIX_FMT_RGB24, 256, 1, AV_PIX_FMT_YUV444P, SWS_POINT, nullptr, nullptr, nullptr));
     if (!sws) fail("out of memory");
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(sws, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    sws_setColorspaceDetails(sws.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
     const std::uint8_t* source[1] = {rgb.data()};
     const int source_stride[1] = {256 * 3};
     std::uint8_t* planes[3] = {yuv[0].data(), yuv[1].data(), yuv[2].data()};
     const int strides[3] = {256, 256, 256};
-    sws_scale(sws, source, source_stride, 0, 1, planes, strides);
-    sws_freeContext(sws);
+    sws_scale(sws.get(), source, source_stride, 0, 1, planes, strides);
   }
 
   void send(const AVFrame* picture) {
-    check(avcodec_send_frame(codec, picture), "encoding");
+    check(avcodec_send_frame(codec.get(), picture), "encoding");
     for (;;) {
-      const int got = avcodec_receive_packet(codec, packet);
+      const int got = avcodec_receive_packet(codec.get(), packet.get());
       if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
       check(got, "encoding");
-      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+      av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
       packet->stream_index = stream->index;
-      check(av_interleaved_write_frame(format, packet), "writing");
+      check(av_interleaved_write_frame(format.get(), packet.get()), "writing");
     }
   }
 
   void put(const Frame& shown, CaptureFormat kind, Scale scale) {
-    check(av_frame_make_writable(frame), "frame buffer");
+    check(av_frame_make_writable(frame.get()), "frame buffer");
     const std::uint8_t* pixels = shown.pixels.data();
     std::array<std::uint8_t, kFrameBytes> mapped;
     if (kind == CaptureFormat::apng) {
@@ -242,7 +246,7 @@ struct AvRecorder::Encoder {
       }
     }
     frame->pts = pts++;
-    send(frame);
+    send(frame.get());
   }
 
   // A frame in other colours than the first, through the first table: each
@@ -269,8 +273,8 @@ struct AvRecorder::Encoder {
 
   void close() {
     send(nullptr);
-    check(av_write_trailer(format), "ending the file");
-    avio_flush(io);
+    check(av_write_trailer(format.get()), "ending the file");
+    avio_flush(io.get());
     if (io->error < 0) fail(av_message(io->error));
   }
 };

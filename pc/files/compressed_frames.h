@@ -15,7 +15,7 @@ namespace pc {
 // One frame as it was shown, taken back out of the store.
 struct HeldFrame {
   std::array<std::uint8_t, kFrameBytes> pixels{};
-  std::array<Rgb8, 256> colours{};
+  std::array<Rgb, 256> colours{};
   long number = 0;
   Frame frame() const { return Frame{pixels, colours, number}; }
 };
@@ -39,7 +39,7 @@ class CompressedFrames {
  private:
   struct Packed {
     std::vector<std::uint8_t> data;
-    std::array<Rgb8, 256> colours;
+    std::array<Rgb, 256> colours;
     long number;
   };
   static std::size_t cost(const Packed& p) { return p.data.capacity() + sizeof(Packed); }

@@ -93,7 +93,7 @@ std::vector<std::uint16_t> LoopCut::signature(const Frame& frame) {
   std::vector<std::uint16_t> sums(static_cast<std::size_t>(across) * down * 3);
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
-      const Rgb8 c = frame.colours[frame.pixels[y * kScreenWidth + x]];
+      const Rgb c = frame.colours[frame.pixels[y * kScreenWidth + x]];
       std::uint16_t* at = &sums[(static_cast<std::size_t>(y / kBlock) * across + x / kBlock) * 3];
       at[0] = static_cast<std::uint16_t>(at[0] + c.r / 4);  // 64 pixels of at most 63: within 16 bits
       at[1] = static_cast<std::uint16_t>(at[1] + c.g / 4);

@@ -38,8 +38,8 @@ CutRun run(pc::LoopEnd loop, long count, const std::function<int(long)>& value, 
   std::vector<std::unique_ptr<pc::Output>> recorders;
   recorders.push_back(std::make_unique<Seen>(r.seen, r.finished));
   pc::LoopCut cut(loop, std::move(recorders), step);
-  std::array<pc::Rgb8, 256> colours{};  // a grey ramp: each value its own colour
-  for (int i = 0; i < 256; ++i) colours[i] = pc::Rgb8{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), 0};
+  std::array<pc::Rgb, 256> colours{};  // a grey ramp: each value its own colour
+  for (int i = 0; i < 256; ++i) colours[i] = pc::Rgb{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), 0};
   Pixels pixels{};
   try {
     for (long n = 1; n <= count; ++n) {

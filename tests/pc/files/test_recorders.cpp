@@ -38,7 +38,7 @@ using Pixels = std::array<std::uint8_t, pc::kFrameBytes>;
 pc::Palette vivid() {
   pc::Palette p{};
   for (int i = 0; i < 256; ++i) {
-    p[i] = pc::Rgb8{static_cast<std::uint8_t>((i & 1) ? 230 : 20), static_cast<std::uint8_t>((i & 2) ? 220 : 30),
+    p[i] = pc::Rgb{static_cast<std::uint8_t>((i & 1) ? 230 : 20), static_cast<std::uint8_t>((i & 2) ? 220 : 30),
                     static_cast<std::uint8_t>((i & 4) ? 240 : 10)};
   }
   return p;
@@ -87,7 +87,7 @@ Error compare(const DecodedVideo& video, std::size_t n, const Pixels& pixels, co
   long far = 0;
   for (int y = 0; y < video.height; ++y) {
     for (int x = 0; x < video.width; ++x) {
-      const pc::Rgb8 want = colours[pixels[(y / scale.down) * pc::kScreenWidth + x / scale.across]];
+      const pc::Rgb want = colours[pixels[(y / scale.down) * pc::kScreenWidth + x / scale.across]];
       const auto got = video.at(n, x, y);
       for (const int d : {got[0] - want.r, got[1] - want.g, got[2] - want.b}) {
         e.largest = std::max(e.largest, std::abs(d));
@@ -209,7 +209,7 @@ TEST(Recorders, AnApngKeepsTheFirstFramesColourTableThroughAReorderedOneAndRefus
   EXPECT_EQ(compare(*video, 1, frame(1), first, {}).largest, 0);
 
   pc::Palette other = first;
-  other[3] = pc::Rgb8{1, 2, 3};
+  other[3] = pc::Rgb{1, 2, 3};
   const fs::path refused = folder / "new.apng";
   auto second = pc::make_recorder(CaptureFormat::apng, refused.string(), {});
   second->show(pc::Frame{a, first, 1});
@@ -290,7 +290,7 @@ TEST(Recorders, AScreenshotAtEachSizeIsTheFrameBlownUpInItsOwnColours) {
     EXPECT_TRUE(is_blown_up(png->pixels, png->width, png->height, std::vector<std::uint8_t>(pixels.begin(), pixels.end()),
                             320, 200));
     ASSERT_EQ(png->palette.size(), 256u);
-    EXPECT_EQ(png->palette[5], (std::array<std::uint8_t, 3>{colours[5].r, colours[5].g, colours[5].b}));
+    EXPECT_EQ(png->palette[5], (pc::Rgb{colours[5].r, colours[5].g, colours[5].b}));
     EXPECT_EQ(png->pixels_per_unit_x, c.aspect_x);
     EXPECT_EQ(png->pixels_per_unit_y, c.aspect_y);
   }

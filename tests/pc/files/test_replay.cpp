@@ -18,11 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 
 using Pixels = std::array<std::uint8_t, pc::kFrameBytes>;
-using Colours = std::array<pc::Rgb8, 256>;
+using Colours = std::array<pc::Rgb, 256>;
 
 Colours ramp() {
   Colours c{};
-  for (int i = 0; i < 256; ++i) c[i] = pc::Rgb8{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 9};
+  for (int i = 0; i < 256; ++i) c[i] = pc::Rgb{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 9};
   return c;
 }
 
@@ -78,7 +78,7 @@ TEST_F(Replay, AReplayIsInTheCaptureFormatAndSizeEveryFrame) {
   ASSERT_EQ(video->frames.size(), 70u);
   const Colours colours = ramp();
   for (std::size_t i = 0; i < video->frames.size(); ++i) {
-    const pc::Rgb8 want = colours[(31 + i) % 256];  // frames 31..100
+    const pc::Rgb want = colours[(31 + i) % 256];  // frames 31..100
     EXPECT_EQ(video->at(i, 1599, 1199), (std::array<int, 3>{want.r, want.g, want.b})) << i;
   }
 }
