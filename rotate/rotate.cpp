@@ -16,6 +16,7 @@
 #include <new>
 
 #include "pc/pc.h"
+#include "programs/descriptions.h"
 #include "rotate/line_walk.h"
 #include "rotate/planned_scan.h"
 
@@ -24,7 +25,7 @@ std::int16_t Size = 20;
 std::int16_t SizeDir = 1;
 BYTE* Scr = nullptr;
 
-const char* const Picture_Name = "Q'Varen.Cel";
+const char* const Picture_Name = programs::rotate.picture;
 std::FILE* F = nullptr;
 WORD BitMap_Width = 0;
 WORD BitMap_Heigth = 0;
@@ -38,7 +39,7 @@ namespace {
 
 constexpr long Header_Bytes = 800;  // 32 bytes of header, then the 768-byte palette
 constexpr std::uint16_t Port_Keyboard = 0x60;
-constexpr BYTE Esc_Release = 0x81;
+constexpr BYTE Esc_Release = programs::rotate.end_scan_code;
 
 // The loading steps' failure text: the system's reason when the stream has
 // one, otherwise the file simply ended too soon.

@@ -1,7 +1,8 @@
-// rotate: spins the CEL picture "Q'Varen.Cel" about the centre of the mode 13h
-// screen while it zooms between 19 % and 141 % of its size, until Esc is
-// released. The program lives in rotate.cpp, its fast drawing in
-// planned_scan.cpp; this header names what main.cpp and the tests reach.
+// rotate: spins its CEL picture (programs/rotate.json names the file)
+// about the centre of the mode 13h screen while it zooms between 19 % and
+// 141 % of its size, until Esc is released. The program lives in rotate.cpp,
+// its fast drawing in planned_scan.cpp; this header names what main.cpp and
+// the tests reach.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,7 @@ inline constexpr std::int32_t Frame_Width = 320;
 inline constexpr std::int64_t Frame_Bytes = 64000;
 
 // The picture and its palette.
-extern const char* const Picture_Name;  // "Q'Varen.Cel"
+extern const char* const Picture_Name;  // its description's picture
 extern std::FILE* F;
 extern WORD BitMap_Width;
 extern WORD BitMap_Heigth;
