@@ -1,4 +1,4 @@
-// "Q'Varen.Cel": the picture the real-mode spinner turns.
+// rotate's picture: the one the real-mode spinner turns.
 #include <cmath>
 
 #include "generators/colour_ramp.h"

@@ -1,4 +1,4 @@
-// "texture.PCX": the picture the protected-mode spinner cuts its tile from.
+// torvex's picture: the one the protected-mode spinner cuts its tile from.
 #include <algorithm>
 #include <cmath>
 
