@@ -190,7 +190,13 @@ void settings_for_the_program(const fs::path& own, const std::optional<fs::path>
     if (error) throw std::runtime_error("cannot copy " + ours->string() + ": " + error.message());
   }
   settings_for_the_program(own, start, request);
-  if (replay) launcher::prepare_replay(*replay, folder.path());
+  // A recipe to run is named as FILE: one in the environment would be
+  // looked for in the private folder, and was never meant for our picture.
+  if (replay) {
+    launcher::prepare_replay(*replay, folder.path());
+  } else {
+    unsetenv("VGA_REPLAY");
+  }
   if (chdir(folder.path().c_str()) != 0) {
     throw std::runtime_error("cannot enter " + folder.path().string() + ": " + std::strerror(errno));
   }
