@@ -20,6 +20,7 @@
 
 #include "pc/desktop/converter_child.h"
 #include "pc/desktop/help.h"
+#include "pc/desktop/pc_reference.h"
 #include "launcher/failure_box.h"
 #include "launcher/private_folder.h"
 #include "launcher/programs.h"
@@ -69,10 +70,26 @@ constexpr const char* kHelp =
     "  --list                  the programs, one a line\n"
     "  --help, -h              this text; after a program, the program's own\n"
     "  --version               the version\n"
-    "  --                      ends the options: a photo after it may begin with -\n"
-    "Exit status: the program's own (0 ended, 1 a failure, 2 a malformed setting,\n"
-    "130 Ctrl+C, 129 SIGHUP, 131 SIGQUIT, 143 SIGTERM); 1 when its picture cannot\n"
-    "be made, 2 for wrong arguments.\n";
+    "  --                      ends the options: a photo after it may begin with -\n";
+
+// The exit statuses, the program's from the PC's table, in lines of at
+// most 78 columns as the rest of the help.
+std::string exit_status_help() {
+  const std::string sentence = "Exit status: the program's own (" + pc::status_words() +
+                               "); 1 when its picture cannot be made, 2 for wrong arguments.";
+  std::string text, line;
+  for (std::size_t at = 0; at < sentence.size();) {
+    const std::size_t space = std::min(sentence.find(' ', at), sentence.size());
+    const std::string word = sentence.substr(at, space - at);
+    if (!line.empty() && line.size() + 1 + word.size() > 78) {
+      text += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    at = space + 1;
+  }
+  return text + line + "\n";
+}
 
 using launcher::Asked;
 using launcher::Program;
@@ -257,6 +274,7 @@ int main(int argc, char** argv) {
     if (request.asked == Asked::help && request.program == nullptr) {
       std::fputs(usage().c_str(), stdout);
       std::fputs(kHelp, stdout);
+      std::fputs(exit_status_help().c_str(), stdout);
       return 0;
     }
     title = request.program ? request.program->name : launcher::programs().front().name;

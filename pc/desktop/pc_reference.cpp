@@ -237,10 +237,38 @@ void never_hyphenated(std::string& roff) {
   if (roff.compare(word, 2, "\\%") != 0) roff.insert(word, "\\%");
 }
 
+constexpr PcStatus kStatuses[] = {
+    {"0", "the program ended: its own key, VGA_FRAMES, or the window closed",
+     "The program ended: its own key, the last frame of `VGA_FRAMES`, or the window closed.", "ended"},
+    {"1", "a failure, named in one line (no display, a recording that cannot be written, ...)",
+     "A failure, named in one line: no display, a recording that cannot be written, a recipe "
+     "(`VGA_REPLAY`) that cannot be run, a key awaited where none can come{failure}.",
+     "a failure"},
+    {"2", "a malformed setting, a recording refused at the start, or an unknown argument",
+     "A malformed setting, a recording refused at the start, a captures folder that is not there, or an "
+     "unknown argument.",
+     "a malformed setting"},
+    {"130", "Ctrl+C or Ctrl+Break; 129: SIGHUP, 131: SIGQUIT, 143: SIGTERM",
+     "Ctrl+C in the terminal, or Ctrl+C or Ctrl+Break in the window.", "Ctrl+C"},
+    {"129", "", "SIGHUP (the terminal closed).", "SIGHUP"},
+    {"131", "", "SIGQUIT (Ctrl+\\ in the terminal).", "SIGQUIT"},
+    {"143", "", "SIGTERM.", "SIGTERM"},
+};
+
 }  // namespace
 
 std::span<const PcKey> pc_keys() { return kKeys; }
 std::span<const PcSetting> pc_settings() { return kSettings; }
+std::span<const PcStatus> pc_statuses() { return kStatuses; }
+
+std::string status_words() {
+  std::string words;
+  for (const PcStatus& status : kStatuses) {
+    if (!words.empty()) words += ", ";
+    words += std::string(status.status) + " " + std::string(status.word);
+  }
+  return words;
+}
 
 std::string render(std::string_view markup, Markup style, std::string_view program) {
   const std::string text = with_program(markup, program);
