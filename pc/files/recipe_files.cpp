@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -25,17 +26,19 @@ std::uint32_t big_endian(const std::uint8_t* b) {
   return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
 }
 
-void put_big_endian(std::vector<std::uint8_t>& out, std::uint32_t n) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(n >> shift));
+void put_big_endian(std::uint8_t* at, std::uint32_t n) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(n >> (24 - 8 * i));
 }
 
+// Its length, type, data and CRC, written into a chunk of its whole size
+// at once (g++ 12 misreads the growing of an empty vector at -O2).
 std::vector<std::uint8_t> png_chunk(const char type[4], const std::string& data) {
-  std::vector<std::uint8_t> chunk;
-  put_big_endian(chunk, static_cast<std::uint32_t>(data.size()));
-  chunk.insert(chunk.end(), type, type + 4);
-  chunk.insert(chunk.end(), data.begin(), data.end());
-  const auto crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
-  put_big_endian(chunk, static_cast<std::uint32_t>(crc));
+  std::vector<std::uint8_t> chunk(12 + data.size());
+  put_big_endian(chunk.data(), static_cast<std::uint32_t>(data.size()));
+  std::copy(type, type + 4, chunk.begin() + 4);
+  std::copy(data.begin(), data.end(), chunk.begin() + 8);
+  const auto crc = crc32(0, chunk.data() + 4, static_cast<uInt>(4 + data.size()));
+  put_big_endian(chunk.data() + 8 + data.size(), static_cast<std::uint32_t>(crc));
   return chunk;
 }
 
