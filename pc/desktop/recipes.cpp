@@ -1,33 +1,13 @@
 #include "pc/desktop/recipes.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "pc/core/failure.h"
 #include "pc/files/recipe_files.h"
 #include "pc/files/recipe_text.h"
+#include "pc/files/run_recipe.h"
 
 namespace pc {
-
-namespace {
-
-// The picture file as the program will read it; none when there is none.
-std::optional<std::vector<std::uint8_t>> picture_bytes(const char* name) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(name, error)) return std::nullopt;
-  const auto size = std::filesystem::file_size(name, error);
-  if (error || size > kLargestRecipePicture) throw Failure("the picture is too large for a recipe");
-  std::ifstream in(name, std::ios::binary);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-    throw Failure(std::string(name) + ": cannot be read for the recipe");
-  }
-  return bytes;
-}
-
-}  // namespace
 
 std::optional<Recipe> asked_replay(const Program& program, const Environment& env) {
   const char* file = env("VGA_REPLAY");
@@ -70,30 +50,17 @@ Environment replay_environment(const Environment& env, const Recipe& replay) {
 std::optional<Recipe> recipe_of_run(const Program& program, const Settings& settings, const Environment& env,
                                     const std::optional<Recipe>& replay) {
   Recipe recipe;
-  recipe.program = program.name;
-  recipe.key_script = settings.key_script;
-  for (const char* name : kept_settings) {
-    const char* value = env(name);
-    if (value && *value) recipe.settings.push_back(std::string(name) + "=" + value);
-  }
-  std::optional<std::vector<std::uint8_t>> bytes;
   try {
-    if (program.picture) bytes = picture_bytes(program.picture);
+    recipe = run_recipe(program, settings, env, PicturePacking::now);
   } catch (const Failure&) {
     if (replay) throw;
     return std::nullopt;  // files without a recipe: the run goes on
   }
   if (replay) {
-    const bool same = replay->picture ? bytes && *bytes == replay->picture->bytes && replay->picture->file == program.picture
-                                      : !bytes;
+    const RecipePicture* here = recipe.picture.get();
+    const bool same = replay->picture ? here && here->bytes == replay->picture->bytes && replay->picture->file == here->file
+                                      : !here;
     if (!same) throw Failure("VGA_REPLAY: " + settings.replay + ": the picture here is not the one its recipe holds");
-  }
-  if (bytes) {
-    auto picture = std::make_shared<RecipePicture>();
-    picture->file = program.picture;
-    picture->packed = pack_picture(*bytes);
-    picture->bytes = std::move(*bytes);
-    recipe.picture = std::move(picture);
   }
   return recipe;
 }

@@ -53,8 +53,6 @@ bool write_png(png_structp png, png_infop info, std::FILE* file, const std::uint
   if (kind == PngKind::picture) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
   // 6 pixels a unit across, 5 down: each pixel 5 wide to 6 tall.
   if (pc_pixel_aspect) png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
-  // The page's libpng is built without text chunks, and its runs tell no recipe.
-#ifdef PNG_WRITE_tEXt_SUPPORTED
   if (recipe && !recipe->empty()) {
     png_text text{};
     text.compression = PNG_TEXT_COMPRESSION_NONE;
@@ -63,9 +61,6 @@ bool write_png(png_structp png, png_infop info, std::FILE* file, const std::uint
     text.text_length = recipe->size();
     png_set_text(png, info, &text, 1);
   }
-#else
-  (void)recipe;
-#endif
   png_write_info(png, info);
   const std::size_t row_bytes = static_cast<std::size_t>(width) * (palette ? 1 : 3);
   for (int y = 0; y < height; ++y) png_write_row(png, pixels + static_cast<std::size_t>(y) * row_bytes);

@@ -1,6 +1,7 @@
 // pc::run in a web page: the canvas is the machine's one output, the page's
 // key events its key source, the page's turns its waits, and its captures
 // are handed to the page; the page, not a signal, is what stops a program.
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "pc/core/text.h"
 #include "pc/pc.h"
 #include "pc/files/loop_cut.h"
+#include "pc/files/run_recipe.h"
 #include "pc/web/canvas_output.h"
 #include "pc/web/page_captures.h"
 #include "pc/web/page_keys.h"
@@ -42,6 +44,14 @@ int run(const Program& program, const std::function<int()>& main_function) {
   // A loop ends the run where the picture would start again, as on the
   // desktop; the page has no recordings to cut.
   if (settings.capture.loop) devices.outputs.push_back(std::make_unique<LoopCut>(*settings.capture.loop, std::vector<std::unique_ptr<Output>>{}));
+  // The page's files carry their recipe as the desktop's do: the picture
+  // the page wrote for the program, the settings it was given.
+  try {
+    devices.recipe = run_recipe(program, settings, [](const char* name) { return std::getenv(name); },
+                                PicturePacking::when_written);
+  } catch (const Failure&) {
+    // A picture too large for a recipe: files without one, the run goes on.
+  }
   PageHost turns;
   Machine machine(program.name, std::move(settings), std::move(devices), turns);
   return run_on(machine, main_function);
