@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "pc/files/blow_up.h"
+#include "pc/files/changed_area.h"
 #include "pc/files/recipe_text.h"
 
 namespace pc {
@@ -13,30 +14,6 @@ namespace {
 
 constexpr int kDelays[] = {3, 3, 3, 3, 3, 3, 2};  // hundredths of a second
 constexpr int kLongestDelay = 65535;              // a GIF delay is 16 bits
-
-struct Rectangle {
-  int left = 0, top = 0, width = 0, height = 0;
-};
-
-// The smallest rectangle holding every pixel that differs; empty when none.
-Rectangle changed_area(const std::uint8_t* before, const std::uint8_t* after) {
-  int top = kScreenHeight, bottom = -1, left = kScreenWidth, right = -1;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const std::uint8_t* a = before + y * kScreenWidth;
-    const std::uint8_t* b = after + y * kScreenWidth;
-    if (std::equal(a, a + kScreenWidth, b)) continue;
-    top = std::min(top, y);
-    bottom = y;
-    int x = 0;
-    while (a[x] == b[x]) ++x;
-    left = std::min(left, x);
-    x = kScreenWidth - 1;
-    while (a[x] == b[x]) --x;
-    right = std::max(right, x);
-  }
-  if (bottom < 0) return {};
-  return {left, top, right - left + 1, bottom - top + 1};
-}
 
 }  // namespace
 

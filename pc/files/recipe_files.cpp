@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include "pc/core/failure.h"
+#include "pc/files/png_chunk.h"
 #include "pc/files/recipe_text.h"
 
 namespace pc {
@@ -24,22 +25,6 @@ constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r'
 
 std::uint32_t big_endian(const std::uint8_t* b) {
   return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
-}
-
-void put_big_endian(std::uint8_t* at, std::uint32_t n) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(n >> (24 - 8 * i));
-}
-
-// Its length, type, data and CRC, written into a chunk of its whole size
-// at once (g++ 12 misreads the growing of an empty vector at -O2).
-std::vector<std::uint8_t> png_chunk(const char type[4], const std::string& data) {
-  std::vector<std::uint8_t> chunk(12 + data.size());
-  put_big_endian(chunk.data(), static_cast<std::uint32_t>(data.size()));
-  std::copy(type, type + 4, chunk.begin() + 4);
-  std::copy(data.begin(), data.end(), chunk.begin() + 8);
-  const auto crc = crc32(0, chunk.data() + 4, static_cast<uInt>(4 + data.size()));
-  put_big_endian(chunk.data() + 8 + data.size(), static_cast<std::uint32_t>(crc));
-  return chunk;
 }
 
 // Walks the chunks, skipping each but a text chunk of ours, whose CRC must hold.

@@ -1,5 +1,6 @@
 #include "pc/files/recorders.h"
 
+#include "pc/files/apng_recorder.h"
 #include "pc/files/gif_recorder.h"
 #ifdef MODE13_FFMPEG
 #include "pc/files/av_recorder.h"
@@ -20,8 +21,9 @@ std::unique_ptr<Output> make_recorder(CaptureFormat format, const std::string& p
   // frame's time) catches up from the queue.
   return std::make_unique<BackgroundOutput>(std::make_unique<AvRecorder>(path, format, scale, std::move(another_name)));
 #else
-  // A web page has no threads to spare nor FFmpeg: it makes its GIFs here,
-  // and its other formats in the browser.
+  // A web page has no threads to spare nor FFmpeg: it makes its GIFs and
+  // APNGs here, and its videos in the browser.
+  if (format == CaptureFormat::apng) return std::make_unique<ApngRecorder>(path, std::move(another_name), scale);
   if (format != CaptureFormat::gif) throw Failure(std::string(name_of(format)) + " is made by the page itself");
   return std::make_unique<GifRecorder>(path, std::move(another_name), scale);
 #endif

@@ -45,6 +45,7 @@ class PageDelivery : public CaptureDelivery {
 PageCaptures* g_running = nullptr;
 std::string g_program;
 Scale g_scale;  // the size asked for last, for a screenshot after the run too
+SharedRecipe g_recipe;  // the run's last, for a screenshot after it too
 
 }  // namespace
 
@@ -53,10 +54,16 @@ PageCaptures::PageCaptures(const std::string& program, CaptureForm form)
   g_running = this;
   g_program = program;
   g_scale = form.scale;
+  g_recipe = nullptr;
 }
 
 PageCaptures::~PageCaptures() {
   if (g_running == this) g_running = nullptr;
+}
+
+void PageCaptures::recipe_changed(const SharedRecipe& recipe) {
+  g_recipe = recipe;
+  FileCaptures::recipe_changed(recipe);
 }
 
 void PageCaptures::finish() {
@@ -97,6 +104,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void page_screenshot() {
                               pc::CaptureForm{pc::CaptureFormat::gif, pc::g_scale});
     // No machine shows its note now: the page does, as it shows the run's.
     captures.notes_to([](const std::string& line) { pc::canvas_note(line.c_str()); });
+    captures.recipe_changed(pc::g_recipe);
     captures.shoot(*frame);
   }
 }

@@ -24,6 +24,8 @@ class PageCaptures : public FileCaptures {
   // the machine, finished with its outputs, shows none then, as a window
   // closed has no title left, but the page stays and says how it went.
   void finish() override;
+  // Kept past the run too, for a screenshot after it.
+  void recipe_changed(const SharedRecipe& recipe) override;
 };
 
 }  // namespace pc

@@ -49,6 +49,20 @@ function nativeRun(program, folder, frames) {
   return Object.assign(n => rgbaOf(readIndexedPng(file(n))), {file});
 }
 
+// `mode13 FILE` on a file the page made, `bytes` under `name`, run headless
+// as its recipe says, recording `frames` frames from the file's first into
+// `record` (a file name, or a folder ending in /); the path recorded into.
+function nativeReplay(name, bytes, record, frames) {
+  const folder = fs.mkdtempSync(path.join(scratch, 'replay-'));
+  fs.writeFileSync(path.join(folder, name), bytes);
+  execFileSync(path.join(buildFolder, 'bin', 'mode13'), [name], {
+    cwd: folder,
+    env: {...process.env, VGA_HEADLESS: '1', VGA_FRAMES: String(frames), VGA_RECORD: record, VGA_KEYS: '', VGA_FPS: '',
+          VGA_CAPTURE_SIZE: '', VGA_REPLAY: ''},
+  });
+  return path.join(folder, record);
+}
+
 function nativeFrame(program, folder, frames) {
   return nativeRun(program, folder, frames)(frames);
 }
@@ -219,7 +233,7 @@ function desktopRefusal(name, bytes) {
 
 module.exports = {
   siteFolder, buildFolder, demoFolder, PICTURE, ENDED, suite,
-  nativeRun, nativeFrame, nativeConverted, nativeRefusal, desktopRefusal, samplePhoto, oppositeColours,
+  nativeRun, nativeReplay, nativeFrame, nativeConverted, nativeRefusal, desktopRefusal, samplePhoto, oppositeColours,
   gifFrames, assertSameFrame, canvasPixels, viewBox, giveFile, noteDownloads, nextDownload, pagePicture, awaitRunOn,
   noteMatching, PHONES, LAYOUTS, openPhone, openDesktop,
 };

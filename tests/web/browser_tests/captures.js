@@ -8,7 +8,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const {openPage, statusMatching} = require('../browser.js');
-const {demoFolder, PICTURE, ENDED, suite, nativeRun, gifFrames, assertSameFrame, canvasPixels, giveFile,
+const {demoFolder, PICTURE, ENDED, suite, nativeRun, nativeReplay, gifFrames, assertSameFrame, canvasPixels, giveFile,
        noteDownloads, nextDownload, noteMatching} = require('../page_suite.js');
 const {pngChunks, readIndexedPng} = require('../png.js');
 
@@ -255,6 +255,51 @@ test('the replay button offers the last second as the native recorder\'s GIF of 
   const native = nativeRun('rotate', demoFolder, last);
   assert.strictEqual(captured.length, 35);
   captured.forEach((pixels, i) => assertSameFrame(pixels, native(last - 69 + 2 * i)));
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+// The page's files carry their recipe as the desktop's do: `mode13 FILE`
+// runs a GIF capture and a screenshot of the page's again natively, with
+// the keys that reached the program on the way (torvex takes Q and goes on),
+// into the same frames.
+test('mode13 runs a capture and a screenshot the page made into the same frames, with the keys typed', async () => {
+  const page = await openPage(suite.session, '?program=torvex');
+  await noteDownloads(page);
+  await page.waitForFunction(() => window.frameCount > 3);
+  await page.click('#pause');
+  await statusMatching(page, /\(paused\)$/);
+  await page.click('#capture');
+  await statusMatching(page, /\(paused\) \(capturing\)$/);
+  const first = await page.evaluate(() => window.frameCount) + 1;
+  await page.click('#pause');
+  await page.waitForFunction(n => window.frameCount >= n + 10, {}, first);
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('KeyQ');
+  await page.keyboard.up('Shift');
+  const typed = await page.evaluate(() => window.frameCount);
+  await page.waitForFunction(n => window.frameCount >= n + 20, {}, typed);
+  await page.click('#pause');
+  await statusMatching(page, /\(paused\) \(capturing\)$/);
+  const last = await page.evaluate(() => window.frameCount);
+  await page.click('#capture');
+  const gif = await nextDownload(page, 1);
+  await page.click('#screenshot');
+  const shot = await nextDownload(page, 2);
+  assert.deepStrictEqual([gif.name, shot.name], ['torvex-0001.gif', 'torvex-0001.png']);
+  assert.match(gif.bytes.toString('latin1'), /\nkey \d+ \S+ 51\n/, 'the capture\'s recipe holds the Q typed');
+
+  const again = nativeReplay(gif.name, gif.bytes, 'again.gif', last - first + 1);
+  const captured = gifFrames(gif.bytes);
+  const replayed = gifFrames(fs.readFileSync(again));
+  assert.strictEqual(replayed.length, captured.length);
+  captured.forEach((pixels, i) => assertSameFrame(replayed[i], pixels));
+
+  const frames = nativeReplay(shot.name, shot.bytes, 'again/', 1);
+  const still = readIndexedPng(shot.bytes);
+  const replayedStill = readIndexedPng(fs.readFileSync(path.join(frames, `frame-${String(last).padStart(6, '0')}.png`)));
+  assert.ok(replayedStill.palette.equals(still.palette), 'the palette is the screenshot\'s');
+  assertSameFrame(replayedStill.indices, still.indices);
   assert.deepStrictEqual(page.errors, []);
   await page.close();
 });
