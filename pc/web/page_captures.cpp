@@ -49,6 +49,12 @@ SharedRecipe g_recipe;  // the run's last, for a screenshot after it too
 
 }  // namespace
 
+void check_page_format(CaptureFormat format) {
+  if (format != CaptureFormat::gif && format != CaptureFormat::apng) {
+    throw Failure(std::string("VGA_CAPTURE_FORMAT: \"") + name_of(format) + "\" is not made in a web page: gif or apng");
+  }
+}
+
 PageCaptures::PageCaptures(const std::string& program, CaptureForm form)
     : FileCaptures(program, std::make_unique<PageDelivery>(), Recorder{}, form) {
   g_running = this;

@@ -13,10 +13,14 @@
 
 namespace pc {
 
+// The capture formats the module makes, GIF and APNG; a video would be the
+// browser's to make. Throws Failure naming them for another.
+void check_page_format(CaptureFormat format);
+
 class PageCaptures : public FileCaptures {
  public:
-  // The page's captures are GIFs (its other formats are the browser's own
-  // to make), at the size asked for; raw unless, as the page shows them.
+  // The page's captures are in the format asked for (check_page_format),
+  // at the size asked for; raw unless, as the page shows them.
   PageCaptures(const std::string& program, CaptureForm form);
   ~PageCaptures() override;
 

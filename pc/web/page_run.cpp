@@ -25,6 +25,7 @@ int run(const Program& program, const std::function<int()>& main_function) {
     if (!settings.capture.record.path.empty()) {
       throw Failure("VGA_RECORD: a web page has no files to record into");
     }
+    check_page_format(settings.capture.format);
   } catch (const Failure& refused) {
     say(program.name, refused.what());
     return 2;
@@ -39,7 +40,7 @@ int run(const Program& program, const std::function<int()>& main_function) {
     const CaptureSettings& capture = settings.capture;
     devices.captures = std::make_unique<PageCaptures>(
         program.name,
-        CaptureForm{CaptureFormat::gif, scale_of(capture.size.value_or(CaptureSize::raw)), capture.replay_seconds});
+        CaptureForm{capture.format, scale_of(capture.size.value_or(CaptureSize::raw)), capture.replay_seconds});
   }
   // A loop ends the run where the picture would start again, as on the
   // desktop; the page has no recordings to cut.

@@ -1,4 +1,4 @@
-// What the PC makes, screenshots and GIF captures: offered as downloads,
+// What the PC makes, screenshots and captures (GIF, APNG): offered as downloads,
 // to share where the browser shares such a file (the Web Share API) and a
 // screenshot to copy where it allows (the Clipboard API); the page's
 // buttons for the PC's commands; the size they are made at.

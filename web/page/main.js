@@ -3,6 +3,7 @@
 // commands, the view, fullscreen and the exit status; offline, through its
 // service worker. Each in a module of its own; this one puts them together
 // and starts the program the query asks for.
+import {offerFormats} from './capture_formats.js';
 import {offerCaptures, offerSizes} from './captures.js';
 import {exposeForTests} from './exposed.js';
 import {offerFullscreen} from './fullscreen.js';
@@ -44,5 +45,6 @@ exposeForTests({
   pictureProblem,
 });
 const query = readQuery();
-offerSizes();  // the query's size first
+offerSizes();  // the query's size and format first
+offerFormats();
 start(query.program, query.problems);

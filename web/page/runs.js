@@ -1,6 +1,7 @@
 // A run: the chosen program started on its picture in a fresh instance of
 // the module that holds both programs on one PC (both_programs.cpp), its
 // frames drawn, its state shown, its end said with its exit status.
+import {typeOf} from './capture_formats.js';
 import {deliver, takenNames} from './captures.js';
 import {exposeFirstFrame, exposeFrames, exposeRun} from './exposed.js';
 import {showKeysIdle, showKeysOf} from './keys.js';
@@ -87,7 +88,7 @@ function makeModule(factory, wasm, run) {
         showRunState();
       },
       onScreenshot: (bytes, name) => deliver(run.program, bytes, name, 'image/png'),
-      onCapture: (bytes, name) => deliver(run.program, bytes, name, 'image/gif'),
+      onCapture: (bytes, name) => deliver(run.program, bytes, name, typeOf(name)),
       onNote: line => showNote(run.program, line),
       print: line => run.messages.push(line),
       printErr: line => run.messages.push(line),

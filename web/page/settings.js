@@ -5,7 +5,8 @@ import {PROGRAMS} from './programs.js';
 
 // Query parameters and the machine's settings they stand for.
 const SETTINGS = {frames: 'VGA_FRAMES', keys: 'VGA_KEYS', fps: 'VGA_FPS', aspect: 'VGA_ASPECT', speed: 'VGA_SPEED',
-                  look: 'VGA_LOOK', capture_size: 'VGA_CAPTURE_SIZE', replay_seconds: 'VGA_REPLAY_SECONDS'};
+                  look: 'VGA_LOOK', capture_size: 'VGA_CAPTURE_SIZE', capture_format: 'VGA_CAPTURE_FORMAT',
+                  replay_seconds: 'VGA_REPLAY_SECONDS'};
 
 // VGA_* name -> value, as each new module's environment.
 export const settings = {};

@@ -4,13 +4,14 @@
 //   node tests/web/browser_tests/captures.js SITE_FOLDER NATIVE_BUILD_FOLDER
 'use strict';
 const {test} = require('node:test');
+const {execFileSync} = require('child_process');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const {openPage, statusMatching} = require('../browser.js');
 const {demoFolder, PICTURE, ENDED, suite, nativeRun, nativeReplay, gifFrames, assertSameFrame, canvasPixels, giveFile,
        noteDownloads, nextDownload, noteMatching} = require('../page_suite.js');
-const {pngChunks, readIndexedPng} = require('../png.js');
+const {pngChunks, readIndexedPng, rgbaOf} = require('../png.js');
 
 // A screenshot the page offered is the desktop's file of the frame (a
 // native recorder's file of it, `frameFile`, and the pixel aspect): a
@@ -300,6 +301,66 @@ test('mode13 runs a capture and a screenshot the page made into the same frames,
   const replayedStill = readIndexedPng(fs.readFileSync(path.join(frames, `frame-${String(last).padStart(6, '0')}.png`)));
   assert.ok(replayedStill.palette.equals(still.palette), 'the palette is the screenshot\'s');
   assertSameFrame(replayedStill.indices, still.indices);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+// Every frame of an APNG, one per present at 70.086 a second, as RGBA (FFmpeg's
+// decoder, asked for a frame each 500/35043 s).
+function apngFrames(file) {
+  const raw = execFileSync('ffmpeg', ['-v', 'error', '-i', file, '-vsync', 'cfr', '-r', '35043/500', '-f', 'rawvideo',
+                                      '-pix_fmt', 'rgba', '-'], {maxBuffer: 1 << 30});
+  const size = 320 * 200 * 4;
+  return Array.from({length: raw.length / size}, (_, i) => raw.subarray(i * size, (i + 1) * size));
+}
+
+// The capture format chosen makes the next run's captures APNGs: every
+// frame the native program shows, named as the desktop names them, read by
+// Chromium, and run again natively from its recipe.
+test('the capture format chosen makes the next captures APNGs of every native frame, which mode13 runs again', async () => {
+  const page = await openPage(suite.session, '?program=rotate');
+  await noteDownloads(page);
+  await page.select('#capture-format', 'apng');
+  assert.strictEqual(await page.$eval('#capture', e => e.textContent), 'APNG');
+  await page.waitForFunction(() => window.frameCount > 20);
+  const before = await page.evaluate(() => window.frameCount);
+  await page.click('#program-rotate');  // the next run, which counts its frames afresh
+  await page.waitForFunction(n => window.frameCount > 3 && window.frameCount < n, {}, before);
+  await page.waitForFunction(() => window.frameCount > 3);
+  await page.click('#pause');
+  await statusMatching(page, /\(paused\)$/);
+  await page.click('#capture');
+  await statusMatching(page, /\(paused\) \(capturing\)$/);
+  const first = await page.evaluate(() => window.frameCount) + 1;
+  await page.click('#pause');
+  await page.waitForFunction(n => window.frameCount >= n + 30, {}, first);
+  await page.click('#pause');
+  await statusMatching(page, /\(paused\) \(capturing\)$/);
+  const last = await page.evaluate(() => window.frameCount);
+  await page.click('#capture');
+  const apng = await nextDownload(page, 1);
+  assert.deepStrictEqual([apng.name, apng.type], ['rotate-0001.apng', 'image/apng']);
+  await noteMatching(page, /^rotate: saved rotate-0001\.apng$/);
+
+  const file = path.join(suite.scratch, 'page.apng');
+  fs.writeFileSync(file, apng.bytes);
+  const captured = apngFrames(file);
+  const native = nativeRun('rotate', demoFolder, last);
+  assert.strictEqual(captured.length, last - first + 1);
+  captured.forEach((pixels, i) => assertSameFrame(pixels, native(first + i)));
+  const decoded = await page.evaluate(async bytes => {
+    const decoder = new ImageDecoder({data: new Uint8Array(bytes), type: 'image/png'});
+    await decoder.tracks.ready;
+    return {animated: decoder.tracks.selectedTrack.animated, frames: decoder.tracks.selectedTrack.frameCount};
+  }, Array.from(apng.bytes));
+  assert.deepStrictEqual(decoded, {animated: true, frames: last - first + 1});
+
+  // Run again into a folder of frames, each the frame memory as it was.
+  const again = nativeReplay(apng.name, apng.bytes, 'again/', last - first + 1);
+  captured.forEach((pixels, i) => {
+    const frame = path.join(again, `frame-${String(first + i).padStart(6, '0')}.png`);
+    assertSameFrame(rgbaOf(readIndexedPng(fs.readFileSync(frame))), pixels);
+  });
   assert.deepStrictEqual(page.errors, []);
   await page.close();
 });
