@@ -1,11 +1,13 @@
 #include "pc/files/run_recipe.h"
 
-#include <filesystem>
-#include <fstream>
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "os/c_handle.h"
 #include "pc/core/failure.h"
 #include "pc/files/recipe_text.h"
 
@@ -13,15 +15,19 @@ namespace pc {
 
 namespace {
 
+void close_file(std::FILE* file) { std::fclose(file); }
+
 // The picture file as the program will read it; none when there is none.
+// Read through the C library, which the page's module carries anyway.
 std::optional<std::vector<std::uint8_t>> picture_bytes(const char* name) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(name, error)) return std::nullopt;
-  const auto size = std::filesystem::file_size(name, error);
-  if (error || size > kLargestRecipePicture) throw Failure("the picture is too large for a recipe");
-  std::ifstream in(name, std::ios::binary);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+  struct stat status {};
+  if (::stat(name, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  if (static_cast<std::uintmax_t>(status.st_size) > kLargestRecipePicture) {
+    throw Failure("the picture is too large for a recipe");
+  }
+  const os::CHandle<std::FILE, close_file> in(std::fopen(name, "rb"));
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
+  if (!in || std::fread(bytes.data(), 1, bytes.size(), in.get()) != bytes.size()) {
     throw Failure(std::string(name) + ": cannot be read for the recipe");
   }
   return bytes;
