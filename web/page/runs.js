@@ -79,8 +79,10 @@ function makeModule(factory, wasm, run) {
       canvas: frameCanvas,
       keyQueue: [],
       noInitialRun: true,
-      // The C library reads its environment as the module starts.
-      preRun: [m => Object.assign(m.ENV, settings, {MODE13_PROGRAM: run.program})],
+      // The C library reads its environment as the module starts. A photo's
+      // name goes in the recipe of the files, as on the desktop.
+      preRun: [m => Object.assign(m.ENV, settings, {MODE13_PROGRAM: run.program},
+                                  run.picture.from === 'photo' ? {VGA_PICTURE_NAME: run.picture.name} : {})],
       onFrame: number => frameDrawn(run, number),
       onState: state => {
         if (page.run !== run) return;
