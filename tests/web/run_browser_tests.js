@@ -823,8 +823,11 @@ test('the capture size chosen makes the next screenshots 1600 x 1200 and 1600 x 
   await page.click('#screenshot');
   const first = await nextDownload(page, 1);
   await page.select('#capture-size', 'square');
+  // The next run's end: a run of 40 frames may be over before a look at
+  // its frames could see it under way.
+  await page.evaluate(() => { window.runBefore = window.lastRun; });
   await page.click('#again');
-  await page.waitForFunction(() => window.frameCount < 40);
+  await page.waitForFunction(() => window.lastRun && window.lastRun !== window.runBefore);
   await statusMatching(page, ENDED);
   await page.click('#screenshot');  // the next run's own size
   const next = await nextDownload(page, 2);
