@@ -86,6 +86,33 @@ function loadProgram() {
   return Promise.all([factories[MODULE], compiled[MODULE]]);
 }
 
+// The capture writers (the PNG and GIF writers, a replay's frames) are a
+// module of their own, mode13.deferred.wasm: fetched and compiled once the
+// first frame is shown, and made for a program's module when it first
+// calls into them. Asked for before it came, it is fetched there and then.
+let deferredCode = null;  // the compiled module, once it has come
+let deferredFetch = null;
+function fetchDeferredCode() {
+  const wasm = MODULE + '.deferred.wasm';
+  deferredFetch = deferredFetch || WebAssembly.compileStreaming(fetch(wasm))
+    .catch(() => fetch(wasm).then(r => r.arrayBuffer()).then(bytes => WebAssembly.compile(bytes)))
+    .then(code => (deferredCode = code), () => { deferredFetch = null; });
+}
+function deferredInstance(file, imports) {
+  if (!deferredCode) {
+    // Only a synchronous request can answer a call made from WebAssembly.
+    const request = new XMLHttpRequest();
+    request.open('GET', file, false);
+    request.overrideMimeType('text/plain; charset=x-user-defined');
+    request.send();
+    if (request.status !== 200) throw new Error(`cannot load ${file}`);
+    deferredCode = new WebAssembly.Module(Uint8Array.from(request.responseText, c => c.charCodeAt(0) & 0xff));
+  }
+  return [new WebAssembly.Instance(deferredCode, imports), deferredCode];
+}
+// What Emscripten's loader says as it makes it, which is no message of the program's.
+const DEFERRED_LINES = /^(placeholder function called: |instantiated deferred module)/;
+
 function ourPicture(program) {
   const name = PROGRAMS[program].picture;
   const bytes = ours[program] ? Promise.resolve(ours[program]) : fetch('pictures/' + encodeURIComponent(name))
@@ -307,7 +334,8 @@ async function start(program, queryProblems = []) {
       onCapture: (bytes, name) => deliver(program, bytes, name, 'image/gif'),
       onNote: line => showNote(program, line),
       print: line => messages.push(line),
-      printErr: line => messages.push(line),
+      printErr: line => DEFERRED_LINES.test(line) || messages.push(line),
+      loadSplitModule: deferredInstance,
       instantiateWasm: (imports, receive) => {
         WebAssembly.instantiate(wasmModule, imports).then(instance => receive(instance), cannotInstantiate);
         return {};
@@ -380,7 +408,10 @@ function frameDrawn(number) {
     viewPending = false;
     drawView();
     showFrameStatus();
-    if (window.frameCount && window.firstFrameMs === undefined) window.firstFrameMs = performance.now();
+    if (window.frameCount && window.firstFrameMs === undefined) {
+      window.firstFrameMs = performance.now();
+      fetchDeferredCode();
+    }
   });
 }
 

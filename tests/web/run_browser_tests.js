@@ -260,6 +260,47 @@ test('the screenshot button and Ctrl+F5 after a run download the desktop\'s PNG 
   await page.close();
 });
 
+// The capture writers are a module of their own: fetched once the first
+// frame is shown, and made for a program only when it first writes a
+// capture; a run that writes none, paused, stepped and ended, never makes it.
+test('the capture writers come after the first frame and are made only for the first screenshot', async () => {
+  const page = await session.browser.newPage();
+  const errors = [];
+  page.on('pageerror', error => errors.push(error.message));
+  await page.evaluateOnNewDocument(() => {
+    // The page makes only the capture writers' module itself (the programs' by instantiate()).
+    const Instance = WebAssembly.Instance;
+    window.writersMade = 0;
+    WebAssembly.Instance = function (...args) {
+      ++window.writersMade;
+      return new Instance(...args);
+    };
+  });
+  await page.goto(session.site.url + '?program=rotate&frames=120');
+  await page.waitForFunction(() => window.frameCount > 5);
+  await page.keyboard.press('Pause');
+  await statusMatching(page, /\(paused\)$/);
+  const held = await page.evaluate(() => window.frameCount);
+  await page.keyboard.press('Period');
+  await page.waitForFunction(n => window.frameCount === n + 1, {}, held);
+  await page.keyboard.press('Comma');
+  await page.waitForFunction(n => window.frameCount === n, {}, held);
+  await page.keyboard.press('Pause');
+  await statusMatching(page, ENDED);
+  const fetchedAt = await page.evaluate(() => performance.getEntriesByType('resource')
+    .filter(entry => entry.name.endsWith('/mode13.deferred.wasm')).map(entry => entry.startTime - window.firstFrameMs));
+  assert.strictEqual(fetchedAt.length, 1, 'fetched once');
+  assert.ok(fetchedAt[0] >= 0, `fetched ${-fetchedAt[0]} ms before the first frame`);
+  assert.strictEqual(await page.evaluate(() => window.writersMade), 0);
+  await noteDownloads(page);
+  await page.click('#screenshot');
+  const shot = await nextDownload(page, 1);
+  assertDesktopScreenshot(shot.bytes, nativeRun('rotate', demoFolder, 120).file(120));
+  assert.strictEqual(await page.evaluate(() => window.writersMade), 1);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
 test('a program whose files could not be fetched is fetched afresh when started again', async () => {
   const page = await session.browser.newPage();
   // The page's own fetches, not the service worker's cache of them.

@@ -23,7 +23,7 @@ foreach(file IN LISTS files)
   endif()
 endforeach()
 if(NOT DEFINED AT_ONCE)
-  set(AT_ONCE index.html manifest.webmanifest mode13.js mode13.wasm
+  set(AT_ONCE index.html manifest.webmanifest mode13.js mode13.wasm mode13.deferred.wasm
       photo_drop.js photo_converter.js photo_converter.wasm)
   foreach(file IN LISTS files)
     if(file MATCHES "^pictures/")
