@@ -45,6 +45,7 @@ after build web-build ./web.sh build -DMODE13_WERROR=ON
 after web-build web-tests bash -c 'cd build/web && ctest --output-on-failure'
 step server-tests node tests/web/test_server.js
 step browser-packages bash -c 'cd tests/web && npm ci --no-audit --no-fund --loglevel=error'
+# Every behaviour's file of tests/web/browser_tests/, on one browser.
 after web-build browser-tests node tests/web/run_browser_tests.js build-web build
 after web-build study-tests node tests/web/run_study_tests.js build-web build
 after web-build page-cost node tests/web/measure_page.js build-web

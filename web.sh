@@ -18,8 +18,9 @@ esac
 # The native build makes the demo pictures the page carries; the server runs
 # on node with packages from npm (a machine may have a node of its own).
 # dpkg-dev: apt-get source, for the C libraries built for the page; meson
-# and ninja build one of them (dav1d), as its sources ask.
-packages="emscripten dpkg-dev meson ninja-build"
+# and ninja build one of them (dav1d), as its sources ask; esbuild bundles
+# the page's modules.
+packages="emscripten dpkg-dev meson ninja-build esbuild"
 command -v node >/dev/null 2>&1 || packages+=" nodejs"
 command -v npm >/dev/null 2>&1 || packages+=" npm"
 QUIET=1 EXTRA_PACKAGES="$packages ${EXTRA_PACKAGES:-}" ./setup.sh build

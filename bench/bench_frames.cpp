@@ -376,7 +376,9 @@ double Resident_Peak_KiB(pid_t pid) {
 
 // One headless process of `program` (run in the demo folder, where its
 // picture is) that presents `frames` frames: its wall time and, when it is
-// watched, its peak resident memory.
+// watched, its peak resident memory. Started by posix_spawn, not
+// os::Child's fork: the time measured is the program's start, not a copy
+// of this benchmark's memory.
 struct Process_Run {
   double seconds = 0;
   double peak_kib = 0;

@@ -21,10 +21,8 @@
 // on all alike.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,14 +37,13 @@
 #include <string>
 #include <vector>
 
+#include "os/child_process.h"
 #include "os/command_line.h"
 #include "converter/convert.h"
 #include "converter/drawn_photos.h"
 #include "converter/six_bit_colour.h"
 #include "formats/file_bytes.h"
 #include "formats/png_picture.h"
-
-extern char** environ;
 
 namespace {
 
@@ -157,31 +154,28 @@ struct Cost {
 // Runs `words` (no shell), its output and errors into `log`; throws with
 // the log's first line when it fails.
 Cost run(const std::vector<std::string>& words, const fs::path& log) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<std::string> copies = words;
-  std::vector<char*> argv;
-  for (std::string& word : copies) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  const int log_fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (log_fd < 0) throw std::runtime_error("cannot write " + log.string());
+  os::ChildSetup setup;
+  setup.program = words[0];
+  setup.arguments.assign(words.begin() + 1, words.end());
+  setup.output = setup.errors = os::Stream::given(log_fd);
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " + words[0]);
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("lost " + words[0]);
+  std::optional<os::ChildEnd> ended;
+  try {
+    ended = os::run_child(setup).end;
+  } catch (const os::Failure&) {
+  }
+  ::close(log_fd);
+  if (!ended) throw std::runtime_error("cannot start " + words[0]);
   const auto end = std::chrono::steady_clock::now();
   if (g_break) throw Broken{g_break};
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (!ended->succeeded()) {
     const std::vector<std::uint8_t> said = load_file(log);
     const std::string text(said.begin(), std::find(said.begin(), said.end(), '\n'));
     throw std::runtime_error(words[0] + " failed on " + words[1] + ": " + text);
   }
-  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-  return {std::chrono::duration<double, std::milli>(end - start).count(), ms(usage.ru_utime) + ms(usage.ru_stime)};
+  return {std::chrono::duration<double, std::milli>(end - start).count(), ended->processor_ms};
 }
 
 double median(std::vector<double> values) {

@@ -191,6 +191,82 @@ std::filesystem::path default_output(const std::filesystem::path& input) {
   return output;
 }
 
+// Takes `word` as an option, with its value where it has one; false when the
+// word is no option of ours.
+bool read_option(const std::string& word, os::CommandLine& words, Arguments& arguments) {
+  if (word == "--help" || word == "-h") {
+    arguments.help = true;
+  } else if (word == "--version") {
+    arguments.version = true;
+  } else if (word == "--force") {
+    arguments.force = true;
+  } else if (word == "--no-dither") {
+    arguments.options.dither = pictures::Dither::none;
+    arguments.colours_given = true;
+  } else if (word == "--dither") {
+    arguments.options.dither = parse_dither(words.value());
+    arguments.colours_given = true;
+  } else if (word == "--dither-amount") {
+    arguments.options.dither_amount = parse_amount(words.value());
+    arguments.colours_given = true;
+  } else if (word == "--colours") {
+    arguments.options.colours = parse_colour_count(words.value());
+    arguments.colours_given = true;
+  } else if (word == "--palette") {
+    arguments.palette = words.value();
+    arguments.colours_given = true;
+  } else if (word == "--preview") {
+    arguments.preview = words.value();
+  } else if (word == "--into") {
+    arguments.into = words.value();
+  } else if (word == "--pcx") {
+    arguments.pcx = true;
+  } else if (word == "--background") {
+    arguments.options.background = parse_colour(words.value());
+    arguments.background_given = true;
+    arguments.colours_given = true;
+  } else if (word == "--size") {
+    arguments.options.size = parse_size(words.value());
+  } else if (word == "--stretch" || word == "--fill") {
+    const auto shape = word == "--fill" ? pictures::Shape::fill : pictures::Shape::stretch;
+    if (arguments.options.shape != pictures::Shape::keep && arguments.options.shape != shape) {
+      throw UsageError("--stretch and --fill exclude each other");
+    }
+    arguments.options.shape = shape;
+  } else if (word == "--nearest" || word == "--smooth") {
+    const auto scaling = word == "--nearest" ? pictures::Scaling::nearest : pictures::Scaling::smooth;
+    if (arguments.options.scaling != pictures::Scaling::automatic && arguments.options.scaling != scaling) {
+      throw UsageError("--nearest and --smooth exclude each other");
+    }
+    arguments.options.scaling = scaling;
+  } else if (word == "--tile-only") {
+    arguments.options.tile_only = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The names after the options: photos for --into, else INPUT [OUTPUT].
+void take_names(const std::vector<std::string>& names, Arguments& arguments) {
+  if (arguments.options.colours > 0 && arguments.palette) throw UsageError("--colours and --palette exclude each other");
+  if (arguments.pcx && !arguments.into) throw UsageError("--pcx is for --into: name a single OUTPUT .pcx");
+  if (arguments.into) {
+    if (arguments.preview) throw UsageError("--preview is for one OUTPUT, not --into");
+    if (names.empty()) throw UsageError("--into DIR takes one PHOTO or more");
+    if (std::find(names.begin(), names.end(), std::string()) != names.end()) throw UsageError("a PHOTO is an empty word");
+    arguments.photos.assign(names.begin(), names.end());
+    return;
+  }
+  if (names.empty() || names.size() > 2) throw UsageError("give one INPUT and at most one OUTPUT");
+  // An empty word is most often a shell variable left unset.
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i].empty()) throw UsageError(std::string(i == 0 ? "INPUT" : "OUTPUT") + " is an empty word");
+  }
+  arguments.input = names[0];
+  arguments.output = names.size() == 2 ? std::filesystem::path(names[1]) : default_output(arguments.input);
+}
+
 Arguments parse(int argc, char** argv) {
   Arguments arguments;
   std::vector<std::string> names;
@@ -201,76 +277,13 @@ Arguments parse(int argc, char** argv) {
       names.push_back(word);
     } else if (word == "--") {
       only_names = true;
-    } else if (word == "--help" || word == "-h") {
-      arguments.help = true;
-    } else if (word == "--version") {
-      arguments.version = true;
-    } else if (word == "--force") {
-      arguments.force = true;
-    } else if (word == "--no-dither") {
-      arguments.options.dither = pictures::Dither::none;
-      arguments.colours_given = true;
-    } else if (word == "--dither") {
-      arguments.options.dither = parse_dither(words.value());
-      arguments.colours_given = true;
-    } else if (word == "--dither-amount") {
-      arguments.options.dither_amount = parse_amount(words.value());
-      arguments.colours_given = true;
-    } else if (word == "--colours") {
-      arguments.options.colours = parse_colour_count(words.value());
-      arguments.colours_given = true;
-    } else if (word == "--palette") {
-      arguments.palette = words.value();
-      arguments.colours_given = true;
-    } else if (word == "--preview") {
-      arguments.preview = words.value();
-    } else if (word == "--into") {
-      arguments.into = words.value();
-    } else if (word == "--pcx") {
-      arguments.pcx = true;
-    } else if (word == "--background") {
-      arguments.options.background = parse_colour(words.value());
-      arguments.background_given = true;
-      arguments.colours_given = true;
-    } else if (word == "--size") {
-      arguments.options.size = parse_size(words.value());
-    } else if (word == "--stretch" || word == "--fill") {
-      const auto shape = word == "--fill" ? pictures::Shape::fill : pictures::Shape::stretch;
-      if (arguments.options.shape != pictures::Shape::keep && arguments.options.shape != shape) {
-        throw UsageError("--stretch and --fill exclude each other");
-      }
-      arguments.options.shape = shape;
-    } else if (word == "--nearest" || word == "--smooth") {
-      const auto scaling = word == "--nearest" ? pictures::Scaling::nearest : pictures::Scaling::smooth;
-      if (arguments.options.scaling != pictures::Scaling::automatic && arguments.options.scaling != scaling) {
-        throw UsageError("--nearest and --smooth exclude each other");
-      }
-      arguments.options.scaling = scaling;
-    } else if (word == "--tile-only") {
-      arguments.options.tile_only = true;
-    } else if (word.size() > 1 && word[0] == '-') {
-      throw UsageError("unknown option " + word);
-    } else {
+    } else if (!read_option(word, words, arguments)) {
+      if (word.size() > 1 && word[0] == '-') throw UsageError("unknown option " + word);
       names.push_back(word);
     }
   }
   if (arguments.help || arguments.version) return arguments;
-  if (arguments.options.colours > 0 && arguments.palette) throw UsageError("--colours and --palette exclude each other");
-  if (arguments.pcx && !arguments.into) throw UsageError("--pcx is for --into: name a single OUTPUT .pcx");
-  if (arguments.into) {
-    if (arguments.preview) throw UsageError("--preview is for one OUTPUT, not --into");
-    if (names.empty()) throw UsageError("--into DIR takes one PHOTO or more");
-    if (std::find(names.begin(), names.end(), std::string()) != names.end()) throw UsageError("a PHOTO is an empty word");
-    arguments.photos.assign(names.begin(), names.end());
-    return arguments;
-  }
-  if (names.empty() || names.size() > 2) throw UsageError("give one INPUT and at most one OUTPUT");
-  // An empty word is most often a shell variable left unset.
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i].empty()) throw UsageError(std::string(i == 0 ? "INPUT" : "OUTPUT") + " is an empty word");
-  }
-  arguments.input = names[0];
-  arguments.output = names.size() == 2 ? std::filesystem::path(names[1]) : default_output(arguments.input);
+  take_names(names, arguments);
   return arguments;
 }
 

@@ -2,18 +2,18 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "formats/file_bytes.h"
+#include "os/child_process.h"
 
 extern char** environ;
 
@@ -85,31 +85,28 @@ void run_headless(const fs::path& program, const fs::path& folder, const fs::pat
     const std::string setting = *at;
     if (setting.rfind("VGA_", 0) != 0) settings.push_back(setting);  // the user's own VGA_ settings are not the preview's
   }
-  std::vector<char*> env;
-  for (std::string& setting : settings) env.push_back(setting.data());
-  env.push_back(nullptr);
-  std::string name = program.string();
-  char* argv[] = {name.data(), nullptr};
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  const int log_fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (log_fd < 0) throw std::runtime_error("cannot run " + program.string() + " for the preview: cannot write its log");
+  os::ChildSetup setup;
+  setup.program = program.string();
+  setup.environment = std::move(settings);
+  setup.folder = folder.string();
+  setup.input = os::Stream::null();
+  setup.output = setup.errors = os::Stream::given(log_fd);
   const BreaksHandedOn breaks;
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, name.c_str(), &actions, nullptr, argv, env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot run " + name + " for the preview");
-  g_child = pid;
-  if (g_signal != 0) kill(pid, g_signal);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  std::optional<os::Child> child;
+  try {
+    child.emplace(setup);
+  } catch (const os::Failure&) {
   }
+  close(log_fd);
+  if (!child) throw std::runtime_error("cannot run " + program.string() + " for the preview");
+  g_child = child->pid();
+  if (g_signal != 0) kill(child->pid(), g_signal);
+  const os::ChildEnd end = child->wait();
   g_child = 0;
   if (g_signal != 0) throw std::runtime_error("the preview was broken off");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (!end.succeeded()) {
     std::string said;
     try {
       const std::vector<std::uint8_t> bytes = load_file(log, 4096);

@@ -36,11 +36,14 @@ CelContents read_cel(const Bytes& file) {
   return cel;
 }
 
-PcxContents read_pcx(const Bytes& file) {
-  PcxContents pcx;
+namespace {
+
+// The header's fields, and whether they describe a picture this reader
+// decodes; else pcx.problem says why not.
+bool read_pcx_header(const Bytes& file, PcxContents& pcx) {
   if (file.size() < 128) {
     pcx.problem = "shorter than its header";
-    return pcx;
+    return false;
   }
   pcx.manufacturer = file[0];
   pcx.version = file[1];
@@ -57,51 +60,55 @@ PcxContents read_pcx(const Bytes& file) {
   pcx.height = pcx.ymax - pcx.ymin + 1;
   if (pcx.width < 1 || pcx.height < 1 || pcx.bytes_per_line < pcx.width) {
     pcx.problem = "inconsistent size fields";
-    return pcx;
+    return false;
   }
   // Told before the lines are decoded: read as one plane, a true-colour
   // picture's planes would only show as stray bytes.
   if (!pcx.of_256_colours()) {
     pcx.problem = std::to_string(pcx.planes) + (pcx.planes == 1 ? " plane" : " planes") + " of " +
                   std::to_string(pcx.bits_per_pixel) + " bits a pixel; only one plane of 8 bits is read";
-    return pcx;
+    return false;
   }
   if (file.size() < 128 + 769) {
     pcx.problem = "shorter than header, marker and palette";
-    return pcx;
+    return false;
   }
+  return true;
+}
+
+// Decodes line `y`'s runs from `at` into `line`, stopping short of the
+// palette's marker; "" when it filled the line, else what went wrong.
+std::string decode_pcx_line(const Bytes& file, std::size_t& at, std::size_t marker_at, Bytes& line, int y) {
+  std::size_t filled = 0;
+  while (filled < line.size()) {
+    if (at >= marker_at) return "pixel data stops inside line " + std::to_string(y);
+    const std::uint8_t code = file[at++];
+    std::size_t count = 1;
+    std::uint8_t value = code;
+    if ((code & 0xC0) == 0xC0) {
+      count = code & 0x3F;
+      if (at >= marker_at) return "run without a value in line " + std::to_string(y);
+      value = file[at++];
+      if (count == 0) return "run of 0 in line " + std::to_string(y);
+    }
+    if (filled + count > line.size()) return "run crosses the end of line " + std::to_string(y);
+    for (std::size_t i = 0; i < count; ++i) line[filled++] = value;
+  }
+  return "";
+}
+
+}  // namespace
+
+PcxContents read_pcx(const Bytes& file) {
+  PcxContents pcx;
+  if (!read_pcx_header(file, pcx)) return pcx;
 
   const std::size_t marker_at = file.size() - 769;
   std::size_t at = 128;
   Bytes line(static_cast<std::size_t>(pcx.bytes_per_line));
   for (int y = 0; y < pcx.height; ++y) {
-    std::size_t filled = 0;
-    while (filled < line.size()) {
-      if (at >= marker_at) {
-        pcx.problem = "pixel data stops inside line " + std::to_string(y);
-        return pcx;
-      }
-      const std::uint8_t code = file[at++];
-      std::size_t count = 1;
-      std::uint8_t value = code;
-      if ((code & 0xC0) == 0xC0) {
-        count = code & 0x3F;
-        if (at >= marker_at) {
-          pcx.problem = "run without a value in line " + std::to_string(y);
-          return pcx;
-        }
-        value = file[at++];
-        if (count == 0) {
-          pcx.problem = "run of 0 in line " + std::to_string(y);
-          return pcx;
-        }
-      }
-      if (filled + count > line.size()) {
-        pcx.problem = "run crosses the end of line " + std::to_string(y);
-        return pcx;
-      }
-      for (std::size_t i = 0; i < count; ++i) line[filled++] = value;
-    }
+    pcx.problem = decode_pcx_line(file, at, marker_at, line, y);
+    if (!pcx.problem.empty()) return pcx;
     pcx.pixels.insert(pcx.pixels.end(), line.begin(), line.begin() + pcx.width);
   }
   if (at != marker_at) {

@@ -2,14 +2,10 @@
 // runs, from anywhere. The programs read their picture from the current
 // folder, so each run gets a fresh private folder holding it; what the user
 // makes (screenshots, captures, recordings) goes to the user's own folders.
-#include <fcntl.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "pc/desktop/converter_child.h"
 #include "pc/desktop/help.h"
 #include "launcher/failure_box.h"
 #include "launcher/private_folder.h"
@@ -29,10 +26,9 @@
 #include "launcher/request.h"
 #include "launcher/user_folders.h"
 #include "mode13_version.h"
+#include "os/child_process.h"
 #include "os/printable_line.h"
 #include "os/standard_streams.h"
-
-extern char** environ;
 
 namespace {
 
@@ -88,35 +84,9 @@ std::string as_ours(std::string line, const std::string& photo_given, const std:
 }
 
 // Runs mode13-picture, which names what it could not do itself: its lines
-// are passed on as they come, as ours. It must not outlive the launcher: a
-// SIGTERM to the launcher alone (a desktop ending its session, `kill`)
-// would leave it converting into a folder already removed, and talking to
-// a terminal that has moved on.
+// are passed on as they come, as ours.
 void convert_photo(const fs::path& own, const std::string& photo_given, const std::string& photo,
                    const fs::path& picture) {
-  const std::string converter = (own / "mode13-picture").string();
-  std::vector<std::string> words = {converter, photo, picture.string()};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  int said[2];
-  if (pipe2(said, O_CLOEXEC) != 0) throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
-  const pid_t launcher = getpid();
-  const pid_t child = fork();
-  if (child < 0) throw std::runtime_error("cannot run " + converter + ": " + std::strerror(errno));
-  if (child == 0) {
-    // The launcher may already have gone before the request took hold.
-    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != launcher) _exit(1);
-    dup2(said[1], STDERR_FILENO);
-    execv(converter.c_str(), argv.data());
-    const int failed = errno;
-    const char* parts[] = {"mode13: cannot run ", converter.c_str(), ": ", std::strerror(failed), "\n"};
-    for (const char* text : parts) {
-      if (write(STDERR_FILENO, text, std::strlen(text)) < 0) break;
-    }
-    _exit(1);
-  }
-  close(said[1]);
   std::string pending;
   std::string told;
   const auto pass_on = [&](std::string line) {
@@ -124,26 +94,21 @@ void convert_photo(const fs::path& own, const std::string& photo_given, const st
     std::fwrite(line.data(), 1, line.size(), stderr);
     told += line;
   };
-  char chunk[4096];
-  for (;;) {
-    const ssize_t got = read(said[0], chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    pending.append(chunk, static_cast<std::size_t>(got));
-    for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-      pass_on(pending.substr(0, end + 1));
-      pending.erase(0, end + 1);
-    }
-  }
+  const os::Listening listening{.most_errors = 0, .on_errors = [&](std::string_view piece) {
+                                  pending += piece;
+                                  for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+                                    pass_on(pending.substr(0, end + 1));
+                                    pending.erase(0, end + 1);
+                                  }
+                                }};
+  const os::ChildSetup converter = pc::converter_child((own / "mode13-picture").string(), {photo, picture.string()});
+  const os::Heard heard = os::run_child(converter, listening);
   if (!pending.empty()) pass_on(pending);
-  close(said[0]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+  if (heard.end.succeeded()) return;
   // A converter that died saying nothing still leaves a reason.
   if (told.empty()) {
-    pass_on("mode13: " + os::printable_line(photo_given) + ": could not be converted (mode13-picture ended without a word)\n");
+    pass_on("mode13: " + os::printable_line(photo_given) + ": could not be converted (mode13-picture " +
+            heard.end.said() + " without a word)\n");
   }
   throw ConversionFailed{std::move(told)};
 }
@@ -180,10 +145,7 @@ void settings_for_the_program(const fs::path& own, const std::optional<fs::path>
                                const std::vector<std::string_view>& arguments) {
   std::vector<std::string> words = {program.name};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  execv(executable.c_str(), argv.data());
+  os::become(executable.string(), words);
   throw std::runtime_error("cannot run " + executable.string() + ": " + std::strerror(errno));
 }
 

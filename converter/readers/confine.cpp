@@ -49,21 +49,8 @@ void allow_when(const Filter& filter, int call, Conditions... conditions) {
   if (error != 0) refuse("seccomp_rule_add", -error);
 }
 
-}  // namespace
-
-void confine_to_decoding() {
-  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) refuse("PR_SET_NO_NEW_PRIVS", errno);
-  // Every thread allocates from the one heap: the C library opens
-  // /proc/sys/vm/overcommit_memory the first time it gives back memory of
-  // a thread's heap of its own, which libde265's worker threads make it
-  // do on many a HEIC photo. A sanitizer's allocator, which has no such
-  // heaps, answers no.
-  ::mallopt(M_ARENA_MAX, 1);
-  Filter filter;
-  if (filter.context == nullptr) refuse("seccomp_init", ENOMEM);
-  // Every thread, even one already running (a sanitizer's own), not only
-  // the one that asks.
-  if (const int error = seccomp_attr_set(filter.context, SCMP_FLTATR_CTL_TSYNC, 1)) refuse("seccomp_attr_set", -error);
+// What a stream asks of its descriptors.
+void allow_streams(const Filter& filter) {
   // Reading the input (SDL2_image reads and seeks through it), writing
   // the result (1) and what the libraries or a sanitizer say (2).
   for (int call : {SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(pread64), SCMP_SYS(lseek), SCMP_SYS(close)}) {
@@ -82,11 +69,16 @@ void confine_to_decoding() {
   // Whether a descriptor is a terminal, as a library asks before it writes
   // an error (colours, buffering).
   allow_when(filter, SCMP_SYS(ioctl), argument(1, SCMP_CMP_EQ, static_cast<scmp_datum_t>(TCGETS)));
-  // Memory.
+}
+
+void allow_memory(const Filter& filter) {
   for (int call :
        {SCMP_SYS(brk), SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect), SCMP_SYS(madvise)}) {
     allow(filter, call);
   }
+}
+
+void allow_threads(const Filter& filter) {
   // Threads (libheif's decoders start some) and their waits, but no new
   // process: a clone must share the address space as a thread does.
   allow_when(filter, SCMP_SYS(clone), argument(0, SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD));
@@ -100,6 +92,9 @@ void confine_to_decoding() {
                    SCMP_SYS(clock_nanosleep), SCMP_SYS(nanosleep), SCMP_SYS(getrandom)}) {
     allow(filter, call);
   }
+}
+
+void allow_signals_and_ends(const Filter& filter) {
   // Signals within itself: masks for new threads, abort() raising SIGABRT,
   // but no signal to another process.
   for (int call : {SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigreturn), SCMP_SYS(sigaltstack)}) {
@@ -110,7 +105,10 @@ void confine_to_decoding() {
   // The machine's memory, which the C library's qsort (libtiff's) weighs.
   allow(filter, SCMP_SYS(sysinfo));
   for (int call : {SCMP_SYS(exit), SCMP_SYS(exit_group)}) allow(filter, call);
+}
+
 #ifdef MODE13_SANITIZED
+void allow_sanitizer_runtime(const Filter& filter) {
   // The sanitizers' runtime reads /proc/self (its memory map for a report,
   // its resident size for the memory limit) and looks at its own program:
   // only in a sanitizer build, which nobody ships, a file may be opened,
@@ -126,6 +124,30 @@ void confine_to_decoding() {
   // Its slow unwinder tries whether memory is readable by writing it into
   // a pipe of its own.
   for (int call : {SCMP_SYS(pipe2), SCMP_SYS(pipe), SCMP_SYS(write)}) allow(filter, call);
+}
+#endif
+
+}  // namespace
+
+void confine_to_decoding() {
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) refuse("PR_SET_NO_NEW_PRIVS", errno);
+  // Every thread allocates from the one heap: the C library opens
+  // /proc/sys/vm/overcommit_memory the first time it gives back memory of
+  // a thread's heap of its own, which libde265's worker threads make it
+  // do on many a HEIC photo. A sanitizer's allocator, which has no such
+  // heaps, answers no.
+  ::mallopt(M_ARENA_MAX, 1);
+  Filter filter;
+  if (filter.context == nullptr) refuse("seccomp_init", ENOMEM);
+  // Every thread, even one already running (a sanitizer's own), not only
+  // the one that asks.
+  if (const int error = seccomp_attr_set(filter.context, SCMP_FLTATR_CTL_TSYNC, 1)) refuse("seccomp_attr_set", -error);
+  allow_streams(filter);
+  allow_memory(filter);
+  allow_threads(filter);
+  allow_signals_and_ends(filter);
+#ifdef MODE13_SANITIZED
+  allow_sanitizer_runtime(filter);
 #endif
   if (const int error = seccomp_load(filter.context)) refuse("seccomp_load", -error);
 }

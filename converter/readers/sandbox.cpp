@@ -1,22 +1,19 @@
 #include "converter/readers/sandbox.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "converter/readers/photo_limits.h"
+#include "os/child_process.h"
 
 extern char** environ;
 
@@ -108,30 +105,6 @@ std::vector<std::string> child_environment() {
   return environment;
 }
 
-struct Child {
-  pid_t pid = -1;
-  bool timed_out = false;
-
-  int wait() {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid = -1;
-    return status;
-  }
-  ~Child() {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      wait();
-    }
-  }
-};
-
-std::string signal_name(int signal) {
-  const char* name = ::strsignal(signal);
-  return std::to_string(signal) + (name != nullptr ? std::string(", ") + name : std::string());
-}
-
 std::uint32_t word(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   std::uint32_t value = 0;
   std::memcpy(&value, bytes.data() + at, 4);
@@ -175,160 +148,88 @@ std::string decoder_program() {
   return beside.string();
 }
 
+namespace {
+
+// A decoded picture says its size first: room for it all at once, so a
+// large one is not copied again and again as it grows.
+std::function<void(std::vector<std::uint8_t>&)> room_for_the_picture(std::size_t most_output) {
+  return [most_output, sized = false](std::vector<std::uint8_t>& output) mutable {
+    if (sized || output.size() < kHeaderBytes) return;
+    sized = true;
+    if (std::memcmp(output.data(), kMark, 4) != 0) return;
+    const std::size_t pixels = std::size_t{word(output, 8)} * word(output, 12);
+    if (pixels <= static_cast<std::size_t>(kMostPixels)) output.reserve(std::min(most_output, pixels * 4 + 2048));
+  };
+}
+
+// How the child ended, as the converter's reason; nothing when it exited
+// with status 0.
+void refuse_unless_done(const os::Heard& heard, const ChildLimits& limits, const std::string& who) {
+  if (heard.timed_out) {
+    throw PhotoError(who + " took longer than " + std::to_string(limits.wall_seconds) + " s and was stopped");
+  }
+  if (heard.too_much) throw PhotoError(who + " gave back more than any picture holds");
+  const int signal = heard.end.signal;
+  if (signal == SIGXCPU) {
+    throw PhotoError(who + " took more than " + std::to_string(limits.processor_seconds) +
+                     " s of processor time and was stopped");
+  }
+  if (signal == SIGKILL) throw PhotoError(who + " was killed (out of processor time or memory)");
+  // The kernel's answer to a call the child's confinement does not allow.
+  if (signal == SIGSYS) {
+    throw ChildCrashed(who + " tried to reach beyond its file (a file, a socket or a process) and was stopped",
+                       heard.errors);
+  }
+  if (signal != 0) {
+    throw ChildCrashed(who + " crashed on it (signal " + std::to_string(signal) + ", " + os::signal_name(signal) + ")",
+                       heard.errors);
+  }
+  if (kSanitized && heard.end.status == kSanitizerStatus) {
+    throw ChildCrashed(who + " crashed on it (a sanitizer's report)", heard.errors);
+  }
+  if (!heard.end.succeeded()) throw PhotoError(who + " failed on it (status " + std::to_string(heard.end.status) + ")");
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> run_limited(const std::string& program, const std::vector<std::string>& arguments,
                                       std::vector<std::uint8_t> input, std::size_t most_output,
                                       const ChildLimits& limits, const std::string& who) {
-  Fd in{input_file(input)};
+  const Fd in{input_file(input)};
   // The child reads the copy in memory; this one need not wait with it.
   input = {};
-  int pipe_ends[2];
-  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) system_failure("pipe");
-  Fd from_child{pipe_ends[0]};
-  Fd to_parent{pipe_ends[1]};
-  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) system_failure("pipe");
-  Fd errors_from_child{pipe_ends[0]};
-  Fd errors_to_parent{pipe_ends[1]};
-  // Everything the child needs is made before the fork: after it, only
-  // calls that are safe in a copy of a process may run.
-  std::vector<std::string> words = {program};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environment = child_environment();
-  std::vector<char*> envp;
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const rlim_t memory = limits.address_space;
-  const rlim_t seconds = static_cast<rlim_t>(limits.processor_seconds);
-
-  const pid_t parent = ::getpid();
-  Child child;
-  child.pid = ::fork();
-  if (child.pid < 0) system_failure("fork");
-  if (child.pid == 0) {
-    // Gone with the converter, however it ends.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);
-    ::dup2(in.fd, 0);
-    ::dup2(to_parent.fd, 1);
-    ::dup2(errors_to_parent.fd, 2);
-    // Nothing else the converter was left open by whoever started it (a
-    // terminal, a pipe, a file): a reader may read any descriptor it has.
-    ::close_range(3, ~0U, 0);
-    const rlimit no_core = {0, 0};
-    ::setrlimit(RLIMIT_CORE, &no_core);
-    if (memory > 0) {
-      const rlimit space = {memory, memory};
-      ::setrlimit(RLIMIT_AS, &space);
-    }
-    if (seconds > 0) {
-      const rlimit cpu = {seconds, seconds + 1};
-      ::setrlimit(RLIMIT_CPU, &cpu);
-    }
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
-  ::close(to_parent.fd);
-  to_parent.fd = -1;
-  ::close(errors_to_parent.fd);
-  errors_to_parent.fd = -1;
-
-  // Read until the child closes its output, the output passes its bound,
-  // or the time is up; what it says on its standard error meanwhile is kept
-  // up to a bound, and the rest let go, so that it never waits on a full pipe.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.wall_seconds > 0 ? limits.wall_seconds : 3600);
-  std::vector<std::uint8_t> output;
-  std::string said;
-  bool too_much = false;
-  std::uint8_t chunk[65536];
-  const auto take_errors = [&]() {
-    const ssize_t n = ::read(errors_from_child.fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) return;
-    if (n <= 0) {
-      ::close(errors_from_child.fd);
-      errors_from_child.fd = -1;
-      return;
-    }
-    said.append(reinterpret_cast<const char*>(chunk), std::min(static_cast<std::size_t>(n), kMostReport - said.size()));
+  os::ChildSetup setup;
+  setup.program = program;
+  setup.arguments = arguments;
+  setup.name = who + ", " + program;
+  setup.environment = child_environment();
+  setup.input = os::Stream::given(in.fd);
+  setup.output = os::Stream::piped();
+  setup.errors = os::Stream::piped();
+  // Nothing else the converter was left open by whoever started it (a
+  // terminal, a pipe, a file): a reader may read any descriptor it has.
+  setup.close_others = true;
+  // Gone with the converter, however it ends.
+  setup.death_signal = SIGKILL;
+  setup.limits = {
+      .address_space = limits.address_space, .processor_seconds = limits.processor_seconds, .core_dump = false};
+  // What it says on its standard error is kept for a crash's report. Its
+  // output closed, the child may still not end: it too has until the deadline.
+  const std::chrono::seconds wall(limits.wall_seconds > 0 ? limits.wall_seconds : 3600);
+  const os::Listening listening{
+      .most_output = most_output,
+      .most_errors = kMostReport,
+      .deadline = std::chrono::steady_clock::now() + wall,
+      .on_output = room_for_the_picture(most_output),
   };
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      child.timed_out = true;
-      break;
-    }
-    pollfd wait_for[2] = {{from_child.fd, POLLIN, 0}, {errors_from_child.fd, POLLIN, 0}};
-    const int ready = ::poll(wait_for, errors_from_child.fd >= 0 ? 2 : 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;
-    if (errors_from_child.fd >= 0 && wait_for[1].revents != 0) take_errors();
-    if (wait_for[0].revents == 0) continue;
-    const ssize_t n = ::read(from_child.fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (output.size() + static_cast<std::size_t>(n) > most_output) {
-      too_much = true;
-      break;
-    }
-    output.insert(output.end(), chunk, chunk + n);
-    // A decoded picture says its size first: room for it all at once, so
-    // a large one is not copied again and again as it grows.
-    if (output.size() >= kHeaderBytes && output.size() == static_cast<std::size_t>(n) &&
-        std::memcmp(output.data(), kMark, 4) == 0) {
-      const std::size_t pixels = std::size_t{word(output, 8)} * word(output, 12);
-      if (pixels <= static_cast<std::size_t>(kMostPixels)) output.reserve(std::min(most_output, pixels * 4 + 2048));
-    }
+  os::Heard heard;
+  try {
+    heard = os::run_child(setup, listening);
+  } catch (const os::Failure& failure) {
+    throw PhotoError(failure.what());
   }
-  // Its output closed, the child may still not end: it too has until the deadline.
-  const auto still_running = [&child]() {
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
-  };
-  // Its last words (a report) come as it ends, and are all there once it
-  // has: what is left in the pipe then is taken without waiting for more.
-  const auto errors_waiting = [&](int milliseconds) {
-    pollfd wait_for = {errors_from_child.fd, POLLIN, 0};
-    return errors_from_child.fd >= 0 && ::poll(&wait_for, 1, milliseconds) > 0;
-  };
-  while (!child.timed_out && !too_much && still_running()) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      child.timed_out = true;
-      break;
-    }
-    if (errors_from_child.fd < 0) {
-      ::usleep(2000);
-    } else if (errors_waiting(2)) {
-      take_errors();
-    }
-  }
-  for (int chunks = 0; chunks < 64 && errors_waiting(0); ++chunks) take_errors();
-  if (child.timed_out || too_much) ::kill(child.pid, SIGKILL);
-  const int status = child.wait();
-  if (child.timed_out) {
-    throw PhotoError(who + " took longer than " + std::to_string(limits.wall_seconds) + " s and was stopped");
-  }
-  if (too_much) throw PhotoError(who + " gave back more than any picture holds");
-  if (WIFSIGNALED(status)) {
-    if (WTERMSIG(status) == SIGXCPU) {
-      throw PhotoError(who + " took more than " + std::to_string(limits.processor_seconds) +
-                       " s of processor time and was stopped");
-    }
-    if (WTERMSIG(status) == SIGKILL) throw PhotoError(who + " was killed (out of processor time or memory)");
-    // The kernel's answer to a call the child's confinement does not allow.
-    if (WTERMSIG(status) == SIGSYS) {
-      throw ChildCrashed(who + " tried to reach beyond its file (a file, a socket or a process) and was stopped", said);
-    }
-    throw ChildCrashed(who + " crashed on it (signal " + signal_name(WTERMSIG(status)) + ")", said);
-  }
-  if (kSanitized && WIFEXITED(status) && WEXITSTATUS(status) == kSanitizerStatus) {
-    throw ChildCrashed(who + " crashed on it (a sanitizer's report)", said);
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) throw PhotoError("cannot run " + who + ", " + program);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw PhotoError(who + " failed on it (status " + std::to_string(WEXITSTATUS(status)) + ")");
-  }
-  return output;
+  refuse_unless_done(heard, limits, who);
+  return std::move(heard.output);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // shown; screenshots, captures and recordings are the frame either way.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -13,7 +14,8 @@ enum class Look {
   crt,    // the PC's monitor: the 400-line double scan, its glow, the 4:3 shape
 };
 
-// "sharp", "pixel", "crt": the setting's words.
+// "sharp", "pixel", "crt": the setting's words, in Look's order.
+inline constexpr std::array<const char*, 3> kLookNames = {"sharp", "pixel", "crt"};
 const char* look_name(Look look);
 std::optional<Look> look_named(std::string_view name);
 // The next in the cycle of the look key: sharp, pixel, crt, sharp, ...

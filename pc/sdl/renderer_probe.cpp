@@ -8,10 +8,12 @@
 #include <X11/Xlib.h>
 #endif
 #if defined(__unix__)
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <chrono>
+
+#include "os/child_process.h"
 #endif
 
 namespace pc {
@@ -52,42 +54,42 @@ DisplayKeptUp::~DisplayKeptUp() = default;
 
 #if defined(__unix__)
 
+namespace {
+
+// The probe's side: the path, one byte on what was its standard output,
+// or nothing at all. Anything a driver prints there goes nowhere instead.
+int say_the_path(bool vsync) {
+  const int answer_to = dup(STDOUT_FILENO);
+  const int null = open("/dev/null", O_WRONLY);
+  if (answer_to < 0 || null < 0 || dup2(null, STDOUT_FILENO) < 0) return 1;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0) : nullptr;
+  SDL_RendererInfo info;
+  if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0) return 1;
+  const auto answer = static_cast<unsigned char>(path_for(info, false));
+  return write(answer_to, &answer, 1) == 1 ? 0 : 1;
+}
+
+}  // namespace
+
 std::optional<PresentPath> probe_present_path(bool vsync) {
-  int fds[2];
-  if (pipe(fds) != 0) return std::nullopt;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(fds[0]);
-    // The child's answer is one byte: the path, or nothing at all. It ends
-    // with _exit: the driver's and SDL's clean-up are the kernel's.
-    unsigned char answer = 0xFF;
-    if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-      SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
-      SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0) : nullptr;
-      SDL_RendererInfo info;
-      if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
-        answer = static_cast<unsigned char>(path_for(info, false));
-      }
+  os::ChildSetup probe;
+  probe.name = "the renderer probe";
+  // It ends as a child started this way does, with _exit: the driver's
+  // and SDL's clean-up are the kernel's.
+  probe.body = [vsync] { return say_the_path(vsync); };
+  probe.output = os::Stream::piped();
+  try {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeMilliseconds);
+    const os::Heard heard = os::run_child(probe, {.most_output = 1, .deadline = deadline});
+    if (heard.output.size() == 1 && heard.output[0] <= static_cast<unsigned char>(PresentPath::cpu_surface)) {
+      return static_cast<PresentPath>(heard.output[0]);
     }
-    if (answer != 0xFF) (void)!write(fds[1], &answer, 1);
-    _exit(0);
+  } catch (const os::Failure&) {
+    // No probe: the choice is made here after all.
   }
-  close(fds[1]);
-  if (child < 0) {
-    close(fds[0]);
-    return std::nullopt;
-  }
-  std::optional<PresentPath> path;
-  pollfd ready{fds[0], POLLIN, 0};
-  unsigned char answer = 0;
-  if (poll(&ready, 1, kProbeMilliseconds) == 1 && read(fds[0], &answer, 1) == 1 &&
-      answer <= static_cast<unsigned char>(PresentPath::cpu_surface)) {
-    path = static_cast<PresentPath>(answer);
-  }
-  close(fds[0]);
-  if (!path) kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  return path;
+  return std::nullopt;
 }
 
 #else

@@ -149,6 +149,9 @@ struct Window::Impl {
     check_size_soon();
   }
 
+  bool on_event(const SDL_Event& event, Input& input);
+  bool on_window_event(const SDL_WindowEvent& event, Input& input);
+  void on_key_down(const SDL_KeyboardEvent& event, Input& input);
   void check_size_soon() { size_check = std::chrono::steady_clock::now() + kSizeSettles; }
 
   // SDL takes a fullscreen request as done and sizes its drawing to the
@@ -241,63 +244,59 @@ void Window::set_look(Look look) {
   impl_->painter->paint();
 }
 
+// True when the window needs painting again: the program may be sitting
+// in a key wait and not presenting, so the last frame is kept on screen
+// through resizes and uncovering.
+bool Window::Impl::on_window_event(const SDL_WindowEvent& event, Input& input) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE: input.quit = true; return false;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      check_size_soon();
+      [[fallthrough]];
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+      painter->invalidate();
+      return true;
+    default: return false;
+  }
+}
+
+void Window::Impl::on_key_down(const SDL_KeyboardEvent& event, Input& input) {
+  const SDL_Keysym& key = event.keysym;
+  const KeyModifiers mods{(key.mod & KMOD_CTRL) != 0, (key.mod & KMOD_ALT) != 0, (key.mod & KMOD_NUM) != 0,
+                          (key.mod & KMOD_SHIFT) != 0};
+  const KeyPress press = keys.press(key.scancode, event.repeat != 0, layout_char(key.sym), mods, input);
+  if (press.pc_key == PcKey::fullscreen) toggle_fullscreen();
+}
+
+// True when the window needs painting again.
+bool Window::Impl::on_event(const SDL_Event& event, Input& input) {
+  switch (event.type) {
+    case SDL_QUIT: input.quit = true; return false;
+    case SDL_WINDOWEVENT: return on_window_event(event.window, input);
+    case SDL_RENDER_DEVICE_RESET: painter->recover_textures(); return true;
+    case SDL_RENDER_TARGETS_RESET: return true;
+    case SDL_KEYDOWN: on_key_down(event.key, input); return false;
+    case SDL_KEYUP: keys.release(event.key.keysym.scancode, input); return false;
+    case SDL_DROPFILE:
+      input.dropped_files.emplace_back(event.drop.file);
+      SDL_free(event.drop.file);
+      return false;
+    case SDL_TEXTINPUT:
+      // The text follows the keyboard layout; SDL sends no control
+      // characters here, which is why those come from the key presses.
+      for (const char32_t c : decode_utf8(event.text.text)) KeyEvents::type(c, input);
+      return false;
+    default: return false;
+  }
+}
+
 void Window::poll(Input& input) {
   Impl& w = *impl_;
   bool needs_redraw = false;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    switch (event.type) {
-      case SDL_QUIT:
-        input.quit = true;
-        break;
-      case SDL_WINDOWEVENT:
-        switch (event.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: input.quit = true; break;
-          // The program may be sitting in a key wait and not presenting:
-          // keep the last frame on screen through resizes and uncovering.
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
-            w.check_size_soon();
-            [[fallthrough]];
-          case SDL_WINDOWEVENT_EXPOSED:
-          case SDL_WINDOWEVENT_SHOWN:
-          case SDL_WINDOWEVENT_RESTORED:
-            w.painter->invalidate();
-            needs_redraw = true;
-            break;
-          default: break;
-        }
-        break;
-      case SDL_RENDER_DEVICE_RESET:
-        w.painter->recover_textures();
-        needs_redraw = true;
-        break;
-      case SDL_RENDER_TARGETS_RESET:
-        needs_redraw = true;
-        break;
-      case SDL_KEYDOWN: {
-        const SDL_Keysym& key = event.key.keysym;
-        const KeyModifiers mods{(key.mod & KMOD_CTRL) != 0, (key.mod & KMOD_ALT) != 0,
-                                (key.mod & KMOD_NUM) != 0, (key.mod & KMOD_SHIFT) != 0};
-        const KeyPress press = w.keys.press(key.scancode, event.key.repeat != 0, layout_char(key.sym), mods, input);
-        if (press.pc_key == PcKey::fullscreen) w.toggle_fullscreen();
-        break;
-      }
-      case SDL_KEYUP:
-        w.keys.release(event.key.keysym.scancode, input);
-        break;
-      case SDL_DROPFILE:
-        input.dropped_files.emplace_back(event.drop.file);
-        SDL_free(event.drop.file);
-        break;
-      case SDL_TEXTINPUT:
-        // The text follows the keyboard layout; SDL sends no control
-        // characters here, which is why those come from the key presses.
-        for (const char32_t c : decode_utf8(event.text.text)) KeyEvents::type(c, input);
-        break;
-      default:
-        break;
-    }
-  }
+  while (SDL_PollEvent(&event)) needs_redraw = w.on_event(event, input) || needs_redraw;
   const auto now = std::chrono::steady_clock::now();
   if (w.fit_until && (now >= *w.fit_until || (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN) ||
                       fit_on_desktop(w.window, w.aspect))) {

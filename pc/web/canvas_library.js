@@ -74,14 +74,14 @@ mergeInto(LibraryManager.library, {
   // The next queued entry, 0 for none. A key event (1): its
   // KeyboardEvent.code into `code`, and into the five ints at `event` down
   // (1/0), the character it types and the same unshifted (0 for none), the
-  // modifiers (Ctrl 1, Alt 2, Num Lock 4, Shift 8) and a repeat (1/0). One of
-  // the PC's commands (2): its number (pc/core/key_source.h's order).
+  // modifiers' bits and a repeat (1/0). One of the PC's commands (2): its
+  // number. The page has the bits and the numbers from page_orders.
   canvas_next_key: function(code, capacity, event) {
     var queue = Module['keyQueue'];
     if (!queue || !queue.length) return 0;
     var e = queue.shift();
     if ('command' in e) {
-      HEAP32[event >> 2] = ['pause', 'screenshot', 'capture', 'step', 'back', 'slower', 'faster', 'look', 'replay'].indexOf(e.command);
+      HEAP32[event >> 2] = e.command;
       return 2;
     }
     stringToUTF8(e.code, code, capacity);

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "pc/web/browser_keys.h"
+#include "pc/web/page_orders.h"
 
 namespace pc {
 
@@ -16,14 +17,10 @@ namespace {
 enum QueueEntry { kEmpty, kKeyEvent, kCommand };
 // canvas_next_key fills these ints for a key event: down (1) or up (0); the
 // character the key types (0 for none); the same unshifted, which the key
-// maps read as the layout's character; the modifiers; a repeat (1). For a
-// command, the first is its number (Command's order).
+// maps read as the layout's character; the modifiers (page_orders.h's
+// bits); a repeat (1). For a command, the first is its number (Command's
+// order, which the page learns from page_orders).
 enum KeyEventField { kDown, kText, kLayoutCharacter, kModifiers, kRepeat, kFieldCount };
-enum Modifier { kCtrl = 1, kAlt = 2, kNumLock = 4, kShift = 8 };
-
-KeyModifiers modifiers_of(int bits) {
-  return {(bits & kCtrl) != 0, (bits & kAlt) != 0, (bits & kNumLock) != 0, (bits & kShift) != 0};
-}
 
 }  // namespace
 
@@ -47,7 +44,8 @@ void PageKeys::poll(Input& input) {
 
 }  // namespace pc
 
-// Which of the PC's own keys a keydown is (PcKey's order), or -1: the page
+// Which of the PC's own keys a keydown is (PcKey's order, which the page
+// learns from page_orders), or -1: the page
 // asks within the key's own event, where alone it may go fullscreen, and so
 // that the browser keeps none of them for itself. It asks while the program
 // waits, so the code comes through a buffer of its own (page_key_code),

@@ -6,6 +6,7 @@
 #include "pc/core/hardware.h"
 #include "pc/core/settings.h"
 #include "pc/core/view.h"
+#include "pc/web/page_orders.h"
 
 namespace {
 
@@ -22,24 +23,24 @@ pc::Aspect page_aspect() {
 
 }  // namespace
 
-// One figure of the layout of a `width` x `height` view in a look (its
-// number, look.h's order): 0..3 the box's x, y, width and height, 4 and 5
-// the whole-number prescale across and down, 6 and 7 the box's shape (4 x
-// 3, or 8 x 5 for square pixels), whatever the view.
+// One figure of the layout of a `width` x `height` view in a look (their
+// numbers as page_orders gives them, LayoutFigure's and Look's orders): the
+// box's x, y, width and height, the whole-number prescale across and down,
+// and the box's shape (4 x 3, or 8 x 5 for square pixels) whatever the view.
 extern "C" EMSCRIPTEN_KEEPALIVE int view_layout(int width, int height, int figure, int look) {
   static const pc::Aspect aspect = page_aspect();
   const pc::Look shown = look >= 0 && look <= static_cast<int>(pc::Look::crt) ? static_cast<pc::Look>(look) : pc::Look::sharp;
   const pc::ViewBox box = pc::look_box(width, height, aspect, shown);
   const pc::ViewBox shape = pc::exact_box(0, 0, aspect);
-  switch (figure) {
-    case 0: return box.x;
-    case 1: return box.y;
-    case 2: return box.width;
-    case 3: return box.height;
-    case 4: return pc::prescale(box.width, pc::kScreenWidth);
-    case 5: return pc::prescale(box.height, pc::kScreenHeight);
-    case 6: return shape.width;
-    case 7: return shape.height;
-    default: return 0;
+  switch (static_cast<pc::LayoutFigure>(figure)) {
+    case pc::LayoutFigure::x: return box.x;
+    case pc::LayoutFigure::y: return box.y;
+    case pc::LayoutFigure::width: return box.width;
+    case pc::LayoutFigure::height: return box.height;
+    case pc::LayoutFigure::prescale_across: return pc::prescale(box.width, pc::kScreenWidth);
+    case pc::LayoutFigure::prescale_down: return pc::prescale(box.height, pc::kScreenHeight);
+    case pc::LayoutFigure::shape_across: return shape.width;
+    case pc::LayoutFigure::shape_down: return shape.height;
   }
+  return 0;
 }

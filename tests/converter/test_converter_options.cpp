@@ -71,7 +71,7 @@ TEST(Resample, MatchesAnIndependentLanczosResize) {
                                          (folder.path() / (sample.name + std::to_string(c.width) + ".png")).string()});
     }
   }
-  const ToolRun pillow = run_tool("/usr/bin/python3", arguments, folder.path());
+  const ToolRun pillow = run_tool("/usr/bin/python3", arguments);
   ASSERT_EQ(pillow.status, 0) << pillow.error_output;
   for (const pictures::SamplePhoto& sample : samples) {
     for (const Case& c : cases) {
@@ -160,7 +160,7 @@ TEST(Quantise, EachDitheringRendersAsItSays) {
 class ConverterOptions : public testing::Test {
  protected:
   ToolRun convert(const std::vector<std::string>& arguments) {
-    return run_tool(MODE13_PICTURE_EXE, arguments, scratch.path());
+    return run_tool(MODE13_PICTURE_EXE, arguments);
   }
   std::string photo(const std::string& name = "landscape") {
     const fs::path path = folder.path() / (name + ".png");
@@ -337,8 +337,7 @@ TEST_F(ConverterOptions, PreviewIsTheProgramSpinningThePicture) {
     ASSERT_EQ(run.exit_status, 0) << run.error_output;
     ASSERT_TRUE(shown_in(in_folder(name)).indexed.has_value());
     const ToolRun frames = run_tool("/usr/bin/python3", {"-c", "import sys\nfrom PIL import Image\n"
-                                                               "print(Image.open(sys.argv[1]).n_frames)", gif},
-                                    scratch.path());
+                                                               "print(Image.open(sys.argv[1]).n_frames)", gif});
     ASSERT_EQ(frames.status, 0) << frames.error_output;
     EXPECT_GE(std::stoi(frames.output), least) << "the picture should move";
   }

@@ -71,7 +71,7 @@ std::set<std::uint8_t> used(const Bytes& pixels) { return {pixels.begin(), pixel
 class Mode13Picture : public testing::Test {
  protected:
   ToolRun convert(const std::vector<std::string>& arguments) {
-    return run_tool(MODE13_PICTURE_EXE, arguments, scratch.path());
+    return run_tool(MODE13_PICTURE_EXE, arguments);
   }
 
   // A 4:3 photo-like PNG: one of the samples.
@@ -93,6 +93,14 @@ class Mode13Picture : public testing::Test {
 
   std::string in_folder(const std::string& name) const { return (folder / name).string(); }
 
+  // A link planted at an output name, to someone else's file `victim`.
+  std::string planted_link(const fs::path& victim) {
+    std::ofstream(victim) << "theirs";
+    const std::string linked = in_folder("linked.cel");
+    fs::create_symlink(victim, linked);
+    return linked;
+  }
+
   // Runs `program` headless in `demo` for `frames` frames, recording them into demo/rec/.
   static void record(const std::string& program, const fs::path& demo, int frames) {
     fs::create_directories(demo / "rec");
@@ -107,7 +115,6 @@ class Mode13Picture : public testing::Test {
   }
 
   TempFolder folder;
-  TempFolder scratch;
 };
 
 // Photo -> file -> PNG shows the file's every index and colour; that PNG
@@ -244,12 +251,9 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
   std::ofstream(existing) << "keep me";
   std::ofstream(in_folder("text.png")) << "not a picture";
   std::ofstream(in_folder("short.cel")) << "too short for a header";
-  // A link planted at an output name, to someone else's file.
   TempFolder elsewhere;
   const fs::path victim = elsewhere / "theirs";
-  std::ofstream(victim) << "theirs";
-  const std::string linked = in_folder("linked.cel");
-  fs::create_symlink(victim, linked);
+  const std::string linked = planted_link(victim);
   struct Case {
     std::vector<std::string> arguments;
     int status;
@@ -297,8 +301,17 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
   for (const fs::directory_entry& entry : fs::directory_iterator(folder.path())) left.insert(entry.path().filename());
   EXPECT_EQ(left, (std::set<std::string>{"landscape.png", "existing.cel", "text.png", "short.cel", "linked.cel"}));
   EXPECT_EQ(pictures::load_file(existing), Bytes({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+  EXPECT_EQ(pictures::load_file(victim), Bytes({'t', 'h', 'e', 'i', 'r', 's'}));
+}
 
-  // --force replaces a file, and a link itself, never the file it leads to.
+// --force replaces a file, and a link itself, never the file it leads to.
+TEST_F(Mode13Picture, ForceReplacesAFileOrALinkNeverTheFileItLeadsTo) {
+  const std::string input = photo();
+  const std::string existing = in_folder("existing.cel");
+  std::ofstream(existing) << "keep me";
+  TempFolder elsewhere;
+  const fs::path victim = elsewhere / "theirs";
+  const std::string linked = planted_link(victim);
   for (const std::string& replaced : {existing, linked}) {
     EXPECT_EQ(convert({input, replaced, "--force"}).status, 0) << replaced;
     EXPECT_FALSE(fs::is_symlink(replaced)) << replaced;
@@ -306,6 +319,9 @@ TEST_F(Mode13Picture, ProblemsGiveOneLineNamingTheFile) {
   }
   EXPECT_EQ(pictures::load_file(victim), Bytes({'t', 'h', 'e', 'i', 'r', 's'}));
   EXPECT_EQ(count_files(elsewhere.path()), 1);
+}
+
+TEST_F(Mode13Picture, HelpNamesItsOptions) {
   const ToolRun help = convert({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"--tile-only", "--fill", "--nearest", "--smooth", "--force"}) {
@@ -658,11 +674,11 @@ TEST(Quantise, PictureOfTheDemosSizeStartsNoThread) {
 // neither is taken for a photo or a folder.
 TEST(PictureQuality, HelpAndUnknownOptionsRunNothing) {
   const TempFolder scratch;
-  const ToolRun help = run_tool(PICTURE_QUALITY_EXE, {"--help"}, scratch.path());
+  const ToolRun help = run_tool(PICTURE_QUALITY_EXE, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("usage: picture_quality"), std::string::npos) << help.output;
   EXPECT_NE(help.output.find("dB"), std::string::npos) << help.output;
-  const ToolRun wrong = run_tool(PICTURE_QUALITY_EXE, {"--bogus"}, scratch.path());
+  const ToolRun wrong = run_tool(PICTURE_QUALITY_EXE, {"--bogus"});
   EXPECT_EQ(wrong.status, 2);
   EXPECT_EQ(wrong.output, "");
   EXPECT_NE(wrong.error_output.find("--bogus"), std::string::npos) << wrong.error_output;

@@ -76,11 +76,10 @@ class PhotoReaders : public testing::Test {
     return path;
   }
   ToolRun convert(const fs::path& input) {
-    return run_tool(MODE13_PICTURE_EXE, {input.string(), (folder / "out.cel").string(), "--force"}, scratch.path());
+    return run_tool(MODE13_PICTURE_EXE, {input.string(), (folder / "out.cel").string(), "--force"});
   }
 
   TempFolder folder;
-  TempFolder scratch;
 };
 
 struct Sample {
@@ -173,7 +172,7 @@ TEST_F(PhotoReaders, TheLargestPictureAtSixteenBitsIsTakenAndNoFileLarger) {
   ASSERT_LE(whole, readers::kMostFileBytes);
   fs::resize_file(path, whole);
   const fs::path cel = folder / "largest.cel";
-  const ToolRun run = run_tool(MODE13_PICTURE_EXE, {path.string(), cel.string()}, scratch.path());
+  const ToolRun run = run_tool(MODE13_PICTURE_EXE, {path.string(), cel.string()});
   ASSERT_EQ(run.status, 0) << run.error_output;
   const CelContents contents = read_cel(pictures::load_file(cel));
   ASSERT_EQ(contents.problem, "");
@@ -184,7 +183,7 @@ TEST_F(PhotoReaders, TheLargestPictureAtSixteenBitsIsTakenAndNoFileLarger) {
   EXPECT_EQ(shown(contents.width / 2, contents.height - 3), (Colour{0, 0, 0}));
 
   fs::resize_file(path, readers::kMostFileBytes + 1);
-  const ToolRun larger = run_tool(MODE13_PICTURE_EXE, {path.string(), cel.string(), "--force"}, scratch.path());
+  const ToolRun larger = run_tool(MODE13_PICTURE_EXE, {path.string(), cel.string(), "--force"});
   EXPECT_EQ(larger.status, 1);
   EXPECT_NE(larger.error_output.find("the file holds more than 513 MiB"), std::string::npos) << larger.error_output;
 }
@@ -259,9 +258,9 @@ TEST_F(PhotoReaders, CmykAndYcckJpegsShowTheirColours) {
     // ImageMagick's own reading of the same file, pixel for pixel.
     if (!fs::exists("/usr/bin/convert")) continue;
     const fs::path shown = folder / "shown.rgb";
-    const std::string command = "/usr/bin/convert '" + path.string() + "' -colorspace sRGB -depth 8 'rgb:" +
-                                shown.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const ToolRun imagemagick =
+        run_tool("/usr/bin/convert", {path.string(), "-colorspace", "sRGB", "-depth", "8", "rgb:" + shown.string()});
+    ASSERT_EQ(imagemagick.status, 0) << imagemagick.error_output;
     const Bytes theirs = pictures::load_file(shown);
     ASSERT_EQ(theirs.size(), 64u * 48 * 3);
     int worst = 0;
@@ -285,13 +284,8 @@ SampleImage scattered(int width, int height) {
   return image;
 }
 
-// A file cut short converts as far as it goes, with one line saying so, and
-// what it lost is black; where nothing can be read the refusal is one line.
-TEST_F(PhotoReaders, FileCutShortGivesOneWarningAndBlackRows) {
-  const SampleImage image = scattered(96, 64);
-  readers::JpegOptions progressive;
-  progressive.progressive = true;
-  // A BMP stored top row first, as its negative height says.
+// A BMP stored top row first, as its negative height says.
+Bytes top_down_bmp(const SampleImage& image) {
   SampleImage flipped = image;
   const std::size_t row = static_cast<std::size_t>(image.width) * 3;
   for (int y = 0; y < image.height; ++y) {
@@ -301,6 +295,15 @@ TEST_F(PhotoReaders, FileCutShortGivesOneWarningAndBlackRows) {
   Bytes top_down = readers::sample_bmp(flipped);
   const std::uint32_t minus_height = ~static_cast<std::uint32_t>(image.height) + 1;
   for (int i = 0; i < 4; ++i) top_down[22 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(minus_height >> (8 * i));
+  return top_down;
+}
+
+// A file cut short converts as far as it goes, with one line saying so, and
+// what it lost is black.
+TEST_F(PhotoReaders, FileCutShortGivesOneWarningAndBlackRows) {
+  const SampleImage image = scattered(96, 64);
+  readers::JpegOptions progressive;
+  progressive.progressive = true;
   enum Lost { bottom, top, detail };  // a progressive JPEG loses detail everywhere instead
   const struct {
     const char* name;
@@ -314,7 +317,7 @@ TEST_F(PhotoReaders, FileCutShortGivesOneWarningAndBlackRows) {
       {"cut.webp", readers::sample_webp(image), bottom},
       {"cut.tga", readers::sample_tga(image), bottom},
       {"cut.bmp", readers::sample_bmp(image), top},  // stored bottom row first
-      {"cut-top-down.bmp", top_down, bottom},
+      {"cut-top-down.bmp", top_down_bmp(image), bottom},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -334,15 +337,22 @@ TEST_F(PhotoReaders, FileCutShortGivesOneWarningAndBlackRows) {
       EXPECT_EQ(lost.a, 255);
     }
   }
-  // Cut just before its end mark: the whole picture, and a warning that says so.
-  const Bytes jpeg = readers::sample_jpeg(image);
+}
+
+// Cut just before its end mark: the whole picture, and a warning that says so.
+TEST_F(PhotoReaders, FileCutAtItsEndMarkIsWholeWithAWarning) {
+  const Bytes jpeg = readers::sample_jpeg(scattered(96, 64));
   const fs::path no_end = write("no-end.jpg", Bytes(jpeg.begin(), jpeg.end() - 2));
   const ToolRun whole = convert(no_end);
   EXPECT_EQ(whole.status, 0);
   EXPECT_EQ(whole.error_output, "mode13-picture: " + no_end.string() + ": the file ends early, after the whole picture\n");
   const Seen last = seen_at(readers::read_photo(no_end), 90, 63);
   EXPECT_GT(last.r + last.g + last.b, 100);
-  // Cut before any pixel: refused, in one line.
+}
+
+// Cut before any pixel: refused, in one line.
+TEST_F(PhotoReaders, FileCutBeforeAnyPixelIsRefusedInOneLine) {
+  const SampleImage image = scattered(96, 64);
   const Bytes png = readers::sample_png(image), heic = readers::sample_heif(image, "heic");
   const Bytes bmp = readers::sample_bmp(image);
   for (const auto& [name, bytes] : {std::pair{"header-only.png", Bytes(png.begin(), png.begin() + 40)},
@@ -399,13 +409,30 @@ TEST_F(PhotoReaders, LibrariesWarningsAreNotPrinted) {
   EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
 }
 
-// Small files whose headers claim far more than 8192 x 8192 pixels, one a
-// format: each is refused in one line before anything is decoded (each
-// took gigabytes and seconds, or crashed, when the size was checked after
-// decoding). The TGA is the 4 KB file that crashed SDL2_image; the TIFF's
-// size is read from its first directory, as its reader's child could not
-// get the memory and said only that.
-TEST_F(PhotoReaders, BombsAreRefusedInOneLine) {
+// A TIFF of 60000 x 60000 grey pixels in one strip the file does not hold.
+Bytes tiff_bomb() {
+  Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 8, 0};
+  const auto entry = [&tiff](unsigned tag, unsigned type, std::uint32_t value) {
+    tiff.insert(tiff.end(), {static_cast<std::uint8_t>(tag), static_cast<std::uint8_t>(tag >> 8),
+                             static_cast<std::uint8_t>(type), 0, 1, 0, 0, 0, static_cast<std::uint8_t>(value),
+                             static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value >> 16),
+                             static_cast<std::uint8_t>(value >> 24)});
+  };
+  entry(256, 4, 60000);  // width
+  entry(257, 4, 60000);  // height
+  entry(258, 3, 8);      // bits a sample
+  entry(259, 3, 1);      // no compression
+  entry(262, 3, 1);      // black is zero
+  entry(273, 4, 200);    // the strip's offset
+  entry(278, 4, 60000);  // rows a strip
+  entry(279, 4, 3600000000u);
+  tiff.resize(256);
+  return tiff;
+}
+
+// The other formats' bombs: each a small picture whose header is made to
+// claim a size far past the bound.
+std::vector<std::pair<std::string, Bytes>> bombs() {
   const SampleImage tiny = readers::quarters(8, 8);
   Bytes png = readers::sample_png(tiny);
   put_be32(png, 16, 60000);
@@ -438,30 +465,19 @@ TEST_F(PhotoReaders, BombsAreRefusedInOneLine) {
   bmp.resize(61);
   Bytes tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x78, 0x69, 0x78, 0x69, 24, 0x20};  // 27000 x 27000, run-length coded
   while (tga.size() < 4096) tga.insert(tga.end(), {0xFF, 0x10, 0x20, 0x30});
-  // A TIFF of 60000 x 60000 grey pixels in one strip the file does not hold.
-  Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 8, 0};
-  const auto entry = [&tiff](unsigned tag, unsigned type, std::uint32_t value) {
-    tiff.insert(tiff.end(), {static_cast<std::uint8_t>(tag), static_cast<std::uint8_t>(tag >> 8),
-                             static_cast<std::uint8_t>(type), 0, 1, 0, 0, 0, static_cast<std::uint8_t>(value),
-                             static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value >> 16),
-                             static_cast<std::uint8_t>(value >> 24)});
-  };
-  entry(256, 4, 60000);  // width
-  entry(257, 4, 60000);  // height
-  entry(258, 3, 8);      // bits a sample
-  entry(259, 3, 1);      // no compression
-  entry(262, 3, 1);      // black is zero
-  entry(273, 4, 200);    // the strip's offset
-  entry(278, 4, 60000);  // rows a strip
-  entry(279, 4, 3600000000u);
-  tiff.resize(256);
-  const struct {
-    const char* name;
-    Bytes bytes;
-  } cases[] = {{"bomb.png", png}, {"bomb.jpg", jpeg}, {"bomb.gif", gif}, {"bomb.webp", webp}, {"bomb.heic", heic},
-               {"bomb.avif", avif}, {"bomb.bmp", bmp}, {"crash.tga", tga}, {"bomb.tif", tiff}};
+  return {{"bomb.png", png}, {"bomb.jpg", jpeg}, {"bomb.gif", gif},    {"bomb.webp", webp},      {"bomb.heic", heic},
+          {"bomb.avif", avif}, {"bomb.bmp", bmp}, {"crash.tga", tga}, {"bomb.tif", tiff_bomb()}};
+}
+
+// Small files whose headers claim far more than 8192 x 8192 pixels, one a
+// format: each is refused in one line before anything is decoded (each
+// took gigabytes and seconds, or crashed, when the size was checked after
+// decoding). The TGA is the 4 KB file that crashed SDL2_image; the TIFF's
+// size is read from its first directory, as its reader's child could not
+// get the memory and said only that.
+TEST_F(PhotoReaders, BombsAreRefusedInOneLine) {
   std::vector<fs::path> inputs;
-  for (const auto& c : cases) inputs.push_back(write(c.name, c.bytes));
+  for (const auto& [name, bytes] : bombs()) inputs.push_back(write(name, bytes));
   inputs.emplace_back("/dev/zero");  // read whole, it would never end
   for (const fs::path& input : inputs) {
     SCOPED_TRACE(input);

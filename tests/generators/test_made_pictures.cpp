@@ -18,14 +18,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ToolRun run_tool(const std::vector<std::string>& arguments, const fs::path& scratch) {
-  return ::run_tool(MAKE_PICTURES_EXE, arguments, scratch);
+ToolRun run_tool(const std::vector<std::string>& arguments) {
+  return ::run_tool(MAKE_PICTURES_EXE, arguments);
 }
 
 class MadePictures : public testing::Test {
  protected:
   fs::path make_into(const fs::path& folder) {
-    const ToolRun run = run_tool({folder.string()}, scratch.path());
+    const ToolRun run = run_tool({folder.string()});
     EXPECT_EQ(run.status, 0) << run.error_output;
     return folder;
   }
@@ -125,7 +125,7 @@ TEST_F(MadePictures, FolderThatCannotBeMadeGivesAMessageAndStatus1) {
   const fs::path plain_file = scratch / "plain-file";
   std::ofstream(plain_file) << "not a folder";
   const fs::path blocked = plain_file / "out";
-  const ToolRun run = run_tool({blocked.string()}, scratch.path());
+  const ToolRun run = run_tool({blocked.string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.error_output.find(blocked.string()), std::string::npos) << run.error_output;
 }
@@ -134,11 +134,11 @@ TEST_F(MadePictures, FolderThatCannotBeMadeGivesAMessageAndStatus1) {
 TEST_F(MadePictures, WrongArgumentsGiveUsageAndHelpIsNoFolder) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, std::vector<std::string>{"a", "b"}, std::vector<std::string>{"--out"}}) {
-    const ToolRun run = run_tool(arguments, scratch.path());
+    const ToolRun run = run_tool(arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.error_output.find("usage"), std::string::npos) << run.error_output;
   }
-  const ToolRun help = run_tool({"--help"}, scratch.path());
+  const ToolRun help = run_tool({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("usage: make_pictures OUTDIR"), std::string::npos) << help.output;
   EXPECT_FALSE(fs::exists("--help"));

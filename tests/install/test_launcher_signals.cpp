@@ -3,8 +3,6 @@
 // each at hundreds of moments spread over its start, and no folder is left.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "os/child_process.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -21,27 +20,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // The launcher, headless and in a process group of its own as a shell
-// starts it, with `temp` as TMPDIR; its pid, which is also the group's.
-pid_t start_launcher(const fs::path& temp) {
-  const std::string tmpdir = "TMPDIR=" + temp.string();
-  std::vector<std::string> environment = {tmpdir, "VGA_HEADLESS=1", "PATH=/usr/bin:/bin"};
-  if (const char* asan = std::getenv("ASAN_OPTIONS")) environment.push_back(std::string("ASAN_OPTIONS=") + asan);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::string launcher = MODE13_EXE, program = "rotate";
-  char* const argv[] = {launcher.data(), program.data(), nullptr};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    if (freopen("/dev/null", "r+", stdin) && freopen("/dev/null", "w", stdout) && freopen("/dev/null", "w", stderr)) {
-      execve(argv[0], argv, envp.data());
-    }
-    _exit(127);
-  }
-  // Set from both sides, so the group is there before any signal goes to it.
-  setpgid(pid, pid);
-  return pid;
+// starts it, with `temp` as TMPDIR; its pid is also the group's.
+os::ChildSetup launcher_in(const fs::path& temp) {
+  os::ChildSetup setup;
+  setup.program = MODE13_EXE;
+  setup.arguments = {"rotate"};
+  setup.environment = std::vector<std::string>{"TMPDIR=" + temp.string(), "VGA_HEADLESS=1", "PATH=/usr/bin:/bin"};
+  if (const char* asan = std::getenv("ASAN_OPTIONS")) setup.environment->push_back(std::string("ASAN_OPTIONS=") + asan);
+  setup.input = setup.output = setup.errors = os::Stream::null();
+  setup.own_group = true;
+  return setup;
 }
 
 int leftover_folders(const fs::path& temp) {
@@ -64,13 +52,11 @@ TEST(LauncherSignals, NoSignalInItsFirstMillisecondsLeavesItsFolderBehind) {
   for (const auto& c : cases) {
     TempFolder temp;
     for (int i = 0; i < kTries; ++i) {
-      const pid_t pid = start_launcher(temp.path());
-      ASSERT_GT(pid, 0);
+      os::Child launcher(launcher_in(temp.path()));
       // The moment is the point: a signal at each stage of the start.
       std::this_thread::sleep_for(std::chrono::microseconds(moment_us(random)));
-      kill(c.to_group ? -pid : pid, c.signal);
-      int status = 0;
-      waitpid(pid, &status, 0);
+      kill(c.to_group ? -launcher.pid() : launcher.pid(), c.signal);
+      launcher.wait();
     }
     // Each folder's helper removes it once the run has ended: up to 30 s.
     for (int i = 0; i < 600 && leftover_folders(temp.path()) > 0; ++i) {

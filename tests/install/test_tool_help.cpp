@@ -5,14 +5,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <string>
 
+#include "os/child_process.h"
 #include "tests/support/tool_run.h"
-#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -24,10 +23,9 @@ TEST(ToolHelp, EveryHelperToolSaysWhatItDoesOnStandardOutput) {
       {"make_icons", MAKE_ICONS_EXE},       {"sample_photo", SAMPLE_PHOTO_EXE}, {"libraries_check", LIBRARIES_CHECK_EXE},
       {"heif_pixels", HEIF_PIXELS_EXE},     {"pc_reference", PC_REFERENCE_EXE},
   };
-  TempFolder scratch;
   for (const auto& [name, exe] : tools) {
     SCOPED_TRACE(name);
-    const ToolRun run = run_tool(exe, {"--help"}, scratch.path());
+    const ToolRun run = run_tool(exe, {"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output.rfind(std::string("usage: ") + name, 0), 0u) << run.output;
     EXPECT_GE(std::count(run.output.begin(), run.output.end(), '\n'), 2) << run.output;
@@ -38,10 +36,9 @@ TEST(ToolHelp, EveryHelperToolSaysWhatItDoesOnStandardOutput) {
 
 // Its one line names it and who runs it; status 2; nothing on standard output.
 TEST(ToolHelp, ConvertersChildStartedByHandSaysWhatItIs) {
-  TempFolder scratch;
   for (const char* word : {"--help", "-h", "png"}) {
     SCOPED_TRACE(word);
-    const ToolRun run = run_tool(DECODER_EXE, {word}, scratch.path());
+    const ToolRun run = run_tool(DECODER_EXE, {word});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.error_output.rfind("mode13-picture-decode: ", 0), 0u) << run.error_output;
@@ -56,21 +53,14 @@ TEST(ToolHelp, ConvertersChildWritesNothingToATerminal) {
   int terminal = -1;
   int its_side = -1;
   ASSERT_EQ(openpty(&terminal, &its_side, nullptr, nullptr, nullptr), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const int nothing = open("/dev/null", O_RDWR);
-    dup2(nothing, 0);
-    dup2(its_side, 1);
-    dup2(nothing, 2);
-    execl(DECODER_EXE, DECODER_EXE, "heif", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  os::ChildSetup reader;
+  reader.program = DECODER_EXE;
+  reader.arguments = {"heif"};
+  reader.input = reader.errors = os::Stream::null();
+  reader.output = os::Stream::given(its_side);
+  const os::ChildEnd end = os::run_child(reader).end;
   close(its_side);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(end.status, 2) << end.said();
   pollfd written = {terminal, POLLIN, 0};
   char byte = 0;
   const bool any = poll(&written, 1, 0) > 0 && (written.revents & POLLIN) != 0 && read(terminal, &byte, 1) == 1;

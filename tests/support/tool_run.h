@@ -2,7 +2,6 @@
 // standard output and error caught.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,4 @@ struct ToolRun {
   std::string error_output;
 };
 
-// The two outputs go through files in `scratch`.
-ToolRun run_tool(const std::string& tool, const std::vector<std::string>& arguments,
-                 const std::filesystem::path& scratch);
+ToolRun run_tool(const std::string& tool, const std::vector<std::string>& arguments);

@@ -91,12 +91,18 @@ async function presentsWhileHidden(session) {
   return made;
 }
 
-// The plain page for scale: the same program, its frame put on the canvas
-// and scaled once, nearest, to the view, and nothing more.
-function plainView() {
-  window.drawView = function () {
-    const view = document.getElementById('view');
-    const area = document.getElementById('picture-area');
+// The plain page for scale: the page's own HTML and style, with a script
+// that runs the same program on the same module, counts its presents and
+// puts its frame, scaled once, nearest, to the view once an animation
+// frame, and does nothing more.
+async function plainPage() {
+  const [{default: factory}, wasm, picture] = await Promise.all([
+    import('./mode13.js'), WebAssembly.compileStreaming(fetch('mode13.wasm')),
+    fetch("pictures/Q'Varen.Cel").then(response => response.arrayBuffer())]);
+  const frame = document.getElementById('frame');
+  const view = document.getElementById('view');
+  const area = document.getElementById('picture-area');
+  const draw = () => {
     const ratio = window.devicePixelRatio || 1;
     const [width, height] = [area.clientWidth, area.clientHeight];
     if (view.width !== Math.round(width * ratio) || view.height !== Math.round(height * ratio)) {
@@ -106,8 +112,44 @@ function plainView() {
     }
     const out = view.getContext('2d');
     out.imageSmoothingEnabled = false;
-    out.drawImage(document.getElementById('frame'), 0, 0, view.width, view.height);
+    out.drawImage(frame, 0, 0, view.width, view.height);
   };
+  let pending = false;
+  const module = await factory({
+    canvas: frame, keyQueue: [], noInitialRun: true,
+    preRun: [m => Object.assign(m.ENV, {MODE13_PROGRAM: 'rotate'})],
+    onFrame: number => {
+      if (number > 0) window.frameCount = number;
+      if (pending) return;
+      pending = true;
+      requestAnimationFrame(() => {
+        pending = false;
+        draw();
+      });
+    },
+    instantiateWasm: (imports, receive) => {
+      WebAssembly.instantiate(wasm, imports).then(receive);
+      return {};
+    },
+  });
+  module.FS.writeFile("Q'Varen.Cel", new Uint8Array(picture));
+  module.ccall('main', 'number', ['number', 'number'], [0, 0], {async: true});
+}
+
+// Opens the plain page in `page`, at the address of a file the site does
+// not have.
+async function openPlain(page, site) {
+  const html = fs.readFileSync(path.join(siteFolder, 'index.html'), 'utf8');
+  const script = html.lastIndexOf('<script>');
+  const plain = html.slice(0, script) + `<script type="module">(${plainPage})();</script>` +
+                html.slice(html.indexOf('</script>', script) + '</script>'.length);
+  const address = site.url + 'plain.html';
+  await page.setRequestInterception(true);
+  page.on('request', request => {
+    if (request.url() === address) request.respond({contentType: 'text/html', body: plain});
+    else request.continue();
+  });
+  await page.goto(address);
 }
 
 // Main-thread time per present (Performance.getMetrics' TaskDuration) over
@@ -120,8 +162,8 @@ async function mainThreadPerPresent(session) {
     for (const kind of Object.keys(times)) {
       const {context, page} = await freshPage(session);
       await page.setViewport({width: 1000, height: 800});
-      await page.goto(session.site.url + '?program=rotate');
-      if (kind === 'plain') await page.evaluate(plainView);
+      if (kind === 'plain') await openPlain(page, session.site);
+      else await page.goto(session.site.url + '?program=rotate');
       await page.waitForFunction(() => window.frameCount > 5);
       // Opened on the page as loaded: the load may have moved it to another process.
       const cdp = await page.createCDPSession();
@@ -254,8 +296,8 @@ const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} 
     console.log(`presents a second (animation frames a second), puts a second, puts no animation frame showed: ${rates.join('; ')}`);
     console.log(`presents while the tab was hidden for a second: ${await presentsWhileHidden(session)}`);
     const busy = await mainThreadPerPresent(session);
-    console.log(`main-thread time per present, 1000 x 800 view: ${busy.page.toFixed(2)} ms; a plain page's (the frame ` +
-                `scaled once, nearest) ${busy.plain.toFixed(2)} ms: ${(busy.page / busy.plain).toFixed(2)} x`);
+    console.log(`main-thread time per present, 1000 x 800 view: ${busy.page.toFixed(2)} ms; a plain page's (the program ` +
+                `alone, its frame scaled once, nearest) ${busy.plain.toFixed(2)} ms: ${(busy.page / busy.plain).toFixed(2)} x`);
     const photos = await photoConversions(session);
     console.log(`sent for the first photo (the converter kept before): ${(photos.sent / 1024).toFixed(1)} KB (gzip); ` +
                 `in all: ${((sent + photos.sent) / 1024).toFixed(1)} KB`);

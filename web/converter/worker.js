@@ -9,18 +9,22 @@
 // for a file the browser cannot decode, or {problem}; {broken} (alone:
 // the converter could not be loaded) when the worker can convert no more.
 // A HEIC or AVIF the browser cannot decode goes to the page's own decoder
-// (heif_decoder.js and .wasm, fetched with the first such photo).
-'use strict';
+// (heif_decoder.js and .wasm, fetched with the first such photo). Bundled
+// with what it imports, it goes before the converter's module in the
+// worker's script (--pre-js), which takes the global Module set here as it
+// starts.
+import {compiledWasm, once} from '../page/loading.js';
 
-var Module = typeof Module !== 'undefined' ? Module : {};
 // Fails when the WebAssembly cannot be fetched or started. Once aborted,
 // the module runs nothing more: the page then makes a new worker.
 let aborted = false;
 const converterReady = new Promise((resolve, reject) => {
-  Module.onRuntimeInitialized = resolve;
-  Module.onAbort = reason => {
-    aborted = true;
-    reject(reason);
+  self.Module = {
+    onRuntimeInitialized: resolve,
+    onAbort: reason => {
+      aborted = true;
+      reject(reason);
+    },
   };
 });
 converterReady.catch(() => {});
@@ -47,22 +51,15 @@ async function decodedPixels(file) {
 // The page's HEIF decoder: its script, and its WebAssembly compiled, each
 // fetched once (forgotten when they could not be, so that the next photo
 // tries afresh); and for each photo an instance of its own, whose memory,
-// grown to hold that photo's planes, goes with it.
-let heifCompiled = null;
+// grown to hold that photo's planes, goes with it. Its script stays a
+// classic one, for importScripts: node loads the same file by require in
+// the decoder's check (tests/web/heif_decoder_check.js).
+const heifDecoderLoaded = new Map();
 function compiledHeifDecoder() {
-  if (!heifCompiled) {
-    heifCompiled = new Promise(resolve => {
-      if (typeof start_heif === 'undefined') importScripts('heif_decoder.js');
-      const wasm = 'heif_decoder.wasm';
-      // Compiled while it arrives, where the server names its type.
-      resolve(WebAssembly.compileStreaming(fetch(wasm))
-        .catch(() => fetch(wasm).then(r => r.arrayBuffer()).then(bytes => WebAssembly.compile(bytes))));
-    });
-    heifCompiled.catch(() => {
-      heifCompiled = null;
-    });
-  }
-  return heifCompiled;
+  return once(heifDecoderLoaded, 'heif_decoder', () => new Promise(resolve => {
+    if (typeof start_heif === 'undefined') importScripts('heif_decoder.js');
+    resolve(compiledWasm('heif_decoder.wasm'));
+  }));
 }
 
 // A module that cannot be made never starts: its failure ends the wait.
