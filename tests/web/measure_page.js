@@ -169,7 +169,7 @@ async function openPlain(page, site, look) {
 // (its scan lines an overlay over the view in both), taking turns; the
 // median of the rounds: {sharp: {page, plain}, crt: {page, plain}}.
 async function mainThreadPerPresent(session) {
-  const ROUNDS = 3;
+  const ROUNDS = 5;
   const LOOKS = ['sharp', 'crt'];
   const times = Object.fromEntries(LOOKS.map(look => [look, {page: [], plain: []}]));
   for (let round = 0; round < ROUNDS; ++round) {
