@@ -34,9 +34,12 @@
 #include "pc/pc.h"
 #include "torvex/palette.h"
 #include "torvex/pcx.h"
+#include "torvex/planned_texture.h"
 #include "torvex/render.h"
+#include "rotate/planned_scan.h"
 #include "rotate/rotate.h"
 #include "torvex/trig.h"
+#include "programs/descriptions.h"
 
 #ifdef MODE13_PEER
 #include <SDL2/SDL.h>
@@ -60,7 +63,7 @@ void Load_Rotate_Picture() {
   static bool loaded = false;
   if (loaded) return;
   loaded = true;
-  const std::string problem = Load_Picture(MODE13_DEMO_DIR "/Q'Varen.Cel");
+  const std::string problem = Load_Picture((std::string(MODE13_DEMO_DIR "/") + programs::rotate.picture).c_str());
   if (!problem.empty()) std::fprintf(stderr, "bench_frames: rotate picture: %s\n", problem.c_str());
   Make_Sine_Cosine_Table();
 }
@@ -72,7 +75,7 @@ void Load_Torvex_Texture() {
   Make_Row_Table();
   Alloc_Pages();
   Set_Active_Page(1);
-  Load_PCX(MODE13_DEMO_DIR "/texture.PCX");
+  Load_PCX((std::string(MODE13_DEMO_DIR "/") + programs::torvex.picture).c_str());
   Grab_Texture(0, 0, Torvex_Side, Torvex_Side);
   Make_Trig_Tables();
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "pc/files/background_output.h"
 #include "pc/files/file_captures.h"
 #include "pc/files/gif_recorder.h"
 #include "pc/files/recorders.h"
@@ -90,7 +91,7 @@ static void FormatRecordedPresent(benchmark::State& state) {
       machine.block_copy(machine.frame_memory(), frame.data(), frame.size());
     }
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel(std::string(pc::name_of(format)) + (state.range(1) ? " 1600x1200" : " 320x200"));
+    state.SetLabel(std::string(pc::name_of(format)) + (state.range(1) ? " 4:3" : " raw"));
   }
   std::filesystem::remove(path);
 }
@@ -150,6 +151,37 @@ static void ReplayKeptPresent(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(ReplayKeptPresent)->Arg(0)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// What a present costs the drawing thread (its own CPU time) while a
+// capture runs, with and without the last seconds kept: the frames go to
+// the capture's queue (background_output.h) as the replay keeps them. The
+// capture's encoder is left out (it does nothing with the frames), so
+// only the drawing thread's part is timed. Arguments: the seconds kept,
+// and whether a capture runs.
+static void CapturingPresent(benchmark::State& state) {
+  class Dropped : public pc::Output {
+   public:
+    void show(const pc::Frame&) override {}
+    void finish() override {}
+  };
+  pc::Devices devices;
+  auto captures = std::make_unique<pc::FileCaptures>(
+      "bench", std::filesystem::temp_directory_path().string() + "/",
+      [](const std::string&) { return std::make_unique<pc::BackgroundOutput>(std::make_unique<Dropped>()); },
+      pc::CaptureForm{pc::CaptureFormat::gif, {}, static_cast<int>(state.range(0))});
+  if (state.range(1)) captures->toggle();
+  devices.captures = std::move(captures);
+  pc::Machine machine("bench", headless(), std::move(devices));
+  machine.video_bios(0x0013);
+  auto frame = busy_frame();
+  for (auto _ : state) {
+    for (auto& byte : frame) ++byte;
+    machine.block_copy(machine.frame_memory(), frame.data(), frame.size());
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(std::string(state.range(0) ? "replay kept" : "no replay") + (state.range(1) ? ", capturing" : ""));
+}
+BENCHMARK(CapturingPresent)->Args({0, 1})->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMicrosecond);
 
 // The window's sharp scale on the CPU, at the window's first size and at a
 // 1920 x 1080 screen's letterbox.

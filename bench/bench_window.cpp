@@ -51,8 +51,8 @@ void fill_frame(std::vector<std::uint8_t>& frame, int n) {
   }
 }
 
-std::array<pc::Rgb8, 256> grey_ramp() {
-  std::array<pc::Rgb8, 256> colours{};
+std::array<pc::Rgb, 256> grey_ramp() {
+  std::array<pc::Rgb, 256> colours{};
   for (int i = 0; i < 256; ++i) {
     const auto v = static_cast<std::uint8_t>(i);
     colours[static_cast<std::size_t>(i)] = {v, static_cast<std::uint8_t>(255 - v), v};
@@ -64,7 +64,7 @@ std::array<pc::Rgb8, 256> grey_ramp() {
 struct Presenter {
   virtual ~Presenter() = default;
   virtual SDL_Window* window() = 0;
-  virtual void present(const std::vector<std::uint8_t>& frame, const std::array<pc::Rgb8, 256>& colours) = 0;
+  virtual void present(const std::vector<std::uint8_t>& frame, const std::array<pc::Rgb, 256>& colours) = 0;
   virtual void pump() = 0;
   virtual void set_look(pc::Look) {}
   virtual std::string renderer_name() {
@@ -87,7 +87,7 @@ struct PcWindow final : Presenter {
     }
     return nullptr;
   }
-  void present(const std::vector<std::uint8_t>& frame, const std::array<pc::Rgb8, 256>& colours) override {
+  void present(const std::vector<std::uint8_t>& frame, const std::array<pc::Rgb, 256>& colours) override {
     w->show(frame.data(), colours);
     pump();
   }
@@ -120,7 +120,7 @@ struct MinimalPresent final : Presenter {
     if (win) SDL_DestroyWindow(win);
   }
   SDL_Window* window() override { return win; }
-  void present(const std::vector<std::uint8_t>& frame, const std::array<pc::Rgb8, 256>& colours) override {
+  void present(const std::vector<std::uint8_t>& frame, const std::array<pc::Rgb, 256>& colours) override {
     std::array<Uint32, 256> lookup{};
     for (std::size_t i = 0; i < 256; ++i) {
       lookup[i] = 0xFF000000u | (Uint32{colours[i].r} << 16) | (Uint32{colours[i].g} << 8) | colours[i].b;

@@ -6,10 +6,14 @@
 # (ffmpeg -framerate 70.086 -i frame-%06d.png; palettegen / paletteuse
 # for a GIF, at the GIF's 35 frames a second; libx264 for MP4, libvpx-vp9
 # for WebM; blown up with nearest-neighbour scaling). A report, not a test.
-# Usage: bench/captures.sh   (after a build into build/, or BUILD_DIR)
+# Usage: bench/captures.sh [FORMAT...]   (after a build into build/, or
+# BUILD_DIR; FORMATs among gif apng mp4 webm: those rows only)
 set -euo pipefail
 case "${1:-}" in -h|--help) sed -n '2,/^set /s/^# \{0,1\}//p' "$0" | grep -v '^set '; exit 0 ;; esac
-[ $# -eq 0 ] || { echo "usage: bench/captures.sh" >&2; exit 2; }
+for wanted in "$@"; do
+  case $wanted in gif|apng|mp4|webm) ;; *) echo "usage: bench/captures.sh [gif|apng|mp4|webm]..." >&2; exit 2 ;; esac
+done
+formats=" ${*:-gif apng mp4 webm} "
 cd "$(dirname "$0")/.."
 build=$(realpath "${BUILD_DIR:-build}")
 [ -x "$build/bin/rotate" ] || { echo "captures.sh: build first ($build/bin/rotate is missing)" >&2; exit 1; }
@@ -33,6 +37,7 @@ for demo in rotate torvex; do
   env VGA_RECORD="$work/$demo-frames/" "${run[@]}" >/dev/null
   for case in "gif raw" "gif 4:3" "apng raw" "apng 4:3" "mp4 4:3" "webm 4:3"; do
     read -r format size <<<"$case"
+    [[ "$formats" == *" $format "* ]] || continue
     out="$work/$demo-$format-${size/:/}.$format"
     ours=$(cpu env VGA_CAPTURE_SIZE="$size" VGA_RECORD="$out" "${run[@]}")
     scale=

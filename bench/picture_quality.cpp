@@ -41,9 +41,11 @@
 #include "os/command_line.h"
 #include "converter/convert.h"
 #include "converter/drawn_photos.h"
+#include "converter/photo.h"
 #include "converter/six_bit_colour.h"
 #include "formats/file_bytes.h"
 #include "formats/png_picture.h"
+#include "programs/descriptions.h"
 
 namespace {
 
@@ -351,22 +353,20 @@ void print_times(const Photo& photo, const fs::path& folder, int runs) {
 constexpr int kShimmerFrames = 180;
 
 struct Program {
-  const char* name;
-  const char* picture;  // the name it reads its picture by
-  const char* extension;
-  std::size_t layout;   // the still's layout in the colours' table
+  const programs::Description& described;
+  std::size_t layout;  // the still's layout in the colours' table
 };
-constexpr Program kPrograms[] = {{"rotate", "Q'Varen.Cel", ".cel", 0}, {"torvex", "texture.PCX", ".pcx", 1}};
+constexpr Program kPrograms[] = {{programs::rotate, 0}, {programs::torvex, 1}};
 
 // The mean change between frames of `program` run on `picture`.
 double frame_change(const Program& program, const fs::path& picture, const fs::path& folder) {
   const fs::path demo = folder / "demo";
   fs::remove_all(demo);
   fs::create_directories(demo);
-  fs::copy_file(picture, demo / program.picture);
+  fs::copy_file(picture, demo / program.described.picture);
   const fs::path frames = demo / "frames";
   static const fs::path programs = fs::read_symlink("/proc/self/exe").parent_path();
-  const std::string tool = (programs / program.name).string();
+  const std::string tool = (programs / program.described.name).string();
   // The settings go in by a shell-less env run: env NAME=VALUE... PROGRAM.
   run({"/usr/bin/env", "-C", demo.string(), "VGA_HEADLESS=1", "VGA_FRAMES=" + std::to_string(kShimmerFrames),
        "VGA_RECORD=" + frames.string() + "/", tool},
@@ -392,16 +392,16 @@ double frame_change(const Program& program, const fs::path& picture, const fs::p
 // each dithering, for each program on the picture it takes by default.
 void print_shimmer(const Photo& photo, const OursPsnr& still, const fs::path& folder) {
   for (const Program& program : kPrograms) {
-    const fs::path base = folder / (photo.name + "-" + program.name);
+    const fs::path base = folder / (photo.name + "-" + program.described.name);
     std::vector<double> changes;
     for (const char* dither : kDitherings) {
-      const fs::path made = base.string() + "-" + dither + program.extension;
+      const fs::path made = base.string() + "-" + dither + program.described.extension;
       run({Routes::ours_tool().string(), photo.file.string(), made.string(), "--force", "--dither", dither},
           folder / "log.txt");
       changes.push_back(frame_change(program, made, folder));
     }
     const double undithered = changes.back();  // kDitherings ends with "none"
-    std::printf("%-12s %-7s %6.3f", photo.name.c_str(), program.name, undithered);
+    std::printf("%-12s %-7s %6.3f", photo.name.c_str(), program.described.name, undithered);
     for (std::size_t i = 0; i < changes.size(); ++i) {
       std::printf(" %7.2f %6.1f", still[program.layout][i], 100 * (changes[i] - undithered) / undithered);
     }

@@ -99,7 +99,9 @@ IndexedPicture texture_page(const RgbImage& source, const ConvertOptions& option
   canvas.width = kPage.width;
   canvas.height = kPage.height;
   const std::size_t count = static_cast<std::size_t>(kPage.width * kPage.height);
-  for (std::size_t i = 0; i < count; ++i) canvas.rgb.insert(canvas.rgb.end(), options.background.begin(), options.background.end());
+  for (std::size_t i = 0; i < count; ++i) {
+    canvas.rgb.insert(canvas.rgb.end(), {options.background.r, options.background.g, options.background.b});
+  }
   std::vector<bool> backdrop(count, true);
   place(source, 0, 0, {kTileSide, kTileSide}, options, canvas, backdrop);
   if (!options.tile_only) {

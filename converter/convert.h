@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "converter/fit.h"
-#include "converter/photo.h"
 #include "converter/quantise.h"
+#include "converter/source_picture.h"
 #include "converter/spin_fit.h"
+#include "pc/core/hardware.h"
 
 namespace pictures {
 
@@ -32,7 +33,7 @@ struct ConvertOptions {
 
 // The texture rotate's sibling cuts from the page's top-left corner.
 inline constexpr int kTileSide = 64;
-inline constexpr Size2 kPage = {320, 200};
+inline constexpr Size2 kPage = {pc::kScreenWidth, pc::kScreenHeight};
 
 // The largest side each format's header can hold.
 int largest_side(Target target);

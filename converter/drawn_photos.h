@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/photo.h"
+#include "formats/rgb_image.h"
 
 namespace pictures {
 

@@ -1,7 +1,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "converter/photo.h"
+#include "converter/source_picture.h"
 
 namespace pictures {
 
@@ -27,8 +27,9 @@ SourcePicture from_rgba(int width, int height, std::span<const std::uint8_t> rgb
   for (std::size_t from = 0; from < rgba.size(); from += 4) {
     // Most photos are opaque throughout: their colours are copied as they are.
     const std::uint8_t alpha = rgba[from + 3];
+    const std::uint8_t under[3] = {background.r, background.g, background.b};
     for (std::size_t k = 0; k < 3; ++k) {
-      image.rgb[at++] = alpha == 255 ? rgba[from + k] : over(rgba[from + k], alpha, background[k]);
+      image.rgb[at++] = alpha == 255 ? rgba[from + k] : over(rgba[from + k], alpha, under[k]);
     }
   }
   return source;

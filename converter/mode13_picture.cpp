@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "mode13_version.h"
+#include "pc/core/hardware.h"
 #include "os/command_line.h"
 #include "os/printable_line.h"
 #include "os/standard_streams.h"
 #include "converter/convert.h"
 #include "converter/palette_file.h"
+#include "converter/photo.h"
 #include "converter/preview.h"
 #include "formats/file_bytes.h"
 #include "formats/png_picture.h"
@@ -38,11 +40,12 @@ constexpr const char* kUsage =
     "       mode13-picture --into DIR [--pcx] [options] PHOTO...\n"
     "       mode13-picture --help | --version\n";
 
+// A format for the screen's width and height.
 constexpr const char* kHelp =
     "Writes OUTPUT by its extension, any case:\n"
     "  .cel  for rotate: sized so the whole spin stays on the screen (a square\n"
     "        picture 102 x 102), palette entry 255 left to the program\n"
-    "  .pcx  for torvex: a 320 x 200 page, the picture fitted into its 64 x 64\n"
+    "  .pcx  for torvex: a %d x %d page, the picture fitted into its 64 x 64\n"
     "        top-left tile (the texture) and again, whole, right of it\n"
     "  .png  an indexed PNG of the .cel a photo becomes; from a .cel or .pcx\n"
     "        INPUT, of what the file holds\n"
@@ -482,7 +485,7 @@ int main(int argc, char** argv) {
     const Arguments arguments = parse(argc, argv);
     if (arguments.help) {
       std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
+      std::printf(kHelp, pc::kScreenWidth, pc::kScreenHeight);
       return 0;
     }
     if (arguments.version) {

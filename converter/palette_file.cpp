@@ -7,6 +7,7 @@
 #include <string>
 
 #include "converter/convert.h"
+#include "converter/photo.h"
 #include "formats/file_bytes.h"
 
 namespace pictures {

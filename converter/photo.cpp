@@ -22,18 +22,16 @@ namespace pictures {
 
 namespace {
 
-IndexedPicture from_colours(int width, int height, const Bytes& pixels, const std::vector<Colour>& palette,
+IndexedPicture from_colours(int width, int height, const Bytes& pixels, const std::vector<Rgb>& palette,
                             bool six_bit) {
   IndexedPicture picture;
   picture.width = width;
   picture.height = height;
   picture.pixels = pixels;
+  // A damaged CEL may hold components above 63; the display keeps 6 bits.
+  const auto shown = [six_bit](std::uint8_t v) { return six_bit ? widen6(static_cast<std::uint8_t>(v & 63)) : v; };
   for (std::size_t i = 0; i < 256; ++i) {
-    for (std::size_t k = 0; k < 3; ++k) {
-      // A damaged CEL may hold components above 63; the display keeps 6 bits.
-      const std::uint8_t v = palette[i][k];
-      picture.palette[i][k] = six_bit ? widen6(v & 63) : v;
-    }
+    picture.palette[i] = {shown(palette[i].r), shown(palette[i].g), shown(palette[i].b)};
   }
   return picture;
 }

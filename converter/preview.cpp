@@ -14,6 +14,7 @@
 
 #include "formats/file_bytes.h"
 #include "os/child_process.h"
+#include "programs/descriptions.h"
 
 extern char** environ;
 
@@ -127,11 +128,11 @@ std::vector<std::uint8_t> preview_animation(const std::vector<std::uint8_t>& pic
   {
     const RunFolder folder;
     // Each program reads its picture by this name from the folder it runs in.
-    const bool rotate = target == Target::cel;
-    save_file(folder.path() / (rotate ? "Q'Varen.Cel" : "texture.PCX"), picture);
+    const ::programs::Description& program = target == Target::cel ? ::programs::rotate : ::programs::torvex;
+    save_file(folder.path() / program.picture, picture);
     const fs::path made = folder.path() / ("preview" + extension);
     try {
-      run_headless(programs / (rotate ? "rotate" : "torvex"), folder.path(), made, folder.path() / "log.txt");
+      run_headless(programs / program.name, folder.path(), made, folder.path() / "log.txt");
       animation = load_file(made);
     } catch (...) {
       if (g_signal == 0) throw;

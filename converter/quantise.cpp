@@ -12,24 +12,15 @@
 #include <string>
 
 #include "converter/six_bit_colour.h"
+#include "os/c_handle.h"
 
 namespace pictures {
 
 namespace {
 
-struct Liq {
-  liq_attr* attr = liq_attr_create();
-  liq_image* image = nullptr;
-  liq_result* result = nullptr;
-  Liq() = default;
-  Liq(const Liq&) = delete;
-  Liq& operator=(const Liq&) = delete;
-  ~Liq() {
-    if (result) liq_result_destroy(result);
-    if (image) liq_image_destroy(image);
-    if (attr) liq_attr_destroy(attr);
-  }
-};
+using LiqAttributes = os::CHandle<liq_attr, liq_attr_destroy>;
+using LiqImage = os::CHandle<liq_image, liq_image_destroy>;
+using LiqResult = os::CHandle<liq_result, liq_result_destroy>;
 
 void check(liq_error error, const char* step) {
   if (error != LIQ_OK) throw std::runtime_error(std::string("colour reduction failed while ") + step);
@@ -72,7 +63,7 @@ class QuantiserThreads {
 };
 
 int distance(const Rgb& a, const Rgb& b) {
-  const int dr = a[0] - b[0], dg = a[1] - b[1], db = a[2] - b[2];
+  const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
   return dr * dr + dg * dg + db * db;
 }
 
@@ -140,7 +131,7 @@ std::vector<std::uint8_t> ordered(const std::vector<liq_color>& rgba, int width,
   std::vector<std::int16_t> nearest(1 << 18, -1);
   const auto nearest_to = [&](const Rgb& colour) {
     const Rgb six = narrow8(colour);
-    std::int16_t& known = nearest[static_cast<std::size_t>(six[0] << 12 | six[1] << 6 | six[2])];
+    std::int16_t& known = nearest[static_cast<std::size_t>(six.r << 12 | six.g << 6 | six.b)];
     if (known < 0) {
       const Rgb shown = widen6(six);
       std::size_t best = 0;
@@ -178,23 +169,26 @@ struct Mapped {
 
 Mapped run_quantiser(const std::vector<liq_color>& rgba, int width, int height, int most,
                      const std::vector<Rgb>& fixed, int bits_dropped, float dithering, int speed = 1) {
-  Liq liq;
-  if (liq.attr == nullptr) throw std::runtime_error("colour reduction could not start");
-  check(liq_set_max_colors(liq.attr, most), "setting the colour count");
-  check(liq_set_min_posterization(liq.attr, bits_dropped), "setting the precision");
-  check(liq_set_speed(liq.attr, speed), "setting the speed");
-  liq.image = liq_image_create_rgba(liq.attr, rgba.data(), width, height, 0);
-  if (liq.image == nullptr) throw std::runtime_error("colour reduction could not take the picture");
+  const LiqAttributes attr(liq_attr_create());
+  if (!attr) throw std::runtime_error("colour reduction could not start");
+  check(liq_set_max_colors(attr.get(), most), "setting the colour count");
+  check(liq_set_min_posterization(attr.get(), bits_dropped), "setting the precision");
+  check(liq_set_speed(attr.get(), speed), "setting the speed");
+  const LiqImage image(liq_image_create_rgba(attr.get(), rgba.data(), width, height, 0));
+  if (!image) throw std::runtime_error("colour reduction could not take the picture");
   for (const Rgb& colour : fixed) {
-    check(liq_image_add_fixed_color(liq.image, {colour[0], colour[1], colour[2], 255}), "fixing a colour");
+    check(liq_image_add_fixed_color(image.get(), {colour.r, colour.g, colour.b, 255}), "fixing a colour");
   }
-  check(liq_image_quantize(liq.image, liq.attr, &liq.result), "choosing the palette");
-  check(liq_set_dithering_level(liq.result, dithering), "setting the dithering");
+  liq_result* chosen = nullptr;
+  const liq_error quantised = liq_image_quantize(image.get(), attr.get(), &chosen);
+  const LiqResult result(chosen);
+  check(quantised, "choosing the palette");
+  check(liq_set_dithering_level(result.get(), dithering), "setting the dithering");
   Mapped mapped;
   mapped.pixels.resize(rgba.size());
-  check(liq_write_remapped_image(liq.result, liq.image, mapped.pixels.data(), mapped.pixels.size()),
+  check(liq_write_remapped_image(result.get(), image.get(), mapped.pixels.data(), mapped.pixels.size()),
         "mapping the pixels");
-  const liq_palette* palette = liq_get_palette(liq.result);
+  const liq_palette* palette = liq_get_palette(result.get());
   for (unsigned i = 0; i < palette->count; ++i) {
     mapped.palette.push_back({palette->entries[i].r, palette->entries[i].g, palette->entries[i].b});
   }
@@ -208,7 +202,7 @@ std::uint64_t error_of(const std::vector<liq_color>& rgba, const std::vector<std
   std::uint64_t sum = 0;
   for (std::size_t i = 0; i < rgba.size(); ++i) {
     const Rgb& c = shown[indices[i]];
-    const int dr = rgba[i].r - c[0], dg = rgba[i].g - c[1], db = rgba[i].b - c[2];
+    const int dr = rgba[i].r - c.r, dg = rgba[i].g - c.g, db = rgba[i].b - c.b;
     sum += static_cast<std::uint64_t>(dr * dr + dg * dg + db * db);
   }
   return sum;

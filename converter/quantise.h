@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "converter/photo.h"
 #include "formats/indexed_picture.h"
+#include "formats/rgb_image.h"
 
 namespace pictures {
 

@@ -4,7 +4,8 @@
 // with pixels repeated.
 #pragma once
 
-#include "converter/photo.h"
+#include "formats/indexed_picture.h"
+#include "formats/rgb_image.h"
 
 namespace pictures {
 

@@ -16,8 +16,8 @@ inline std::uint8_t narrow8(std::uint8_t v) { return static_cast<std::uint8_t>((
 // An 8-bit component as the display shows it once narrowed to 6 bits.
 inline std::uint8_t shown8(std::uint8_t v) { return widen6(narrow8(v)); }
 // The same, component by component.
-inline Rgb widen6(const Rgb& colour) { return {widen6(colour[0]), widen6(colour[1]), widen6(colour[2])}; }
-inline Rgb narrow8(const Rgb& colour) { return {narrow8(colour[0]), narrow8(colour[1]), narrow8(colour[2])}; }
+inline Rgb widen6(const Rgb& colour) { return {widen6(colour.r), widen6(colour.g), widen6(colour.b)}; }
+inline Rgb narrow8(const Rgb& colour) { return {narrow8(colour.r), narrow8(colour.g), narrow8(colour.b)}; }
 inline Rgb shown8(const Rgb& colour) { return widen6(narrow8(colour)); }
 
 }  // namespace pictures

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "pc/core/hardware.h"
 #include "rotate/rotate.h"
 
 namespace pictures {
@@ -11,13 +12,13 @@ namespace pictures {
 namespace {
 
 constexpr int kLargestSide = 129;
-constexpr int kCentreX = 160, kCentreY = 100;
-constexpr int kScreenWidth = 320, kScreenHeight = 200;
+// rotate turns the picture about the screen's middle.
+constexpr int kCentreX = pc::kScreenWidth / 2, kCentreY = pc::kScreenHeight / 2;
 // The angle repeats every 90 frames and the zoom every 244, so 10980
 // frames hold every pairing that ever occurs.
 constexpr int kSpinFrames = 10980;
 
-bool on_screen(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
+bool on_screen(int x, int y) { return x >= 0 && x < pc::kScreenWidth && y >= 0 && y < pc::kScreenHeight; }
 
 // The corners rotate works out for a drawn w x h at `angle`, from its own
 // tables; every point it draws lies inside their parallelogram.

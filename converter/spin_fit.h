@@ -21,7 +21,7 @@ struct Size2 {
 
 // True when, in every frame of rotate's spin (the angle in steps of 4
 // degrees, the zoom between 19 % and 141 %, the centre at (160, 100)), all
-// four corners of the turned picture fall inside the 320 x 200 screen.
+// four corners of the turned picture fall inside the screen.
 bool spin_stays_on_screen(int width, int height);
 
 // The largest size of the given shape (aspect kept, at most 129 a side,

@@ -25,7 +25,8 @@ void put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value
 std::vector<std::uint8_t> encode_cel(const IndexedPicture& picture) {
   check_picture(picture, kCelLargestSide, "CEL");
   for (std::size_t i = 0; i < picture.palette.size(); ++i) {
-    for (std::uint8_t component : picture.palette[i]) {
+    const Rgb& entry = picture.palette[i];
+    for (std::uint8_t component : {entry.r, entry.g, entry.b}) {
       if (component > 63) {
         throw std::invalid_argument("CEL picture: palette entry " + std::to_string(i) +
                                     " has component " + std::to_string(component) +
@@ -45,7 +46,9 @@ std::vector<std::uint8_t> encode_cel(const IndexedPicture& picture) {
   put32(bytes, 12, static_cast<std::uint32_t>(pixel_count));
   std::size_t at = kCelHeaderBytes;
   for (const Rgb& entry : picture.palette) {
-    for (std::uint8_t component : entry) bytes[at++] = component;
+    bytes[at++] = entry.r;
+    bytes[at++] = entry.g;
+    bytes[at++] = entry.b;
   }
   std::copy(picture.pixels.begin(), picture.pixels.end(), bytes.begin() + kCelPixelOffset);
   return bytes;

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/core/rgb.h"
+
 namespace pictures {
 
-using Rgb = std::array<std::uint8_t, 3>;  // red, green, blue
+using pc::Rgb;
 
 struct IndexedPicture {
   int width = 0;

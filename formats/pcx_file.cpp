@@ -68,7 +68,7 @@ std::vector<std::uint8_t> encode_pcx(const IndexedPicture& picture) {
     encode_line(line.data(), line_bytes, bytes);
   }
   bytes.push_back(kPcxPaletteMarker);
-  for (const Rgb& entry : picture.palette) bytes.insert(bytes.end(), entry.begin(), entry.end());
+  for (const Rgb& entry : picture.palette) bytes.insert(bytes.end(), {entry.r, entry.g, entry.b});
   return bytes;
 }
 

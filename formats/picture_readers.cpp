@@ -6,8 +6,8 @@ namespace {
 
 int le16(const Bytes& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
 
-std::vector<Colour> palette_at(const Bytes& b, std::size_t at) {
-  std::vector<Colour> palette(256);
+std::vector<pc::Rgb> palette_at(const Bytes& b, std::size_t at) {
+  std::vector<pc::Rgb> palette(256);
   for (std::size_t i = 0; i < 256; ++i) {
     palette[i] = {b[at + 3 * i], b[at + 3 * i + 1], b[at + 3 * i + 2]};
   }

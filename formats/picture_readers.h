@@ -5,21 +5,21 @@
 // CEL and PCX input and a fuzzer can share them.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "pc/core/rgb.h"
+
 using Bytes = std::vector<std::uint8_t>;
-using Colour = std::array<std::uint8_t, 3>;
 
 struct CelContents {
   std::string problem;  // empty when the file is well formed
   int type_word = 0;
   int width = 0;
   int height = 0;
-  std::vector<Colour> palette;  // 256 entries, as stored
-  Bytes pixels;                 // width x height, top row first
+  std::vector<pc::Rgb> palette;  // 256 entries, as stored
+  Bytes pixels;                  // width x height, top row first
 };
 
 CelContents read_cel(const Bytes& file);
@@ -31,8 +31,8 @@ struct PcxContents {
   int planes = 0, bytes_per_line = 0, palette_info = 0;
   int width = 0;
   int height = 0;
-  Bytes pixels;                 // width x height, filler bytes dropped
-  std::vector<Colour> palette;  // the 256 entries after the marker
+  Bytes pixels;                  // width x height, filler bytes dropped
+  std::vector<pc::Rgb> palette;  // the 256 entries after the marker
 
   // The one layout decoded here: one plane of 8 bits, a palette of 256.
   // Known as soon as the header is read, even when a problem follows.

@@ -10,7 +10,7 @@ namespace pictures {
 namespace {
 
 std::vector<std::uint8_t> encoded(const std::uint8_t* pixels, int width, int height,
-                                  const std::array<pc::Rgb8, 256>* palette) {
+                                  const std::array<pc::Rgb, 256>* palette) {
   try {
     return pc::encode_png(pixels, width, height, palette, pc::PngKind::picture);
   } catch (const pc::Failure& refused) {
@@ -22,11 +22,7 @@ std::vector<std::uint8_t> encoded(const std::uint8_t* pixels, int width, int hei
 
 std::vector<std::uint8_t> encode_png(const IndexedPicture& picture) {
   check_picture(picture, 0x7FFFFFFF, "PNG");
-  std::array<pc::Rgb8, 256> palette;
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    palette[i] = pc::Rgb8{picture.palette[i][0], picture.palette[i][1], picture.palette[i][2]};
-  }
-  return encoded(picture.pixels.data(), picture.width, picture.height, &palette);
+  return encoded(picture.pixels.data(), picture.width, picture.height, &picture.palette);
 }
 
 std::vector<std::uint8_t> encode_png(const RgbImage& image) {

@@ -9,7 +9,7 @@ RgbImage to_rgb(const IndexedPicture& picture) {
   image.rgb.reserve(picture.pixels.size() * 3);
   for (std::uint8_t index : picture.pixels) {
     const Rgb& colour = picture.palette[index];
-    image.rgb.insert(image.rgb.end(), colour.begin(), colour.end());
+    image.rgb.insert(image.rgb.end(), {colour.r, colour.g, colour.b});
   }
   return image;
 }

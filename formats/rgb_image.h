@@ -1,5 +1,6 @@
-// A true-colour picture in memory: what the converter works on, and what
-// the PNG writer takes for pictures made to be converted.
+// A true-colour picture in memory: what the converter works on, what the
+// photo samples are drawn as, and what the PNG writer takes for pictures
+// made to be converted.
 #pragma once
 
 #include <cstdint>

@@ -66,7 +66,7 @@ std::vector<Screen> Frames_Of(Reader in) {
         break;
       }
       case 2: {  // a colour changes
-        pc::Rgb8& entry = frame.colours[static_cast<std::size_t>(in.next())];
+        pc::Rgb& entry = frame.colours[static_cast<std::size_t>(in.next())];
         entry = {static_cast<std::uint8_t>(in.next()), static_cast<std::uint8_t>(in.next()),
                  static_cast<std::uint8_t>(in.next())};
         break;
@@ -114,7 +114,7 @@ std::vector<Screen> Read_Back(const std::string& path, long& total_delay) {
     const bool whole = d.Left == 0 && d.Top == 0 && d.Width == pc::kScreenWidth && d.Height == pc::kScreenHeight;
     for (int k = 0; k < 256; ++k) {
       const GifColorType& c = map->Colors[k];
-      const pc::Rgb8 colour = {c.Red, c.Green, c.Blue};
+      const pc::Rgb colour = {c.Red, c.Green, c.Blue};
       if (!whole && !(screen.colours[static_cast<std::size_t>(k)] == colour)) std::abort();
       screen.colours[static_cast<std::size_t>(k)] = colour;
     }

@@ -93,7 +93,7 @@ void write_picture_seeds(const fs::path& folder) {
   save("pcx", 1, pictures::encode_pcx(pattern(9, 7, 256)));
   save("png-indexed", 2, pictures::encode_png(pattern(9, 7, 256)));
   save("png-rgb", 2, pictures::encode_png(pictures::to_rgb(pattern(5, 4, 256))));
-  const readers::SampleImage image = readers::quarters(12, 10);
+  const pictures::RgbImage image = readers::quarters(12, 10);
   readers::JpegOptions turned;
   turned.orientation = 6;
   readers::JpegOptions progressive;

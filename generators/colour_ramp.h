@@ -19,12 +19,11 @@ inline void fill_ramp(IndexedPicture& picture, int first, int count, std::initia
     const double t = count == 1 ? 0.0 : static_cast<double>(i) * segments / (count - 1);
     const int segment = t >= segments ? segments - 1 : static_cast<int>(t);
     const double along = t - segment;
-    Rgb& entry = picture.palette[static_cast<std::size_t>(first + i)];
-    for (std::size_t c = 0; c < 3; ++c) {
-      const double from = stops[static_cast<std::size_t>(segment)][c];
-      const double to = stops[static_cast<std::size_t>(segment) + 1][c];
-      entry[c] = static_cast<std::uint8_t>(from + (to - from) * along + 0.5);
-    }
+    const Rgb& from = stops[static_cast<std::size_t>(segment)];
+    const Rgb& to = stops[static_cast<std::size_t>(segment) + 1];
+    const auto between = [along](double a, double b) { return static_cast<std::uint8_t>(a + (b - a) * along + 0.5); };
+    picture.palette[static_cast<std::size_t>(first + i)] = {between(from.r, to.r), between(from.g, to.g),
+                                                            between(from.b, to.b)};
   }
 }
 

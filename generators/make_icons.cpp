@@ -9,7 +9,6 @@
 #include <png.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -17,7 +16,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,6 +25,7 @@
 #include "mode13_version.h"
 #include "formats/file_bytes.h"
 #include "formats/picture_readers.h"
+#include "os/c_handle.h"
 #include "os/command_line.h"
 
 namespace {
@@ -61,7 +60,7 @@ LinearPicture load(const fs::path& path) {
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   int width = 0, side = 0;
   const Bytes* pixels = nullptr;
-  std::vector<std::array<int, 3>> palette(256);
+  std::vector<pc::Rgb> palette;
   CelContents cel;
   PcxContents pcx;
   if (extension == ".cel") {
@@ -70,8 +69,8 @@ LinearPicture load(const fs::path& path) {
     width = cel.width;
     side = std::min(cel.width, cel.height);
     pixels = &cel.pixels;
-    for (int i = 0; i < 256; ++i) {
-      for (int c = 0; c < 3; ++c) palette[i][c] = pc::expand6to8(cel.palette[i][c]);
+    for (const pc::Rgb& c : cel.palette) {
+      palette.push_back({pc::expand6to8(c.r), pc::expand6to8(c.g), pc::expand6to8(c.b)});
     }
   } else if (extension == ".pcx") {
     pcx = read_pcx(file);
@@ -80,9 +79,7 @@ LinearPicture load(const fs::path& path) {
     width = pcx.width;
     side = kTile;
     pixels = &pcx.pixels;
-    for (int i = 0; i < 256; ++i) {
-      for (int c = 0; c < 3; ++c) palette[i][c] = pcx.palette[i][c];
-    }
+    palette = pcx.palette;
   } else {
     throw std::runtime_error("not a .cel or .pcx picture");
   }
@@ -90,7 +87,8 @@ LinearPicture load(const fs::path& path) {
   picture.rgb.reserve(3 * static_cast<std::size_t>(side) * side);
   for (int y = 0; y < side; ++y) {
     for (int x = 0; x < side; ++x) {
-      for (int c = 0; c < 3; ++c) picture.rgb.push_back(to_linear(palette[(*pixels)[y * width + x]][c]));
+      const pc::Rgb& c = palette[(*pixels)[y * width + x]];
+      picture.rgb.insert(picture.rgb.end(), {to_linear(c.r), to_linear(c.g), to_linear(c.b)});
     }
   }
   return picture;
@@ -148,25 +146,21 @@ std::vector<std::uint8_t> draw(const LinearPicture& picture, int size) {
 // an icon's size.
 constexpr int kColours = 64;
 
-struct Quantiser_Free {
-  void operator()(liq_attr* p) const { liq_attr_destroy(p); }
-  void operator()(liq_image* p) const { liq_image_destroy(p); }
-  void operator()(liq_result* p) const { liq_result_destroy(p); }
-};
-template <typename T>
-using Quantiser_Owned = std::unique_ptr<T, Quantiser_Free>;
+using LiqAttributes = os::CHandle<liq_attr, liq_attr_destroy>;
+using LiqImage = os::CHandle<liq_image, liq_image_destroy>;
+using LiqResult = os::CHandle<liq_result, liq_result_destroy>;
 
 std::vector<std::uint8_t> encode_indexed_png(const std::vector<std::uint8_t>& rgba, int size) {
-  const Quantiser_Owned<liq_attr> attributes(liq_attr_create());
+  const LiqAttributes attributes(liq_attr_create());
   if (!attributes || liq_set_max_colors(attributes.get(), kColours) != LIQ_OK) {
     throw std::runtime_error("cannot set up the quantiser");
   }
-  const Quantiser_Owned<liq_image> picture(liq_image_create_rgba(attributes.get(), rgba.data(), size, size, 0));
+  const LiqImage picture(liq_image_create_rgba(attributes.get(), rgba.data(), size, size, 0));
   liq_result* quantised_raw = nullptr;
   if (!picture || liq_image_quantize(picture.get(), attributes.get(), &quantised_raw) != LIQ_OK) {
     throw std::runtime_error("cannot reduce the icon's colours");
   }
-  const Quantiser_Owned<liq_result> quantised(quantised_raw);
+  const LiqResult quantised(quantised_raw);
   liq_set_dithering_level(quantised.get(), 0);
   std::vector<std::uint8_t> indices(static_cast<std::size_t>(size) * size);
   if (liq_write_remapped_image(quantised.get(), picture.get(), indices.data(), indices.size()) != LIQ_OK) {

@@ -1,9 +1,10 @@
-// make_pictures OUTDIR: writes the two demo pictures, "Q'Varen.Cel" and
-// "texture.PCX", into OUTDIR (made if missing), in place of any there: the
-// build makes them afresh each time.
+// make_pictures OUTDIR: writes the two demo pictures, each under the name
+// its program's description gives it, into OUTDIR (made if missing), in
+// place of any there: the build makes them afresh each time.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -13,6 +14,7 @@
 #include "formats/cel_file.h"
 #include "formats/pcx_file.h"
 #include "os/command_line.h"
+#include "programs/descriptions.h"
 
 namespace {
 
@@ -26,12 +28,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::string_view first = argc > 1 ? argv[1] : "";
-  if (os::answered_help(argc, argv, kUsage,
-                           "Writes the two demo pictures, \"Q'Varen.Cel\" and \"texture.PCX\", into OUTDIR\n"
+  const std::string help = std::string("Writes the two demo pictures, \"") + programs::rotate.picture + "\" and \"" +
+                           programs::torvex.picture +
+                           "\", into OUTDIR\n"
                            "(made if missing), in place of any there.\n"
-                           "Status: 0 done, 1 a file could not be written, 2 wrong arguments.\n")) {
-    return 0;
-  }
+                           "Status: 0 done, 1 a file could not be written, 2 wrong arguments.\n";
+  if (os::answered_help(argc, argv, kUsage, help.c_str())) return 0;
   // A folder name that looks like an option is far more likely a mistyped one.
   if (argc != 2 || (first.size() > 1 && first[0] == '-')) {
     if (argc == 2) std::fprintf(stderr, "make_pictures: unknown option %s\n", argv[1]);
@@ -47,8 +49,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    pictures::write_cel(folder / "Q'Varen.Cel", pictures::make_spinner_picture());
-    pictures::write_pcx(folder / "texture.PCX", pictures::make_texture_picture());
+    pictures::write_cel(folder / programs::rotate.picture, pictures::make_spinner_picture());
+    pictures::write_pcx(folder / programs::torvex.picture, pictures::make_texture_picture());
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "make_pictures: %s\n", failure.what());
     return 1;

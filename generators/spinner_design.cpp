@@ -1,4 +1,4 @@
-// "Q'Varen.Cel": the picture the real-mode spinner turns.
+// rotate's picture: the one the real-mode spinner turns.
 #include <cmath>
 
 #include "generators/colour_ramp.h"
@@ -53,7 +53,8 @@ void make_palette(IndexedPicture& picture) {
     const Rgb& lit = picture.palette[static_cast<std::size_t>(
         kBackground + i * (kBackgroundCount - 1) / (kShadowCount - 1))];
     Rgb& dark = picture.palette[static_cast<std::size_t>(kShadow + i)];
-    for (std::size_t c = 0; c < 3; ++c) dark[c] = static_cast<std::uint8_t>(lit[c] * 2 / 5);
+    const auto darker = [](std::uint8_t v) { return static_cast<std::uint8_t>(v * 2 / 5); };
+    dark = {darker(lit.r), darker(lit.g), darker(lit.b)};
   }
   fill_ramp(picture, kMarker, kMarkerCount, {{63, 48, 44}, {60, 10, 8}, {28, 0, 4}});
   picture.palette[kReserved] = {0, 0, 42};

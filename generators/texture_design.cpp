@@ -1,17 +1,19 @@
-// "texture.PCX": the picture the protected-mode spinner cuts its tile from.
+// torvex's picture: the one the protected-mode spinner cuts its tile from.
 #include <algorithm>
 #include <cmath>
 
 #include "generators/colour_ramp.h"
 #include "generators/designs.h"
 #include "generators/drawn_picture.h"
+#include "pc/core/hardware.h"
 
 namespace pictures {
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
+// torvex's page is a screen.
+constexpr int kWidth = pc::kScreenWidth;
+constexpr int kHeight = pc::kScreenHeight;
 constexpr int kTile = 64;
 
 // Palette layout; every entry is given a colour.

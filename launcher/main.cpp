@@ -34,10 +34,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage =
-    "usage: mode13 [--captures-to-pictures] [--from-menu] [rotate|torvex] [--] [PHOTO]\n"
-    "       mode13 [rotate|torvex] --help\n"
-    "       mode13 --list | --version\n";
+// How to call it, with the programs it runs: "[rotate|torvex]".
+std::string usage() {
+  std::string choice = "[";
+  for (const launcher::Program& program : launcher::programs()) {
+    if (choice.size() > 1) choice += '|';
+    choice += program.name;
+  }
+  choice += ']';
+  std::string text = "usage: mode13 [--captures-to-pictures] [--from-menu] ";
+  text += choice;
+  text += " [--] [PHOTO]\n       mode13 ";
+  text += choice;
+  text += " --help\n       mode13 --list | --version\n";
+  return text;
+}
 
 constexpr const char* kHelp =
     "Runs a demo (rotate unless named) in a fresh private folder holding its\n"
@@ -185,8 +196,7 @@ void settings_for_the_program(const fs::path& own, const std::optional<fs::path>
   // Its help says where this command finds the picture; the program's
   // own would send the user to the folder that holds it.
   if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
-    const pc::Program about{.name = program.name, .picture = program.picture, .end_key = program.end_key};
-    std::fputs(pc::installed_command_help(about).c_str(), stdout);
+    std::fputs(pc::installed_command_help(program.for_the_pc()).c_str(), stdout);
     std::exit(0);
   }
   std::error_code error;
@@ -229,7 +239,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (request.asked == Asked::help && request.program == nullptr) {
-      std::fputs(kUsage, stdout);
+      std::fputs(usage().c_str(), stdout);
       std::fputs(kHelp, stdout);
       return 0;
     }
@@ -237,7 +247,7 @@ int main(int argc, char** argv) {
     run(request);
   } catch (const UsageError& wrong) {
     const std::string line = "mode13: " + os::printable_line(wrong.what()) + "\n";
-    std::fprintf(stderr, "%s%s", line.c_str(), kUsage);
+    std::fprintf(stderr, "%s%s", line.c_str(), usage().c_str());
     return failed(2, line);
   } catch (const ConversionFailed& conversion) {
     return failed(1, conversion.said);

@@ -12,11 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr Program kPrograms[] = {
-    {"rotate", "Q'Varen.Cel", "release Esc", "a picture spinning as it grows and shrinks; releasing Esc ends it"},
-    {"torvex", "texture.PCX", "type q", "a texture tile spinning as it grows and shrinks; typing q ends it"},
-};
-
 // A file that can be run and is not the launcher itself (an installed
 // `rotate` command is a link to it).
 bool runnable_other(const fs::path& candidate) {
@@ -27,10 +22,10 @@ bool runnable_other(const fs::path& candidate) {
 
 }  // namespace
 
-std::span<const Program> programs() { return kPrograms; }
+std::span<const Program> programs() { return ::programs::all; }
 
 const Program* find_program(std::string_view name) {
-  for (const Program& program : kPrograms) {
+  for (const Program& program : ::programs::all) {
     if (name == program.name) return &program;
   }
   return nullptr;

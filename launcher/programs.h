@@ -6,14 +6,12 @@
 #include <span>
 #include <string_view>
 
+#include "programs/descriptions.h"
+
 namespace launcher {
 
-struct Program {
-  const char* name;
-  const char* picture;  // the file it reads from the current folder
-  const char* end_key;  // what ends it, as its own --help says: "release Esc"
-  const char* summary;
-};
+// Each as its description has it.
+using Program = ::programs::Description;
 
 std::span<const Program> programs();
 const Program* find_program(std::string_view name);

@@ -47,7 +47,7 @@ std::string make_hidden(const std::string& folder, int fd, int* made_fd) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = hidden_name(folder);
     if (made_fd) {
-      *made_fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      *made_fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (*made_fd >= 0) return name;
     } else {
       char proc[32];
@@ -156,7 +156,7 @@ void AtomicFile::open(const std::string& path, Way way) {
   int fd = -1;
 #ifdef MODE13_UNNAMED_FILES
   if (way == Way::unnamed) {
-    fd = ::open(folder_.empty() ? "." : folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    fd = ::open(folder_.empty() ? "." : folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     // Only a system or filesystem without unnamed files is worked round;
     // any other refusal (no such folder, no permission) is the answer.
     if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {

@@ -44,7 +44,9 @@ class AtomicFile {
   // missing, or one that cannot be written.
   void open(const std::string& path, Way way = Way::unnamed);
   bool is_open() const { return stream_ != nullptr; }
-  // Where the bytes go, buffered (libpng and giflib write to a FILE*).
+  // Where the bytes go, buffered (libpng and giflib write to a FILE*). Its
+  // descriptor reads too (pread, after a flush), for a writer that goes
+  // back over what it wrote: the MP4 muxer moving its index to the front.
   std::FILE* stream() const { return stream_; }
 
   // Gives the complete file the name `path` (the one it was begun for, or

@@ -1,8 +1,5 @@
 #include "pc/pc.h"
+#include "programs/descriptions.h"
 #include "rotate/rotate.h"
 
-int Rotate_Program(int argc, char** argv) {
-  const pc::Program rotate{
-      .name = "rotate", .picture = "Q'Varen.Cel", .end_key = "release Esc", .end_scan_code = 0x81};
-  return pc::run(rotate, argc, argv, Rotate_Main);
-}
+int Rotate_Program(int argc, char** argv) { return pc::run(programs::rotate.for_the_pc(), argc, argv, Rotate_Main); }

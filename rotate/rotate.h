@@ -1,7 +1,8 @@
-// rotate: spins the CEL picture "Q'Varen.Cel" about the centre of the mode 13h
-// screen while it zooms between 19 % and 141 % of its size, until Esc is
-// released. The whole program lives in rotate.cpp; this header names what
-// main.cpp and the tests reach.
+// rotate: spins its CEL picture (programs/rotate.json names the file)
+// about the centre of the mode 13h screen while it zooms between 19 % and
+// 141 % of its size, until Esc is released. The program lives in rotate.cpp,
+// its fast drawing in planned_scan.cpp; this header names what main.cpp and
+// the tests reach.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +17,11 @@ extern std::int16_t Angle;    // degrees, 0..359, a multiple of 4
 extern std::int16_t Size;     // zoom in percent, 19..141
 extern std::int16_t SizeDir;  // +1 or -1 per frame
 extern BYTE* Scr;             // the off-screen 320 x 200 frame, 64000 bytes
+inline constexpr std::int32_t Frame_Width = 320;
+inline constexpr std::int64_t Frame_Bytes = 64000;
 
 // The picture and its palette.
-extern const char* const Picture_Name;  // "Q'Varen.Cel"
+extern const char* const Picture_Name;  // its description's picture
 extern std::FILE* F;
 extern WORD BitMap_Width;
 extern WORD BitMap_Heigth;
@@ -50,11 +53,6 @@ void SwapInt(std::int32_t& i1, std::int32_t& i2);
 // to (x2, y2); (x1, y1) shows the row's first byte, (x2, y2) its last.
 void Line_Copy(const BYTE* Buf, std::int32_t W, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                std::int32_t y2);
-
-// Rotate draws its lines from one plan of their shared walk, with exactly
-// Line_Copy's effect; while this is set it draws each by Line_Copy itself:
-// the plain form the planned one must match.
-extern bool Plain_Line_Copy;
 
 // Draws the OldW x OldH picture at Buf scaled to W x H and turned by Degrees
 // about the frame point (X, Y). Degrees outside 0..359 draws nothing.

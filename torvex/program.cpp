@@ -1,11 +1,10 @@
 #include "pc/pc.h"
+#include "programs/descriptions.h"
 #include "torvex/pcx.h"
 #include "torvex/torvex.h"
 
 int Torvex_Program(int argc, char** argv) {
-  const pc::Program torvex{
-      .name = "torvex", .picture = "texture.PCX", .end_key = "type q", .end_console_code = 113};
-  const int status = pc::run(torvex, argc, argv, [] {
+  const int status = pc::run(programs::torvex.for_the_pc(), argc, argv, [] {
     Run_Torvex();
     return 0;
   });

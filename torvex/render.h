@@ -1,5 +1,5 @@
 // The spinning, zooming texture: a turned rectangle scanned with parallel
-// textured lines.
+// textured lines. Their fast drawing is in planned_texture.h.
 #pragma once
 
 #include <cstdint>
@@ -13,19 +13,6 @@ void Swap_Short(std::int16_t* a, std::int16_t* b);
 // Plot_Pixel. A row of no texels draws nothing.
 void Texture_Line(const std::uint8_t* Row_Texels, std::int16_t Row_Length, std::int16_t Start_X,
                   std::int16_t Start_Y, std::int16_t End_X, std::int16_t End_Y);
-
-// Texture_Line's pixels and texels for every line of one Rotate_Texture
-// call, planned once: Plan_Texture_Lines walks a line of Row_Length texels
-// from (0, 0) to (DX, DY), and Texture_Line_Planned then draws a line with
-// exactly Texture_Line's effect, by that plan when it has the planned row
-// length and difference (End - Start) and lies wholly inside the page,
-// otherwise by Texture_Line itself.
-void Plan_Texture_Lines(std::int16_t Row_Length, std::int32_t DX, std::int32_t DY);
-void Texture_Line_Planned(const std::uint8_t* Row_Texels, std::int16_t Row_Length, std::int16_t Start_X,
-                          std::int16_t Start_Y, std::int16_t End_X, std::int16_t End_Y);
-// Rotate_Texture draws every line by Texture_Line alone while this is set:
-// the plain form the planned one must match.
-extern bool Plain_Texture_Lines;
 
 // Draws Source (Source_Rows rows of Row_Length texels) scaled to Width x
 // Height and turned by Degrees clockwise about (Centre_X, Centre_Y) into the

@@ -8,20 +8,21 @@
 
 #include "torvex/graphics.h"
 #include "pc/pc.h"
+#include "programs/descriptions.h"
 #include "torvex/pcx.h"
 #include "torvex/render.h"
 #include "torvex/trig.h"
 
 namespace {
 
-constexpr const char* Picture_File = "texture.PCX";
+constexpr const char* Picture_File = programs::torvex.picture;
 constexpr std::int16_t Texture_Side = 64;
 constexpr std::int16_t Centre_X = 160;
 constexpr std::int16_t Centre_Y = 100;
 constexpr std::int32_t Angle_Step = 4;
 constexpr std::int16_t Smallest_Size = 20;
 constexpr std::int16_t Largest_Size = 200;
-constexpr int Quit_Key = 113;  // "q"
+constexpr int Quit_Key = programs::torvex.end_console_code;  // "q"
 
 }  // namespace
 

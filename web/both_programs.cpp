@@ -5,14 +5,15 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "programs/descriptions.h"
 #include "rotate/rotate.h"
 #include "torvex/torvex.h"
 
 int main(int argc, char** argv) {
   const char* asked = std::getenv("MODE13_PROGRAM");
   const std::string_view program = asked ? asked : "";
-  if (program == "rotate") return Rotate_Program(argc, argv);
-  if (program == "torvex") return Torvex_Program(argc, argv);
+  if (program == programs::rotate.name) return Rotate_Program(argc, argv);
+  if (program == programs::torvex.name) return Torvex_Program(argc, argv);
   std::fprintf(stderr, "mode13: MODE13_PROGRAM names no program: rotate or torvex\n");
   return 2;
 }

@@ -40,6 +40,14 @@ std::vector<std::uint8_t> read_bounded(int fd, std::size_t most) {
   }
 }
 
+std::size_t InputCursor::take(std::uint8_t* to, std::size_t wanted) {
+  const std::size_t n = std::min(wanted, file_.size() - at_);
+  if (n < wanted) ended_ = true;
+  if (n > 0) std::memcpy(to, file_.data() + at_, n);
+  at_ += n;
+  return n;
+}
+
 namespace {
 
 // What a file that is none of a picture's is, for the message.

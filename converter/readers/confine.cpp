@@ -13,15 +13,13 @@
 #include <string>
 
 #include "converter/readers/decoded_photo.h"
+#include "os/c_handle.h"
 
 namespace readers {
 
 namespace {
 
-struct Filter {
-  scmp_filter_ctx context = seccomp_init(SCMP_ACT_KILL_PROCESS);
-  ~Filter() { seccomp_release(context); }
-};
+using Filter = os::CHandle<void, seccomp_release>;  // a scmp_filter_ctx
 
 [[noreturn]] void refuse(const char* what, int error) {
   throw PhotoError(std::string("cannot confine the reader: ") + what + ": " + std::strerror(error));
@@ -39,12 +37,12 @@ scmp_arg_cmp argument(unsigned index, scmp_compare op, scmp_datum_t a, scmp_datu
 }
 
 void allow(const Filter& filter, int call) {
-  if (const int error = seccomp_rule_add(filter.context, SCMP_ACT_ALLOW, call, 0)) refuse("seccomp_rule_add", -error);
+  if (const int error = seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, call, 0)) refuse("seccomp_rule_add", -error);
 }
 
 template <typename... Conditions>
 void allow_when(const Filter& filter, int call, Conditions... conditions) {
-  const int error = seccomp_rule_add(filter.context, SCMP_ACT_ALLOW, call, static_cast<unsigned>(sizeof...(conditions)),
+  const int error = seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, call, static_cast<unsigned>(sizeof...(conditions)),
                                      conditions...);
   if (error != 0) refuse("seccomp_rule_add", -error);
 }
@@ -84,7 +82,7 @@ void allow_threads(const Filter& filter) {
   allow_when(filter, SCMP_SYS(clone), argument(0, SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD));
   // clone3's flags lie behind a pointer, beyond a filter's reach: the C
   // library falls back to clone when told it is missing.
-  if (const int error = seccomp_rule_add(filter.context, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0)) {
+  if (const int error = seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0)) {
     refuse("seccomp_rule_add", -error);
   }
   for (int call : {SCMP_SYS(futex), SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(sched_yield),
@@ -137,11 +135,11 @@ void confine_to_decoding() {
   // do on many a HEIC photo. A sanitizer's allocator, which has no such
   // heaps, answers no.
   ::mallopt(M_ARENA_MAX, 1);
-  Filter filter;
-  if (filter.context == nullptr) refuse("seccomp_init", ENOMEM);
+  const Filter filter(seccomp_init(SCMP_ACT_KILL_PROCESS));
+  if (!filter) refuse("seccomp_init", ENOMEM);
   // Every thread, even one already running (a sanitizer's own), not only
   // the one that asks.
-  if (const int error = seccomp_attr_set(filter.context, SCMP_FLTATR_CTL_TSYNC, 1)) refuse("seccomp_attr_set", -error);
+  if (const int error = seccomp_attr_set(filter.get(), SCMP_FLTATR_CTL_TSYNC, 1)) refuse("seccomp_attr_set", -error);
   allow_streams(filter);
   allow_memory(filter);
   allow_threads(filter);
@@ -149,7 +147,7 @@ void confine_to_decoding() {
 #ifdef MODE13_SANITIZED
   allow_sanitizer_runtime(filter);
 #endif
-  if (const int error = seccomp_load(filter.context)) refuse("seccomp_load", -error);
+  if (const int error = seccomp_load(filter.get())) refuse("seccomp_load", -error);
 }
 
 }  // namespace readers

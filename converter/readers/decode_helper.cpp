@@ -12,6 +12,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "os/standard_streams.h"
 #include "converter/readers/confine.h"
@@ -55,9 +56,9 @@ readers::DecodedPhoto decode(const std::string& reader) {
     readers::confine_to_decoding();
     return readers::read_heif({input.bytes, input.size});
   }
-  readers::SdlInput input(STDIN_FILENO);
+  readers::SdlInput input = readers::sdl_input(STDIN_FILENO);
   readers::confine_to_decoding();
-  return readers::read_with_sdl(input, reader);
+  return readers::read_with_sdl(std::move(input), reader);
 }
 
 }  // namespace

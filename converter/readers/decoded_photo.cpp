@@ -23,10 +23,10 @@ void to_rgba(DecodedPhoto& photo) {
   photo.rgba.resize(photo.indices.size() * 4);
   std::size_t at = 0;
   for (std::uint8_t index : photo.indices) {
-    const Colour& c = photo.palette[index];
-    photo.rgba[at++] = c[0];
-    photo.rgba[at++] = c[1];
-    photo.rgba[at++] = c[2];
+    const Rgb& c = photo.palette[index];
+    photo.rgba[at++] = c.r;
+    photo.rgba[at++] = c.g;
+    photo.rgba[at++] = c.b;
     photo.rgba[at++] = 255;
   }
   photo.indices = {};

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "pc/core/rgb.h"
+
 namespace readers {
 
-using Colour = std::array<std::uint8_t, 3>;
+using pc::Rgb;
 
 struct DecodedPhoto {
   int width = 0;
@@ -19,7 +21,7 @@ struct DecodedPhoto {
   // indices (width x height) with the palette; never both.
   std::vector<std::uint8_t> rgba;
   std::vector<std::uint8_t> indices;
-  std::array<Colour, 256> palette{};
+  std::array<Rgb, 256> palette{};
   // One line for a file that decoded only in part, else "".
   std::string warning;
 

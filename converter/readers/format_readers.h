@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "converter/readers/decoded_photo.h"
+#include "os/c_handle.h"
 
 struct SDL_RWops;  // SDL2's stream, for SdlInput
 
@@ -30,19 +31,12 @@ void ready_heif();
 DecodedPhoto read_heif(FileBytes file);
 // SDL2_image: BMP, TGA, TIFF, true-colour PCX, read through the file's
 // descriptor, from its start.
-class SdlInput {
- public:
-  explicit SdlInput(int fd);  // throws PhotoError
-  ~SdlInput();
-  SdlInput(const SdlInput&) = delete;
-  SdlInput& operator=(const SdlInput&) = delete;
-  // Handed over once: the reader closes it.
-  SDL_RWops* take();
-
- private:
-  SDL_RWops* stream_ = nullptr;
-};
-DecodedPhoto read_with_sdl(SdlInput& input, const std::string& type);
+// The input is an SDL2 stream over a copy of the descriptor, made before
+// the child is confined; read_with_sdl takes it over.
+void close_sdl_input(SDL_RWops* stream);  // SDL_RWclose
+using SdlInput = os::CHandle<SDL_RWops, close_sdl_input>;
+SdlInput sdl_input(int fd);  // throws PhotoError
+DecodedPhoto read_with_sdl(SdlInput input, const std::string& type);
 
 // Width and height from a BMP, TGA or TIFF header, checked before the file
 // goes to SDL2_image; throws PhotoError for a header too short to hold them

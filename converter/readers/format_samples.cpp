@@ -10,10 +10,12 @@
 #include <webp/mux.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <stdexcept>
+
+#include "os/c_handle.h"
 
 namespace readers {
 
@@ -28,21 +30,20 @@ void put32(std::vector<std::uint8_t>& b, unsigned v) {
   put16(b, v >> 16);
 }
 
-const std::uint8_t* pixel(const SampleImage& image, int x, int y) {
+const std::uint8_t* pixel(const pictures::RgbImage& image, int x, int y) {
   return image.rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
                              static_cast<std::size_t>(x)) * 3;
 }
 
 }  // namespace
 
-SampleImage quarters(int width, int height) {
-  SampleImage image{width, height, {}};
+pictures::RgbImage quarters(int width, int height) {
+  pictures::RgbImage image{width, height, {}};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const bool right = x >= width / 2, low = y >= height / 2;
-      const std::uint8_t colours[4][3] = {{230, 20, 20}, {20, 200, 40}, {30, 40, 220}, {240, 240, 240}};
-      const std::uint8_t* c = colours[(low ? 2 : 0) + (right ? 1 : 0)];
-      image.rgb.insert(image.rgb.end(), c, c + 3);
+      const pc::Rgb& c = kQuarterColours[(low ? 2 : 0) + (right ? 1 : 0)];
+      image.rgb.insert(image.rgb.end(), {c.r, c.g, c.b});
     }
   }
   return image;
@@ -58,7 +59,7 @@ std::vector<std::uint8_t> exif_block(int orientation) {
   return block;
 }
 
-std::vector<std::uint8_t> sample_jpeg(const SampleImage& image, const JpegOptions& options) {
+std::vector<std::uint8_t> sample_jpeg(const pictures::RgbImage& image, const JpegOptions& options) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -120,16 +121,20 @@ void png_append(png_structp png, png_bytep data, std::size_t length) {
   bytes->insert(bytes->end(), data, data + length);
 }
 
+// libpng frees a writer and its info together; the info is the deleter's.
+struct PngWriteFree {
+  png_infop info = nullptr;
+  void operator()(png_structp png) { png_destroy_write_struct(&png, &info); }
+};
+
 }  // namespace
 
-std::vector<std::uint8_t> sample_png(const SampleImage& image, int orientation, bool interlaced) {
+std::vector<std::uint8_t> sample_png(const pictures::RgbImage& image, int orientation, bool interlaced) {
   std::vector<std::uint8_t> bytes;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    throw std::runtime_error("libpng refused the sample");
-  }
+  std::unique_ptr<png_struct, PngWriteFree> writer(png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr));
+  png_structp png = writer.get();
+  png_infop info = writer.get_deleter().info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) throw std::runtime_error("libpng refused the sample");
   png_set_write_fn(png, &bytes, png_append, nullptr);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                PNG_COLOR_TYPE_RGB, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -144,7 +149,6 @@ std::vector<std::uint8_t> sample_png(const SampleImage& image, int orientation, 
   for (int y = 0; y < image.height; ++y) rows.push_back(const_cast<png_bytep>(pixel(image, 0, y)));
   png_set_rows(png, info, rows.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  png_destroy_write_struct(&png, &info);
   return bytes;
 }
 
@@ -158,23 +162,23 @@ int gif_append(GifFileType* gif, const GifByteType* data, int length) {
 
 }  // namespace
 
-std::vector<std::uint8_t> sample_gif(const SampleImage& image, int transparent) {
-  std::map<std::array<std::uint8_t, 3>, int> index_of;
+std::vector<std::uint8_t> sample_gif(const pictures::RgbImage& image, int transparent) {
+  std::map<pc::Rgb, int> index_of;
   std::vector<std::uint8_t> indices;
   for (std::size_t at = 0; at < image.rgb.size(); at += 3) {
-    const std::array<std::uint8_t, 3> c = {image.rgb[at], image.rgb[at + 1], image.rgb[at + 2]};
+    const pc::Rgb c = {image.rgb[at], image.rgb[at + 1], image.rgb[at + 2]};
     const auto found = index_of.emplace(c, static_cast<int>(index_of.size())).first;
     if (found->second > 255) throw std::runtime_error("more than 256 colours for a GIF sample");
     indices.push_back(static_cast<std::uint8_t>(found->second));
   }
   GifColorType colours[256] = {};
-  for (const auto& [c, i] : index_of) colours[i] = GifColorType{c[0], c[1], c[2]};
+  for (const auto& [c, i] : index_of) colours[i] = GifColorType{c.r, c.g, c.b};
   std::vector<std::uint8_t> bytes;
   int error = 0;
   GifFileType* gif = EGifOpen(&bytes, gif_append, &error);
-  ColorMapObject* map = GifMakeMapObject(256, colours);
+  const os::CHandle<ColorMapObject, GifFreeMapObject> map(GifMakeMapObject(256, colours));
   EGifSetGifVersion(gif, true);
-  EGifPutScreenDesc(gif, image.width, image.height, 8, 0, map);
+  EGifPutScreenDesc(gif, image.width, image.height, 8, 0, map.get());
   if (transparent >= 0) {
     const GifByteType control[4] = {1, 0, 0, static_cast<GifByteType>(transparent)};
     EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
@@ -183,12 +187,11 @@ std::vector<std::uint8_t> sample_gif(const SampleImage& image, int transparent) 
   for (int y = 0; y < image.height; ++y) {
     EGifPutLine(gif, indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width), image.width);
   }
-  EGifCloseFile(gif, &error);
-  GifFreeMapObject(map);
+  EGifCloseFile(gif, &error);  // writes the trailer
   return bytes;
 }
 
-std::vector<std::uint8_t> sample_webp(const SampleImage& image, bool lossless, int orientation) {
+std::vector<std::uint8_t> sample_webp(const pictures::RgbImage& image, bool lossless, int orientation) {
   std::uint8_t* out = nullptr;
   const std::size_t size = lossless ? WebPEncodeLosslessRGB(image.rgb.data(), image.width, image.height, image.width * 3, &out)
                                     : WebPEncodeRGB(image.rgb.data(), image.width, image.height, image.width * 3, 90, &out);
@@ -196,16 +199,15 @@ std::vector<std::uint8_t> sample_webp(const SampleImage& image, bool lossless, i
   WebPFree(out);
   if (orientation <= 0) return bytes;
   const WebPData still{bytes.data(), bytes.size()};
-  WebPMux* mux = WebPMuxCreate(&still, 1);
+  const os::CHandle<WebPMux, WebPMuxDelete> mux(WebPMuxCreate(&still, 1));
   const std::vector<std::uint8_t> exif = exif_block(orientation);
   const WebPData chunk{exif.data() + 6, exif.size() - 6};
-  WebPMuxSetChunk(mux, "EXIF", &chunk, 1);
+  WebPMuxSetChunk(mux.get(), "EXIF", &chunk, 1);
   WebPData assembled;
   WebPDataInit(&assembled);
-  WebPMuxAssemble(mux, &assembled);
+  WebPMuxAssemble(mux.get(), &assembled);
   bytes.assign(assembled.bytes, assembled.bytes + assembled.size);
   WebPDataClear(&assembled);
-  WebPMuxDelete(mux);
   return bytes;
 }
 
@@ -220,36 +222,32 @@ heif_error heif_append(heif_context*, const void* data, std::size_t size, void* 
 
 }  // namespace
 
-std::vector<std::uint8_t> sample_heif(const SampleImage& image, const std::string& format) {
-  heif_context* context = heif_context_alloc();
-  heif_encoder* encoder = nullptr;
-  heif_context_get_encoder_for_format(context, format == "avif" ? heif_compression_AV1 : heif_compression_HEVC,
-                                      &encoder);
-  if (encoder == nullptr) {
-    heif_context_free(context);
-    throw std::runtime_error("no " + format + " encoder in libheif");
-  }
-  heif_encoder_set_lossy_quality(encoder, 90);
-  heif_encoder_set_logging_level(encoder, 0);
-  heif_image* picture = nullptr;
-  heif_image_create(image.width, image.height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &picture);
-  heif_image_add_plane(picture, heif_channel_interleaved, image.width, image.height, 8);
+std::vector<std::uint8_t> sample_heif(const pictures::RgbImage& image, const std::string& format) {
+  const os::CHandle<heif_context, heif_context_free> context(heif_context_alloc());
+  heif_encoder* found = nullptr;
+  heif_context_get_encoder_for_format(context.get(), format == "avif" ? heif_compression_AV1 : heif_compression_HEVC,
+                                      &found);
+  const os::CHandle<heif_encoder, heif_encoder_release> encoder(found);
+  if (!encoder) throw std::runtime_error("no " + format + " encoder in libheif");
+  heif_encoder_set_lossy_quality(encoder.get(), 90);
+  heif_encoder_set_logging_level(encoder.get(), 0);
+  heif_image* made = nullptr;
+  heif_image_create(image.width, image.height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &made);
+  const os::CHandle<const heif_image, heif_image_release> picture(made);
+  heif_image_add_plane(made, heif_channel_interleaved, image.width, image.height, 8);
   int stride = 0;
-  std::uint8_t* plane = heif_image_get_plane(picture, heif_channel_interleaved, &stride);
+  std::uint8_t* plane = heif_image_get_plane(made, heif_channel_interleaved, &stride);
   for (int y = 0; y < image.height; ++y) {
     std::memcpy(plane + static_cast<std::ptrdiff_t>(y) * stride, pixel(image, 0, y), static_cast<std::size_t>(image.width) * 3);
   }
-  heif_context_encode_image(context, picture, encoder, nullptr, nullptr);
+  heif_context_encode_image(context.get(), made, encoder.get(), nullptr, nullptr);
   std::vector<std::uint8_t> bytes;
   heif_writer writer{1, heif_append};
-  heif_context_write(context, &writer, &bytes);
-  heif_image_release(picture);
-  heif_encoder_release(encoder);
-  heif_context_free(context);
+  heif_context_write(context.get(), &writer, &bytes);
   return bytes;
 }
 
-std::vector<std::uint8_t> sample_bmp(const SampleImage& image) {
+std::vector<std::uint8_t> sample_bmp(const pictures::RgbImage& image) {
   const unsigned row = (static_cast<unsigned>(image.width) * 3 + 3) & ~3u;
   const unsigned pixels = row * static_cast<unsigned>(image.height);
   std::vector<std::uint8_t> b = {'B', 'M'};
@@ -272,7 +270,7 @@ std::vector<std::uint8_t> sample_bmp(const SampleImage& image) {
   return b;
 }
 
-std::vector<std::uint8_t> sample_tga(const SampleImage& image) {
+std::vector<std::uint8_t> sample_tga(const pictures::RgbImage& image) {
   std::vector<std::uint8_t> b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // uncompressed true colour
   put16(b, static_cast<unsigned>(image.width));
   put16(b, static_cast<unsigned>(image.height));
@@ -287,7 +285,7 @@ std::vector<std::uint8_t> sample_tga(const SampleImage& image) {
   return b;
 }
 
-std::vector<std::uint8_t> sample_pcx(const SampleImage& image) {
+std::vector<std::uint8_t> sample_pcx(const pictures::RgbImage& image) {
   const unsigned line = (static_cast<unsigned>(image.width) + 1) & ~1u;
   std::vector<std::uint8_t> b = {10, 5, 1, 8};  // manufacturer, version, run-length coded, 8 bits
   put16(b, 0);
@@ -313,7 +311,7 @@ std::vector<std::uint8_t> sample_pcx(const SampleImage& image) {
   return b;
 }
 
-std::vector<std::uint8_t> sample_tiff(const SampleImage& image) {
+std::vector<std::uint8_t> sample_tiff(const pictures::RgbImage& image) {
   // Little-endian: the header, the pixels, then the directory after them.
   std::vector<std::uint8_t> b = {'I', 'I', 42, 0};
   const unsigned pixels = static_cast<unsigned>(image.rgb.size());

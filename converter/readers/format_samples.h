@@ -3,18 +3,14 @@
 // or another program stores it (orientation, CMYK, progressive, ...).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace readers {
+#include "formats/rgb_image.h"
 
-// 8-bit red, green, blue, top row first.
-struct SampleImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;
-};
+namespace readers {
 
 enum class JpegColours { rgb, cmyk, ycck };
 
@@ -30,24 +26,25 @@ struct JpegOptions {
 // orientation.
 std::vector<std::uint8_t> exif_block(int orientation);
 
-std::vector<std::uint8_t> sample_jpeg(const SampleImage& image, const JpegOptions& options = {});
+std::vector<std::uint8_t> sample_jpeg(const pictures::RgbImage& image, const JpegOptions& options = {});
 // `orientation` as for JPEG; `interlaced` for Adam7.
-std::vector<std::uint8_t> sample_png(const SampleImage& image, int orientation = 0, bool interlaced = false);
+std::vector<std::uint8_t> sample_png(const pictures::RgbImage& image, int orientation = 0, bool interlaced = false);
 // At most 256 colours (more are refused); `transparent` is an index shown
 // see-through, or -1.
-std::vector<std::uint8_t> sample_gif(const SampleImage& image, int transparent = -1);
-std::vector<std::uint8_t> sample_webp(const SampleImage& image, bool lossless = false, int orientation = 0);
+std::vector<std::uint8_t> sample_gif(const pictures::RgbImage& image, int transparent = -1);
+std::vector<std::uint8_t> sample_webp(const pictures::RgbImage& image, bool lossless = false, int orientation = 0);
 // "heic" or "avif", through libheif's encoders.
-std::vector<std::uint8_t> sample_heif(const SampleImage& image, const std::string& format);
-std::vector<std::uint8_t> sample_bmp(const SampleImage& image);
-std::vector<std::uint8_t> sample_tga(const SampleImage& image);
+std::vector<std::uint8_t> sample_heif(const pictures::RgbImage& image, const std::string& format);
+std::vector<std::uint8_t> sample_bmp(const pictures::RgbImage& image);
+std::vector<std::uint8_t> sample_tga(const pictures::RgbImage& image);
 // True colour: three planes of 8 bits, run-length coded.
-std::vector<std::uint8_t> sample_pcx(const SampleImage& image);
+std::vector<std::uint8_t> sample_pcx(const pictures::RgbImage& image);
 // Uncompressed RGB, one strip.
-std::vector<std::uint8_t> sample_tiff(const SampleImage& image);
+std::vector<std::uint8_t> sample_tiff(const pictures::RgbImage& image);
 
 // Four colours, one to each quarter (red, green / blue, white), so that
 // any turn or mirror shows.
-SampleImage quarters(int width, int height);
+pictures::RgbImage quarters(int width, int height);
+inline constexpr std::array<pc::Rgb, 4> kQuarterColours = {{{230, 20, 20}, {20, 200, 40}, {30, 40, 220}, {240, 240, 240}}};
 
 }  // namespace readers

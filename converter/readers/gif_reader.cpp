@@ -3,45 +3,33 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <cstring>
 
+#include "converter/readers/bounded_read.h"
 #include "converter/readers/format_readers.h"
+#include "os/c_handle.h"
 
 namespace readers {
 
 namespace {
 
-struct GifInput {
-  FileBytes file;
-  std::size_t at = 0;
-  bool ended = false;
-};
-
 int on_read(GifFileType* gif, GifByteType* to, int length) {
-  auto* input = static_cast<GifInput*>(gif->UserData);
-  const std::size_t wanted = length > 0 ? static_cast<std::size_t>(length) : 0;
-  const std::size_t n = std::min(wanted, input->file.size() - input->at);
-  if (n < wanted) input->ended = true;
-  std::memcpy(to, input->file.data() + input->at, n);
-  input->at += n;
-  return static_cast<int>(n);
+  auto* input = static_cast<InputCursor*>(gif->UserData);
+  return static_cast<int>(input->take(to, length > 0 ? static_cast<std::size_t>(length) : 0));
 }
 
-struct GifCloser {
-  GifFileType* gif = nullptr;
-  ~GifCloser() {
-    int error = 0;
-    if (gif != nullptr) DGifCloseFile(gif, &error);
-  }
-};
+void close_gif(GifFileType* gif) {
+  int error = 0;
+  DGifCloseFile(gif, &error);
+}
+using GifFile = os::CHandle<GifFileType, close_gif>;
 
 std::string reason_for(int error) {
   const char* reason = GifErrorString(error);
   return reason != nullptr ? reason : "no reason given";
 }
 
-PhotoError broken(const GifInput& input, int error) {
-  if (input.ended) return PhotoError("the file ends before its picture");
+PhotoError broken(const InputCursor& input, int error) {
+  if (input.ended()) return PhotoError("the file ends before its picture");
   return PhotoError("not a readable GIF (" + reason_for(error) + ")");
 }
 
@@ -60,7 +48,7 @@ std::vector<int> row_order(int height, bool interlaced) {
 }
 
 // Up to the first frame's descriptor; its transparent index, or -1.
-int skip_to_frame(GifFileType* gif, const GifInput& input) {
+int skip_to_frame(GifFileType* gif, const InputCursor& input) {
   int transparent = -1;
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
@@ -83,10 +71,10 @@ int skip_to_frame(GifFileType* gif, const GifInput& input) {
 }  // namespace
 
 DecodedPhoto read_gif(FileBytes file) {
-  GifInput input{file};
+  InputCursor input(file);
   int error = 0;
-  GifCloser closer{DGifOpen(&input, on_read, &error)};
-  GifFileType* gif = closer.gif;
+  const GifFile opened(DGifOpen(&input, on_read, &error));
+  GifFileType* gif = opened.get();
   if (gif == nullptr) throw broken(input, error);
   const int transparent = skip_to_frame(gif, input);
   if (DGifGetImageDesc(gif) == GIF_ERROR) throw broken(input, gif->Error);
@@ -120,7 +108,7 @@ DecodedPhoto read_gif(FileBytes file) {
   }
   const std::string reason = reason_for(gif->Error);
   if (broke && rows_read == 0) {
-    throw PhotoError(input.ended ? "the file ends before its picture" : "the picture's data is damaged (" + reason + ")");
+    throw PhotoError(input.ended() ? "the file ends before its picture" : "the picture's data is damaged (" + reason + ")");
   }
   const bool covers = frame.Left == 0 && frame.Top == 0 && frame.Width == width && frame.Height == height;
   const bool see_through =
@@ -138,13 +126,15 @@ DecodedPhoto read_gif(FileBytes file) {
     const std::uint8_t* from = pixels.data() + static_cast<std::size_t>(y) * frame_width;
     for (std::size_t x = 0; x < frame_width; ++x, to += 4) {
       const bool shown = read[static_cast<std::size_t>(y)] && from[x] != transparent;
-      const Colour colour = shown && from[x] < map->ColorCount ? photo.palette[from[x]] : Colour{0, 0, 0};
-      std::memcpy(to, colour.data(), 3);
+      const Rgb colour = shown && from[x] < map->ColorCount ? photo.palette[from[x]] : Rgb{0, 0, 0};
+      to[0] = colour.r;
+      to[1] = colour.g;
+      to[2] = colour.b;
       to[3] = shown || !read[static_cast<std::size_t>(y)] ? 255 : 0;
     }
   }
   if (broke) {
-    photo.warning = input.ended ? kEndsEarly : "the picture's data is damaged (" + reason + "); the rest is black";
+    photo.warning = input.ended() ? kEndsEarly : "the picture's data is damaged (" + reason + "); the rest is black";
   }
   return photo;
 }

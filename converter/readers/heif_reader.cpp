@@ -7,27 +7,16 @@
 
 #include "converter/readers/format_readers.h"
 #include "converter/readers/photo_limits.h"
+#include "os/c_handle.h"
 
 namespace readers {
 
 namespace {
 
-struct Context {
-  heif_context* context = heif_context_alloc();
-  ~Context() { heif_context_free(context); }
-};
-struct Handle {
-  heif_image_handle* handle = nullptr;
-  ~Handle() { heif_image_handle_release(handle); }
-};
-struct Image {
-  heif_image* image = nullptr;
-  ~Image() { heif_image_release(image); }
-};
-struct Options {
-  heif_decoding_options* options = heif_decoding_options_alloc();
-  ~Options() { heif_decoding_options_free(options); }
-};
+using Context = os::CHandle<heif_context, heif_context_free>;
+using Handle = os::CHandle<const heif_image_handle, heif_image_handle_release>;
+using Image = os::CHandle<const heif_image, heif_image_release>;
+using Options = os::CHandle<heif_decoding_options, heif_decoding_options_free>;
 
 void check(const heif_error& error, const char* what) {
   if (error.code == heif_error_Ok) return;
@@ -46,27 +35,31 @@ void ready_heif() {
 }
 
 DecodedPhoto read_heif(FileBytes file) {
-  Context context;
-  if (context.context == nullptr) throw std::bad_alloc();
-  heif_context_set_maximum_image_size_limit(context.context, kMostSide);
-  heif_context_set_max_decoding_threads(context.context, 2);
-  check(heif_context_read_from_memory_without_copy(context.context, file.data(), file.size(), nullptr),
+  const Context context(heif_context_alloc());
+  if (!context) throw std::bad_alloc();
+  heif_context_set_maximum_image_size_limit(context.get(), kMostSide);
+  heif_context_set_max_decoding_threads(context.get(), 2);
+  check(heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(), nullptr),
         "not a readable HEIF file");
-  Handle handle;
-  check(heif_context_get_primary_image_handle(context.context, &handle.handle), "the file holds no picture");
-  check_size(heif_image_handle_get_width(handle.handle), heif_image_handle_get_height(handle.handle));
-  Options options;
-  if (options.options == nullptr) throw std::bad_alloc();
-  options.options->convert_hdr_to_8bit = 1;
-  Image image;
-  check(heif_decode_image(handle.handle, &image.image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
-                          options.options),
-        "the picture's data is damaged");
-  const int width = heif_image_get_width(image.image, heif_channel_interleaved);
-  const int height = heif_image_get_height(image.image, heif_channel_interleaved);
+  // Each out-parameter held at once, before its call's error is looked at.
+  heif_image_handle* primary = nullptr;
+  const heif_error found = heif_context_get_primary_image_handle(context.get(), &primary);
+  const Handle handle(primary);
+  check(found, "the file holds no picture");
+  check_size(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+  const Options options(heif_decoding_options_alloc());
+  if (!options) throw std::bad_alloc();
+  options->convert_hdr_to_8bit = 1;
+  heif_image* decoded = nullptr;
+  const heif_error made = heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
+                                            options.get());
+  const Image image(decoded);
+  check(made, "the picture's data is damaged");
+  const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
+  const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
   check_size(width, height);
   int stride = 0;
-  const std::uint8_t* plane = heif_image_get_plane_readonly(image.image, heif_channel_interleaved, &stride);
+  const std::uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
   if (plane == nullptr || stride < width * 4) throw PhotoError("unexpected HEIF pixel layout");
   DecodedPhoto photo;
   photo.width = width;

@@ -10,6 +10,7 @@
 
 #include "converter/readers/format_readers.h"
 #include "converter/readers/orientation.h"
+#include "os/c_handle.h"
 
 namespace readers {
 
@@ -66,10 +67,13 @@ void on_progress(j_common_ptr info) {
   }
 }
 
-struct Decompress {
-  jpeg_decompress_struct info{};
-  ~Decompress() { jpeg_destroy_decompress(&info); }
-};
+// The decompressor's state is memory of ours: libjpeg's destroy frees only
+// what the library allocated for it.
+void destroy(jpeg_decompress_struct* info) {
+  jpeg_destroy_decompress(info);
+  delete info;
+}
+using Decompress = os::CHandle<jpeg_decompress_struct, destroy>;
 
 enum class Stage { header, rows, done };
 
@@ -132,8 +136,8 @@ int orientation_of(const jpeg_decompress_struct& info) {
 
 DecodedPhoto read_jpeg(FileBytes file) {
   JpegErrors errors;
-  Decompress decompress;
-  jpeg_decompress_struct& info = decompress.info;
+  const Decompress decompress(new jpeg_decompress_struct{});
+  jpeg_decompress_struct& info = *decompress;
   info.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = on_error;
   errors.manager.emit_message = on_message;

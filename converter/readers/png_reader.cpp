@@ -2,11 +2,12 @@
 // before the break.
 #include <png.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
+#include "converter/readers/bounded_read.h"
 #include "converter/readers/format_readers.h"
 #include "converter/readers/orientation.h"
 
@@ -15,9 +16,7 @@ namespace readers {
 namespace {
 
 struct PngInput {
-  FileBytes file;
-  std::size_t at = 0;
-  bool ended = false;
+  InputCursor file;
   char error[256] = {};
 };
 
@@ -33,26 +32,21 @@ void on_warning(png_structp, png_const_charp) {}
 
 void on_read(png_structp png, png_bytep data, std::size_t length) {
   auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
-  const std::size_t left = input->file.size() - input->at;
-  if (left == 0) {
-    input->ended = true;
-    png_error(png, "the file ends early");
-  }
   // libpng asks for a chunk's data in pieces of several kilobytes: of the
   // last one it gets what there is, and zeros, which the inflater refuses
   // at once, after the rows that what there is holds.
-  const std::size_t given = std::min(length, left);
-  std::memcpy(data, input->file.data() + input->at, given);
+  const std::size_t given = input->file.take(data, length);
+  if (given == 0 && length > 0) png_error(png, "the file ends early");
   std::memset(data + given, 0, length - given);
-  input->at += given;
-  if (given < length) input->ended = true;
 }
 
-struct PngHandles {
-  png_structp png = nullptr;
+// libpng frees a reader and its info together; the info is the deleter's
+// to free with it.
+struct PngReadFree {
   png_infop info = nullptr;
-  ~PngHandles() { png_destroy_read_struct(&png, &info, nullptr); }
+  void operator()(png_structp png) { png_destroy_read_struct(&png, &info, nullptr); }
 };
+using PngRead = std::unique_ptr<png_struct, PngReadFree>;
 
 enum class Stage { header, rows, end, done };
 
@@ -126,35 +120,35 @@ struct Progress {
 }  // namespace
 
 DecodedPhoto read_png(FileBytes file) {
-  PngInput input{file};
-  PngHandles handles;
-  handles.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &input, on_error, on_warning);
-  if (handles.png == nullptr) throw std::bad_alloc();
-  handles.info = png_create_info_struct(handles.png);
-  if (handles.info == nullptr) throw std::bad_alloc();
-  png_set_read_fn(handles.png, &input, on_read);
+  PngInput input{InputCursor(file)};
+  PngRead reader(png_create_read_struct(PNG_LIBPNG_VER_STRING, &input, on_error, on_warning));
+  if (!reader) throw std::bad_alloc();
+  png_structp png = reader.get();
+  png_infop info = reader.get_deleter().info = png_create_info_struct(png);
+  if (info == nullptr) throw std::bad_alloc();
+  png_set_read_fn(png, &input, on_read);
   DecodedPhoto photo;
   Progress progress;
-  const Stage stage = decode(handles.png, handles.info, photo, progress);
-  const std::string reason = input.ended ? "" : std::string(" (") + input.error + ")";
+  const Stage stage = decode(png, info, photo, progress);
+  const std::string reason = input.file.ended() ? "" : std::string(" (") + input.error + ")";
   if (stage == Stage::header) {
-    throw PhotoError(input.ended ? "the file ends before its picture" : "not a readable PNG" + reason);
+    throw PhotoError(input.file.ended() ? "the file ends before its picture" : "not a readable PNG" + reason);
   }
   if (stage == Stage::rows) {
     const bool last_pass = progress.pass == progress.passes - 1;
     if (progress.pass == 0 && progress.rows == 0) {
-      throw PhotoError(input.ended ? "the file ends before its picture" : "the picture's data is damaged" + reason);
+      throw PhotoError(input.file.ended() ? "the file ends before its picture" : "the picture's data is damaged" + reason);
     }
     blacken_from(photo, last_pass ? progress.rows : photo.height,
-                 input.ended ? kEndsEarly : "the picture's data is damaged" + reason + "; the rest is black");
+                 input.file.ended() ? kEndsEarly : "the picture's data is damaged" + reason + "; the rest is black");
   }
   if (stage == Stage::end) {
-    photo.warning = input.ended ? "the file ends early, after the whole picture"
+    photo.warning = input.file.ended() ? "the file ends early, after the whole picture"
                                 : "the file is damaged after the whole picture" + reason;
   }
   png_bytep exif = nullptr;
   png_uint_32 exif_length = 0;
-  if (png_get_eXIf_1(handles.png, handles.info, &exif_length, &exif) & PNG_INFO_eXIf) {
+  if (png_get_eXIf_1(png, info, &exif_length, &exif) & PNG_INFO_eXIf) {
     apply_orientation(photo, exif_orientation({exif, exif_length}));
   }
   return photo;

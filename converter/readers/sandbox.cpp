@@ -250,7 +250,7 @@ bool write_all(int fd, const std::uint8_t* bytes, std::size_t size) {
 bool write_result(int fd, const DecodedPhoto& photo) {
   std::vector<std::uint8_t> bytes = header(photo.indexed() ? kIndexed : kRgba, photo.width, photo.height, photo.warning);
   if (photo.indexed()) {
-    for (const Colour& c : photo.palette) bytes.insert(bytes.end(), c.begin(), c.end());
+    for (const Rgb& c : photo.palette) bytes.insert(bytes.end(), {c.r, c.g, c.b});
   }
   // The pixels straight from where they are: no second copy of a large picture.
   const std::vector<std::uint8_t>& pixels = photo.indexed() ? photo.indices : photo.rgba;
@@ -289,8 +289,8 @@ DecodedPhoto decode_in_child(const std::string& reader, std::vector<std::uint8_t
   const std::size_t expected = kind == kIndexed ? 768 + pixels : pixels * 4;
   if (result.size() != at + expected) throw garbled();
   if (kind == kIndexed) {
-    for (Colour& c : photo.palette) {
-      std::memcpy(c.data(), result.data() + at, 3);
+    for (Rgb& c : photo.palette) {
+      c = {result[at], result[at + 1], result[at + 2]};
       at += 3;
     }
   }

@@ -6,19 +6,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <utility>
 
 #include "converter/readers/format_readers.h"
+#include "os/c_handle.h"
 
 namespace readers {
 
 namespace {
 
-struct SurfaceFree {
-  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
+using Surface = os::CHandle<SDL_Surface, SDL_FreeSurface>;
 
 // The surface's own indices, when it has them and nothing is see-through.
 bool take_indices(SDL_Surface* surface, DecodedPhoto& photo) {
@@ -45,25 +41,23 @@ bool take_indices(SDL_Surface* surface, DecodedPhoto& photo) {
 
 }  // namespace
 
-SdlInput::SdlInput(int fd) {
+void close_sdl_input(SDL_RWops* stream) { SDL_RWclose(stream); }
+
+SdlInput sdl_input(int fd) {
   // A stream of the C library's over the descriptor: reads and seeks only.
   std::FILE* file = ::fdopen(::dup(fd), "rb");
   if (file == nullptr) throw PhotoError(std::string("cannot read the reader's input: ") + std::strerror(errno));
-  stream_ = SDL_RWFromFP(file, SDL_TRUE);
-  if (stream_ == nullptr) {
+  SdlInput stream(SDL_RWFromFP(file, SDL_TRUE));
+  if (!stream) {
     std::fclose(file);
     throw PhotoError(std::string("cannot read the reader's input (") + SDL_GetError() + ")");
   }
+  return stream;
 }
 
-SdlInput::~SdlInput() {
-  if (stream_ != nullptr) SDL_RWclose(stream_);
-}
-
-SDL_RWops* SdlInput::take() { return std::exchange(stream_, nullptr); }
-
-DecodedPhoto read_with_sdl(SdlInput& input, const std::string& type) {
-  Surface loaded(IMG_LoadTyped_RW(input.take(), 1, type.c_str()));
+DecodedPhoto read_with_sdl(SdlInput input, const std::string& type) {
+  // Handed over: the loader closes it.
+  Surface loaded(IMG_LoadTyped_RW(input.release(), 1, type.c_str()));
   if (!loaded) {
     const std::string reason = IMG_GetError();
     throw PhotoError(reason.empty() ? "not a readable picture" : "not a readable picture (" + reason + ")");

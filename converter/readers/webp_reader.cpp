@@ -7,25 +7,15 @@
 
 #include "converter/readers/format_readers.h"
 #include "converter/readers/orientation.h"
+#include "os/c_handle.h"
 
 namespace readers {
 
 namespace {
 
-struct IncrementalDecoder {
-  WebPIDecoder* decoder = nullptr;
-  ~IncrementalDecoder() { WebPIDelete(decoder); }
-};
-
-struct AnimationDecoder {
-  WebPAnimDecoder* decoder = nullptr;
-  ~AnimationDecoder() { WebPAnimDecoderDelete(decoder); }
-};
-
-struct Demuxer {
-  WebPDemuxer* demux = nullptr;
-  ~Demuxer() { WebPDemuxDelete(demux); }
-};
+using IncrementalDecoder = os::CHandle<WebPIDecoder, WebPIDelete>;
+using AnimationDecoder = os::CHandle<WebPAnimDecoder, WebPAnimDecoderDelete>;
+using Demuxer = os::CHandle<WebPDemuxer, WebPDemuxDelete>;
 
 DecodedPhoto blank(int width, int height) {
   DecodedPhoto photo;
@@ -43,12 +33,12 @@ void read_still(FileBytes file, DecodedPhoto& photo) {
   output.u.RGBA.rgba = photo.rgba.data();
   output.u.RGBA.stride = photo.width * 4;
   output.u.RGBA.size = photo.rgba.size();
-  IncrementalDecoder incremental{WebPINewDecoder(&output)};
-  if (incremental.decoder == nullptr) throw std::bad_alloc();
-  const VP8StatusCode status = WebPIUpdate(incremental.decoder, file.data(), file.size());
+  const IncrementalDecoder incremental(WebPINewDecoder(&output));
+  if (!incremental) throw std::bad_alloc();
+  const VP8StatusCode status = WebPIUpdate(incremental.get(), file.data(), file.size());
   if (status == VP8_STATUS_OK) return;
   int rows = 0;
-  if (WebPIDecGetRGB(incremental.decoder, &rows, nullptr, nullptr, nullptr) == nullptr) rows = 0;
+  if (WebPIDecGetRGB(incremental.get(), &rows, nullptr, nullptr, nullptr) == nullptr) rows = 0;
   const bool ended = status == VP8_STATUS_SUSPENDED;
   if (rows <= 0) throw PhotoError(ended ? "the file ends before its picture" : "the picture's data is damaged");
   blacken_from(photo, rows, ended ? kEndsEarly : "the picture's data is damaged; the rest is black");
@@ -60,16 +50,16 @@ void read_first_frame(FileBytes file, DecodedPhoto& photo) {
   options.color_mode = MODE_RGBA;
   options.use_threads = 0;
   const WebPData data{file.data(), file.size()};
-  AnimationDecoder animation{WebPAnimDecoderNew(&data, &options)};
-  if (animation.decoder == nullptr) throw PhotoError("not a readable WebP animation (damaged or cut short)");
+  const AnimationDecoder animation(WebPAnimDecoderNew(&data, &options));
+  if (!animation) throw PhotoError("not a readable WebP animation (damaged or cut short)");
   WebPAnimInfo info;
-  if (!WebPAnimDecoderGetInfo(animation.decoder, &info) || static_cast<int>(info.canvas_width) != photo.width ||
+  if (!WebPAnimDecoderGetInfo(animation.get(), &info) || static_cast<int>(info.canvas_width) != photo.width ||
       static_cast<int>(info.canvas_height) != photo.height) {
     throw PhotoError("not a readable WebP animation (its canvas does not match its header)");
   }
   std::uint8_t* canvas = nullptr;
   int timestamp = 0;
-  if (!WebPAnimDecoderGetNext(animation.decoder, &canvas, &timestamp)) {
+  if (!WebPAnimDecoderGetNext(animation.get(), &canvas, &timestamp)) {
     throw PhotoError("the first frame of the WebP animation is damaged");
   }
   std::memcpy(photo.rgba.data(), canvas, photo.rgba.size());
@@ -77,11 +67,11 @@ void read_first_frame(FileBytes file, DecodedPhoto& photo) {
 
 int orientation_of(FileBytes file) {
   const WebPData data{file.data(), file.size()};
-  Demuxer demuxer{WebPDemux(&data)};
-  if (demuxer.demux == nullptr || (WebPDemuxGetI(demuxer.demux, WEBP_FF_FORMAT_FLAGS) & EXIF_FLAG) == 0) return 1;
+  const Demuxer demuxer(WebPDemux(&data));
+  if (!demuxer || (WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & EXIF_FLAG) == 0) return 1;
   WebPChunkIterator chunk;
   int orientation = 1;
-  if (WebPDemuxGetChunk(demuxer.demux, "EXIF", 1, &chunk)) {
+  if (WebPDemuxGetChunk(demuxer.get(), "EXIF", 1, &chunk)) {
     orientation = exif_orientation({chunk.chunk.bytes, chunk.chunk.size});
   }
   WebPDemuxReleaseChunkIterator(&chunk);

@@ -64,10 +64,10 @@ void ColourTable::write_data(std::uint8_t value) {
   component_ = (component_ + 1) % 3;
 }
 
-const std::array<Rgb8, 256>& ColourTable::expanded() const {
+const std::array<Rgb, 256>& ColourTable::expanded() const {
   if (expanded_stale_) {
     for (int i = 0; i < 256; ++i) {
-      expanded_[i] = Rgb8{expand6to8(entries_[i].r), expand6to8(entries_[i].g), expand6to8(entries_[i].b)};
+      expanded_[i] = Rgb{expand6to8(entries_[i].r), expand6to8(entries_[i].g), expand6to8(entries_[i].b)};
     }
     expanded_stale_ = false;
   }

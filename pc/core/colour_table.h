@@ -5,16 +5,15 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/core/rgb.h"
+
 namespace pc {
 
+// The table's own entry, 6 bits a component: a type apart from Rgb, so
+// that an entry is never shown without being expanded.
 struct Rgb6 {
   std::uint8_t r = 0, g = 0, b = 0;  // 0..63
   bool operator==(const Rgb6&) const = default;
-};
-
-struct Rgb8 {
-  std::uint8_t r = 0, g = 0, b = 0;  // 0..255
-  bool operator==(const Rgb8&) const = default;
 };
 
 // A 6-bit component shown at 8 bits: round(v * 255 / 63), so 0 -> 0, 63 -> 255.
@@ -40,11 +39,11 @@ class ColourTable {
   const Rgb6& entry(int index) const { return entries_[static_cast<std::uint8_t>(index)]; }
   // The table shown at 8 bits. Expanded again only after an entry changed,
   // so the reference stays good and presents of a still table cost nothing.
-  const std::array<Rgb8, 256>& expanded() const;
+  const std::array<Rgb, 256>& expanded() const;
 
  private:
   std::array<Rgb6, 256> entries_{};
-  mutable std::array<Rgb8, 256> expanded_{};
+  mutable std::array<Rgb, 256> expanded_{};
   mutable bool expanded_stale_ = true;
   std::uint8_t index_ = 0;
   int component_ = 0;  // 0 red, 1 green, 2 blue

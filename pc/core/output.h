@@ -18,7 +18,7 @@ namespace pc {
 // The screen at one moment: frame memory seen through the colour table.
 struct Frame {
   const std::array<std::uint8_t, kFrameBytes>& pixels;  // palette indices, pixel (x, y) at y * 320 + x
-  const std::array<Rgb8, 256>& colours;                 // the colour table, shown at 8 bits
+  const std::array<Rgb, 256>& colours;                 // the colour table, shown at 8 bits
   long number;                                          // presents so far: 1 for the first frame
 };
 

@@ -83,11 +83,14 @@ constexpr PcSetting kSettings[] = {
     {"VGA_RECORD=*FILE*.apng", "every frame into one animated PNG (or FILE.png), at 70.086 a second",
      "One animated PNG (`*FILE*.png` too), looping: every frame, each shown for 500/35043 of a second "
      "(70.086 a second exactly), indexed with the first frame's colour table."},
-    {"VGA_RECORD=*FILE*.mp4", "every frame into an H.264 video (FILE.webm: VP9), blown up to 1600 wide",
-     "An H.264 video (`*FILE*.webm`: VP9) of every frame at 70.086 a second, blown up as "
-     "`VGA_CAPTURE_SIZE` says (4:3 unless it says otherwise), with each pixel's colour whole (4:4:4), so "
-     "no edge is smeared. A name whose extension is none of these formats is refused, naming the "
-     "formats; a name that ends in `/` or has no extension is a folder of frames."},
+    {"VGA_RECORD=*FILE*.mp4", "every frame into an H.264 video (FILE.webm: VP9) that phones play",
+     "An H.264 video (`*FILE*.webm`: VP9) of every frame at 70.086 a second, made to play on phones and "
+     "to upload as it is: 4:2:0, H.264 High at level 4.2 (VP9 profile 0), an MP4's index at its front so "
+     "it plays while it downloads. It is blown up by even numbers, so that no colour sample is shared by "
+     "two pixels and no edge is smeared: at 4:3 (unless `VGA_CAPTURE_SIZE` says otherwise) each pixel "
+     "is 4 x 6, 1280 x 1200 marked as 5:4 samples, which players show as 1600 x 1200; square is 4 x 4, "
+     "1280 x 800. A name whose extension is none of these formats is refused, naming the formats; a "
+     "name that ends in `/` or has no extension is a folder of frames."},
     {"VGA_CAPTURE_SIZE=*SIZE*",
      "raw (320 x 200), 4:3 (1600 x 1200) or square (1600 x 1000): the keys'\n"
      "files (default 4:3) and VGA_RECORD's (default raw; a video's 4:3)",
@@ -95,7 +98,7 @@ constexpr PcSetting kSettings[] = {
      "`4:3` repeats each pixel 5 times across and 6 down, 1600 x 1200, the monitor's shape in square "
      "pixels; `square` 5 and 5, 1600 x 1000. Every pixel is exactly a frame pixel, and the PNGs and GIFs "
      "stay indexed. The keys' files are 4:3 unless this is set; `VGA_RECORD` keeps raw unless it is set "
-     "(a video is 4:3, and never raw)."},
+     "(a video is 4:3, never raw, and blown up its own way: `VGA_RECORD=*FILE*.mp4`)."},
     {"VGA_CAPTURE_FORMAT=*FORMAT*", "the capture key's format: gif (the default), apng, mp4 or webm",
      "What the capture key and `Ctrl+F9` make: `gif` (the default), `apng`, `mp4` or `webm`, each as "
      "`VGA_RECORD` makes it."},

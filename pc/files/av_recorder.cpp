@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 extern "C" {
@@ -16,8 +17,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "pc/files/av_read_back.h"
 #include "pc/files/gif_writer.h"
 #include "os/atomic_file.h"
+#include "os/c_handle.h"
 
 namespace pc {
 
@@ -40,9 +43,9 @@ Codec codec_for(CaptureFormat format) {
     case CaptureFormat::apng:
       return {"apng", "apng", AV_PIX_FMT_PAL8};
     case CaptureFormat::mp4:
-      return {"mp4", "libx264", AV_PIX_FMT_YUV444P};
+      return {"mp4", "libx264", AV_PIX_FMT_YUV420P};
     case CaptureFormat::webm:
-      return {"webm", "libvpx-vp9", AV_PIX_FMT_YUV444P};
+      return {"webm", "libvpx-vp9", AV_PIX_FMT_YUV420P};
     case CaptureFormat::gif:
       break;
   }
@@ -54,18 +57,40 @@ void widen(const std::uint8_t* row, const std::uint8_t* lut, int across, std::ui
   for (int x = 0; x < kScreenWidth; ++x, out += across) std::memset(out, lut ? lut[row[x]] : row[x], across);
 }
 
+// FFmpeg's frees that take the pointer's address.
+void free_io(AVIOContext* io) {
+  av_freep(&io->buffer);
+  avio_context_free(&io);
+}
+void free_codec(AVCodecContext* codec) { avcodec_free_context(&codec); }
+void free_packet(AVPacket* packet) { av_packet_free(&packet); }
+void free_frame(AVFrame* frame) { av_frame_free(&frame); }
+
 }  // namespace
+
+VideoShape video_shape(Scale shape) {
+  const auto even = [](int factor) { return std::max(2, factor / 2 * 2); };
+  VideoShape video{{even(shape.across), even(shape.down)}};
+  // Each sample is (shape.across / coded.across) wide to (shape.down /
+  // coded.down) high.
+  int num = shape.across * video.coded.down, den = shape.down * video.coded.across;
+  const int common = std::gcd(num, den);
+  video.aspect_num = num / common;
+  video.aspect_den = den / common;
+  return video;
+}
 
 // FFmpeg's objects for one file, and the file under them.
 struct AvRecorder::Encoder {
   os::AtomicFile file;
   std::string path;
-  AVFormatContext* format = nullptr;
-  AVIOContext* io = nullptr;
-  AVCodecContext* codec = nullptr;
-  AVStream* stream = nullptr;
-  AVFrame* frame = nullptr;
-  AVPacket* packet = nullptr;
+  // Freed in the reverse order: the frame first, the output last.
+  os::CHandle<AVIOContext, free_io> io;
+  os::CHandle<AVFormatContext, avformat_free_context> format;
+  os::CHandle<AVCodecContext, free_codec> codec;
+  AVStream* stream = nullptr;  // the format's
+  os::CHandle<AVPacket, free_packet> packet;
+  os::CHandle<AVFrame, free_frame> frame;
   bool header_written = false;
   long pts = 0;
   // An APNG has one colour table: the first frame's. A video's colours
@@ -73,15 +98,6 @@ struct AvRecorder::Encoder {
   Palette colours{};
   std::array<std::array<std::uint8_t, 256>, 3> yuv{};
   bool has_colours = false;
-
-  ~Encoder() {
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    if (format) avformat_free_context(format);
-    if (io) av_freep(&io->buffer);
-    avio_context_free(&io);
-  }
 
   [[noreturn]] void fail(const std::string& what) const { throw Failure(path + ": " + what); }
   void check(int result, const char* doing) const {
@@ -107,22 +123,27 @@ struct AvRecorder::Encoder {
     return ::ftello(file);
   }
 
-  void open(CaptureFormat kind, int width, int height) {
+  void open(CaptureFormat kind, int width, int height, AVRational aspect) {
     const Codec choice = codec_for(kind);
-    check(avformat_alloc_output_context2(&format, nullptr, choice.muxer, nullptr), "no muxer");
+    AVFormatContext* output = nullptr;
+    const int allocated = avformat_alloc_output_context2(&output, nullptr, choice.muxer, nullptr);
+    format.reset(output);
+    check(allocated, "no muxer");
     const AVCodec* encoder = avcodec_find_encoder_by_name(choice.encoder);
     if (!encoder) fail(std::string("this FFmpeg has no ") + choice.encoder + " encoder");
-    codec = avcodec_alloc_context3(encoder);
-    frame = av_frame_alloc();
-    packet = av_packet_alloc();
-    stream = avformat_new_stream(format, nullptr);
+    codec.reset(avcodec_alloc_context3(encoder));
+    frame.reset(av_frame_alloc());
+    packet.reset(av_packet_alloc());
+    stream = avformat_new_stream(format.get(), nullptr);
     constexpr int kBufferBytes = 1 << 16;
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferBytes));
-    if (buffer) io = avio_alloc_context(buffer, kBufferBytes, 1, file.stream(), nullptr, write, seek);
+    if (buffer) io.reset(avio_alloc_context(buffer, kBufferBytes, 1, file.stream(), nullptr, write, seek));
     if (!buffer || !io) av_free(buffer);
     if (!codec || !frame || !packet || !stream || !io) fail("out of memory");
-    format->pb = io;
+    format->pb = io.get();
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    format->io_open = open_read_back;
+    format->io_close2 = close_read_back;
 
     codec->width = width;
     codec->height = height;
@@ -142,12 +163,18 @@ struct AvRecorder::Encoder {
       codec->color_trc = AVCOL_TRC_BT709;
       codec->color_range = AVCOL_RANGE_MPEG;
       codec->gop_size = 2 * kFrameTimeDenominator / kFrameTimeNumerator;  // a key frame each 2 s, for seeking
+      codec->sample_aspect_ratio = aspect;
       if (kind == CaptureFormat::mp4) {
         av_dict_set(&options, "preset", "veryfast", 0);
         av_dict_set(&options, "crf", "16", 0);
+        // High at 4.2: what phones' decoders take (1080p at 60 and more);
+        // video_shape keeps the frame within it. The buffer is held within
+        // the level's too, so no burst of detail goes past it.
+        av_dict_set(&options, "profile", "high", 0);
+        av_dict_set(&options, "level", "4.2", 0);
         // x264's psychovisual tuning adds grain to keep the look of film;
         // pixel blocks only gain noise from it, and a larger file.
-        av_dict_set(&options, "x264-params", "psy-rd=0,0:aq-mode=0", 0);
+        av_dict_set(&options, "x264-params", "psy-rd=0,0:aq-mode=0:vbv-maxrate=50000:vbv-bufsize=62500", 0);
       } else {
         codec->bit_rate = 0;  // quality alone decides: constant quality
         av_dict_set(&options, "crf", "24", 0);
@@ -157,21 +184,25 @@ struct AvRecorder::Encoder {
         av_dict_set(&options, "lag-in-frames", "0", 0);  // no frames held to look ahead: 200 MB less
       }
     }
-    const int opened = avcodec_open2(codec, encoder, &options);
+    const int opened = avcodec_open2(codec.get(), encoder, &options);
     av_dict_free(&options);
     check(opened, "cannot start the encoder");
-    check(avcodec_parameters_from_context(stream->codecpar, codec), "encoder parameters");
+    check(avcodec_parameters_from_context(stream->codecpar, codec.get()), "encoder parameters");
     stream->time_base = codec->time_base;
     stream->avg_frame_rate = codec->framerate;
+    stream->sample_aspect_ratio = codec->sample_aspect_ratio;
 
     frame->format = codec->pix_fmt;
     frame->width = width;
     frame->height = height;
-    check(av_frame_get_buffer(frame, 0), "frame buffer");
+    check(av_frame_get_buffer(frame.get(), 0), "frame buffer");
 
     AVDictionary* muxing = nullptr;
     if (kind == CaptureFormat::apng) av_dict_set(&muxing, "plays", "0", 0);  // loop forever
-    const int written = avformat_write_header(format, &muxing);
+    // The index in front of the frames, so that a browser or a site plays
+    // it while it is still coming (the muxer moves it there at the end).
+    if (kind == CaptureFormat::mp4) av_dict_set(&muxing, "movflags", "+faststart", 0);
+    const int written = avformat_write_header(format.get(), &muxing);
     av_dict_free(&muxing);
     check(written, "cannot start the file");
     header_written = true;
@@ -186,33 +217,32 @@ struct AvRecorder::Encoder {
       rgb[3 * i + 1] = palette[i].g;
       rgb[3 * i + 2] = palette[i].b;
     }
-    SwsContext* sws = sws_getContext(256, 1, AV_PIX_FMT_RGB24, 256, 1, AV_PIX_FMT_YUV444P, SWS_POINT, nullptr, nullptr,
-                                     nullptr);
+    const os::CHandle<SwsContext, sws_freeContext> sws(
+        sws_getContext(256, 1, AV_PIX_FMT_RGB24, 256, 1, AV_PIX_FMT_YUV444P, SWS_POINT, nullptr, nullptr, nullptr));
     if (!sws) fail("out of memory");
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(sws, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    sws_setColorspaceDetails(sws.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
     const std::uint8_t* source[1] = {rgb.data()};
     const int source_stride[1] = {256 * 3};
     std::uint8_t* planes[3] = {yuv[0].data(), yuv[1].data(), yuv[2].data()};
     const int strides[3] = {256, 256, 256};
-    sws_scale(sws, source, source_stride, 0, 1, planes, strides);
-    sws_freeContext(sws);
+    sws_scale(sws.get(), source, source_stride, 0, 1, planes, strides);
   }
 
   void send(const AVFrame* picture) {
-    check(avcodec_send_frame(codec, picture), "encoding");
+    check(avcodec_send_frame(codec.get(), picture), "encoding");
     for (;;) {
-      const int got = avcodec_receive_packet(codec, packet);
+      const int got = avcodec_receive_packet(codec.get(), packet.get());
       if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
       check(got, "encoding");
-      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+      av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
       packet->stream_index = stream->index;
-      check(av_interleaved_write_frame(format, packet), "writing");
+      check(av_interleaved_write_frame(format.get(), packet.get()), "writing");
     }
   }
 
   void put(const Frame& shown, CaptureFormat kind, Scale scale) {
-    check(av_frame_make_writable(frame), "frame buffer");
+    check(av_frame_make_writable(frame.get()), "frame buffer");
     const std::uint8_t* pixels = shown.pixels.data();
     std::array<std::uint8_t, kFrameBytes> mapped;
     if (kind == CaptureFormat::apng) {
@@ -232,17 +262,19 @@ struct AvRecorder::Encoder {
       set_colours(colours);
     }
     const int planes = kind == CaptureFormat::apng ? 1 : 3;
-    const std::size_t width = static_cast<std::size_t>(kScreenWidth) * scale.across;
     for (int p = 0; p < planes; ++p) {
       const std::uint8_t* lut = kind == CaptureFormat::apng ? nullptr : yuv[p].data();
+      // U and V have a sample for each 2 x 2 of Y: half the blow-up.
+      const Scale plane = p == 0 ? scale : Scale{scale.across / 2, scale.down / 2};
+      const std::size_t width = static_cast<std::size_t>(kScreenWidth) * plane.across;
       for (int y = 0; y < kScreenHeight; ++y) {
-        std::uint8_t* first = frame->data[p] + static_cast<std::ptrdiff_t>(y) * scale.down * frame->linesize[p];
-        widen(pixels + y * kScreenWidth, lut, scale.across, first);
-        for (int copy = 1; copy < scale.down; ++copy) std::memcpy(first + copy * frame->linesize[p], first, width);
+        std::uint8_t* first = frame->data[p] + static_cast<std::ptrdiff_t>(y) * plane.down * frame->linesize[p];
+        widen(pixels + y * kScreenWidth, lut, plane.across, first);
+        for (int copy = 1; copy < plane.down; ++copy) std::memcpy(first + copy * frame->linesize[p], first, width);
       }
     }
     frame->pts = pts++;
-    send(frame);
+    send(frame.get());
   }
 
   // A frame in other colours than the first, through the first table: each
@@ -269,14 +301,20 @@ struct AvRecorder::Encoder {
 
   void close() {
     send(nullptr);
-    check(av_write_trailer(format), "ending the file");
-    avio_flush(io);
+    check(av_write_trailer(format.get()), "ending the file");
+    avio_flush(io.get());
     if (io->error < 0) fail(av_message(io->error));
   }
 };
 
 AvRecorder::AvRecorder(std::string path, CaptureFormat format, Scale scale, std::function<std::string()> another_name)
     : path_(std::move(path)), format_(format), scale_(scale), another_name_(std::move(another_name)) {
+  if (is_video(format_)) {
+    const VideoShape shape = video_shape(scale);
+    scale_ = shape.coded;
+    aspect_num_ = shape.aspect_num;
+    aspect_den_ = shape.aspect_den;
+  }
   struct stat status {};
   if (::lstat(path_.c_str(), &status) == 0) throw Failure("'" + path_ + "' already exists; remove it or name another");
   encoder_ = std::make_unique<Encoder>();
@@ -290,7 +328,10 @@ AvRecorder::~AvRecorder() = default;
 void AvRecorder::show(const Frame& frame) {
   if (given_up_) return;
   try {
-    if (!encoder_->header_written) encoder_->open(format_, kScreenWidth * scale_.across, kScreenHeight * scale_.down);
+    if (!encoder_->header_written) {
+      encoder_->open(format_, kScreenWidth * scale_.across, kScreenHeight * scale_.down,
+                     AVRational{aspect_num_, aspect_den_});
+    }
     encoder_->put(frame, format_, scale_);
   } catch (const Failure&) {
     given_up_ = true;

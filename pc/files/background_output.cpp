@@ -24,6 +24,16 @@ void BackgroundOutput::show(const Frame& frame) {
   // Compressed outside the lock, so the worker is not held up by it.
   CompressedFrames one;
   one.push(frame);
+  enqueue(one);
+}
+
+void BackgroundOutput::show_held(const CompressedFrames& frames, std::size_t index, long number) {
+  CompressedFrames one;
+  one.push_copy(frames, index, number);
+  enqueue(one);
+}
+
+void BackgroundOutput::enqueue(CompressedFrames& one) {
   std::unique_lock lock(mutex_);
   rethrow();
   // One frame always fits, however large.

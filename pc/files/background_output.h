@@ -33,12 +33,17 @@ class BackgroundOutput : public Output {
   // A failure of the output behind is thrown by the next show() or by
   // finish(), as Failure.
   void show(const Frame& frame) override;
+  // As show(), for the `index`-th frame of `frames`, numbered `number`:
+  // taken as it is held, compressed once already (a replay's, a loop's).
+  void show_held(const CompressedFrames& frames, std::size_t index, long number);
   // Waits for the queue to empty, then finishes the output behind, on the
   // calling thread.
   void finish() override;
   bool finishes_slowly() const override { return true; }
 
  private:
+  // Puts `one` (one frame) on the queue, once there is room for it.
+  void enqueue(CompressedFrames& one);
   void work();
   void stop();
   void rethrow();

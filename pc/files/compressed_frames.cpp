@@ -18,6 +18,13 @@ void CompressedFrames::push(const Frame& frame) {
   frames_.push_back(std::move(packed));
 }
 
+void CompressedFrames::push_copy(const CompressedFrames& other, std::size_t index, long number) {
+  const Packed& from = other.frames_.at(index);
+  Packed packed{from.data, from.colours, number};
+  bytes_ += cost(packed);
+  frames_.push_back(std::move(packed));
+}
+
 void CompressedFrames::pop_front() {
   bytes_ -= cost(frames_.front());
   frames_.pop_front();

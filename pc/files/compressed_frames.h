@@ -15,7 +15,7 @@ namespace pc {
 // One frame as it was shown, taken back out of the store.
 struct HeldFrame {
   std::array<std::uint8_t, kFrameBytes> pixels{};
-  std::array<Rgb8, 256> colours{};
+  std::array<Rgb, 256> colours{};
   long number = 0;
   Frame frame() const { return Frame{pixels, colours, number}; }
 };
@@ -23,6 +23,9 @@ struct HeldFrame {
 class CompressedFrames {
  public:
   void push(const Frame& frame);
+  // The `index`-th frame of `other` at the end of these, numbered
+  // `number`: its compressed bytes copied, not compressed again.
+  void push_copy(const CompressedFrames& other, std::size_t index, long number);
   void pop_front();
   // Moves every frame of `other` to the end of these.
   void take_from(CompressedFrames& other);
@@ -39,7 +42,7 @@ class CompressedFrames {
  private:
   struct Packed {
     std::vector<std::uint8_t> data;
-    std::array<Rgb8, 256> colours;
+    std::array<Rgb, 256> colours;
     long number;
   };
   static std::size_t cost(const Packed& p) { return p.data.capacity() + sizeof(Packed); }

@@ -65,8 +65,10 @@ void write_replay(const CompressedFrames& frames, const CaptureForm& form, const
   const auto recorder = make_recorder(form.format, path, form.scale, another);
   HeldFrame frame;
   for (std::size_t i = 0; i < frames.size(); ++i) {
+    const long number = static_cast<long>(i) + 1;
+    if (take_held(*recorder, frames, i, number)) continue;
     frames.get(i, frame);
-    frame.number = static_cast<long>(i) + 1;
+    frame.number = number;
     recorder->show(frame.frame());
   }
   recorder->finish();
@@ -200,10 +202,10 @@ void FileCaptures::complete_on_the_side(std::unique_ptr<Pending> pending, std::f
   saves_.push_back(std::move(pending));
 }
 
-void FileCaptures::feed(void (Output::*call)(const Frame&), const Frame& frame) {
+void FileCaptures::feed(const std::function<void(Output&)>& call) {
   if (!capture_) return;
   try {
-    (*capture_.*call)(frame);
+    call(*capture_);
   } catch (const Failure& error) {
     // A capture is the user's own, taken on the side: it ends, the run goes
     // on.
@@ -212,22 +214,29 @@ void FileCaptures::feed(void (Output::*call)(const Frame&), const Frame& frame) 
   }
 }
 
-void FileCaptures::enter_graphics(const Frame& cleared) { feed(&Output::enter_graphics, cleared); }
-
-void FileCaptures::show(const Frame& frame) {
-  feed(&Output::show, frame);
-  keep(frame);
+void FileCaptures::enter_graphics(const Frame& cleared) {
+  feed([&](Output& capture) { capture.enter_graphics(cleared); });
 }
 
-void FileCaptures::keep(const Frame& frame) {
-  if (replay_frames_ == 0) return;
+void FileCaptures::show(const Frame& frame) {
+  const bool kept = keep(frame);
+  // A capture whose encoder works from a queue of compressed frames takes
+  // the one just kept, rather than compressing the frame again.
+  feed([&](Output& capture) {
+    if (!kept || !take_held(capture, recent_, recent_.size() - 1, frame.number)) capture.show(frame);
+  });
+}
+
+bool FileCaptures::keep(const Frame& frame) {
+  if (replay_frames_ == 0) return false;
   try {
     recent_.push(frame);
   } catch (const Failure&) {
     recent_.clear();  // no memory for them: the replay starts again from the next frame
-    return;
+    return false;
   }
   while (recent_.size() > replay_frames_ || recent_.bytes() > kReplayBytes) recent_.pop_front();
+  return !recent_.empty();
 }
 
 void FileCaptures::save_replay() {

@@ -113,14 +113,16 @@ class FileCaptures : public Captures {
   void start();
   // Ends the capture: completes its file, or, after `failure`, only says so.
   void stop(const std::string* failure);
-  void feed(void (Output::*call)(const Frame&), const Frame& frame);
+  // Gives the capture, if one runs, what `call` does to it.
+  void feed(const std::function<void(Output&)>& call);
   // The note on a file at `path`, said to be `done` ("saved") in its folder.
   void note_file(const std::string& done, const std::string& path) const;
   // A failure of `what` ("screenshot not saved") for the file at `path`:
   // the line on standard error as "TOPIC: MESSAGE", and the note.
   void fail(const char* topic, const std::string& what, const std::string& path, const std::string& message) const;
   std::string next_free(const std::string& extension) const;
-  void keep(const Frame& frame);
+  // Keeps `frame` for the replay; whether it was.
+  bool keep(const Frame& frame);
   // Says how each replay saved since the last look went.
   void collect_saves(bool wait);
 

@@ -10,12 +10,13 @@
 
 #include "pc/core/colour_table.h"
 #include "os/atomic_file.h"
+#include "os/c_handle.h"
 
 struct GifFileType;
 
 namespace pc {
 
-using Palette = std::array<Rgb8, 256>;
+using Palette = std::array<Rgb, 256>;
 
 class GifWriter {
  public:
@@ -44,10 +45,11 @@ class GifWriter {
  private:
   [[noreturn]] void fail(const std::string& what);
   void discard();
+  static void close_unnamed(GifFileType* gif);  // giflib's close, its result not wanted
 
   std::string path_;
   os::AtomicFile file_;
-  GifFileType* gif_ = nullptr;
+  os::CHandle<GifFileType, close_unnamed> gif_;
 };
 
 }  // namespace pc

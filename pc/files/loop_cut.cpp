@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "pc/core/switch_off.h"
+#include "pc/files/recorders.h"
 
 namespace pc {
 
@@ -22,6 +23,20 @@ LoopCut::LoopCut(LoopEnd loop, std::vector<std::unique_ptr<Output>> recorders, i
 
 void LoopCut::send(const Frame& frame) {
   for (auto& recorder : recorders_) recorder->show(frame);
+}
+
+void LoopCut::send_held(std::size_t index, long number) {
+  HeldFrame out;
+  bool unpacked = false;
+  for (auto& recorder : recorders_) {
+    if (take_held(*recorder, held_, index, number)) continue;
+    if (!unpacked) {
+      held_.get(index, out);
+      out.number = number;
+      unpacked = true;
+    }
+    recorder->show(out.frame());
+  }
 }
 
 void LoopCut::end() {
@@ -56,10 +71,8 @@ void LoopCut::show_exact(const Frame& frame) {
     if (!same(frame, first_[index])) continue;
     if (index + 1 == kConfirm) {
       // Frames c.. are the first again: those before it are the loop.
-      HeldFrame out;
       for (std::size_t i = 0; i < held_.size(); ++i) {
-        held_.get(i, out);
-        if (out.number < c) send(out.frame());
+        if (held_.number(i) < c) send_held(i, held_.number(i));
       }
       end();
     }
@@ -68,11 +81,7 @@ void LoopCut::show_exact(const Frame& frame) {
   if (p > 1 && same(frame, first_[0])) alive.push_back(p);
   candidates_ = std::move(alive);
   if (candidates_.empty()) {
-    HeldFrame out;
-    for (std::size_t i = 0; i < held_.size(); ++i) {
-      held_.get(i, out);
-      send(out.frame());
-    }
+    for (std::size_t i = 0; i < held_.size(); ++i) send_held(i, held_.number(i));
     held_.clear();
     send(frame);
     return;
@@ -80,10 +89,8 @@ void LoopCut::show_exact(const Frame& frame) {
   // Frames before the earliest candidate can no longer be part of a repeat.
   const long earliest = *std::min_element(candidates_.begin(), candidates_.end());
   held_.push(frame);
-  HeldFrame out;
   while (!held_.empty() && held_.number(0) < earliest) {
-    held_.get(0, out);
-    send(out.frame());
+    send_held(0, held_.number(0));
     held_.pop_front();
   }
 }
@@ -93,7 +100,7 @@ std::vector<std::uint16_t> LoopCut::signature(const Frame& frame) {
   std::vector<std::uint16_t> sums(static_cast<std::size_t>(across) * down * 3);
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
-      const Rgb8 c = frame.colours[frame.pixels[y * kScreenWidth + x]];
+      const Rgb c = frame.colours[frame.pixels[y * kScreenWidth + x]];
       std::uint16_t* at = &sums[(static_cast<std::size_t>(y / kBlock) * across + x / kBlock) * 3];
       at[0] = static_cast<std::uint16_t>(at[0] + c.r / 4);  // 64 pixels of at most 63: within 16 bits
       at[1] = static_cast<std::uint16_t>(at[1] + c.g / 4);
@@ -145,24 +152,16 @@ void LoopCut::show_within(const Frame& frame) {
 }
 
 void LoopCut::send_span(const Span& span) {
-  HeldFrame out;
-  for (std::size_t i = span.first; i <= span.last; ++i) {
-    held_.get(i, out);
-    out.number = static_cast<long>(i - span.first) + 1;
-    send(out.frame());
-  }
+  for (std::size_t i = span.first; i <= span.last; ++i) send_held(i, static_cast<long>(i - span.first) + 1);
 }
 
 void LoopCut::finish() {
   // A run ended before its loop was found (a signal, a key): loop keeps
-  // every frame, held back or not; loop:N takes its span of those there.
+  // every frame, held back or not; loop:N takes its span of those there,
+  // a single frame standing still if that is all the run showed.
   if (!ended_ && loop_.within == 0) {
-    HeldFrame out;
-    for (std::size_t i = 0; i < held_.size(); ++i) {
-      held_.get(i, out);
-      send(out.frame());
-    }
-  } else if (!ended_ && held_.size() >= 2) {
+    for (std::size_t i = 0; i < held_.size(); ++i) send_held(i, held_.number(i));
+  } else if (!ended_ && !held_.empty()) {
     send_span(best_span(signatures_, step_));
   }
   ended_ = true;

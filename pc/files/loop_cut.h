@@ -51,6 +51,9 @@ class LoopCut : public Output {
 
  private:
   void send(const Frame& frame);
+  // The `index`-th frame held, numbered `number`: to a recorder that
+  // queues frames compressed as it is held, to the others unpacked.
+  void send_held(std::size_t index, long number);
   void show_exact(const Frame& frame);
   void show_within(const Frame& frame);
   // Sends the frames held in `span`, numbered from 1.

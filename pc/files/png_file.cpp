@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "os/atomic_file.h"
 
@@ -22,25 +23,22 @@ void on_png_error(png_structp png, png_const_charp message) {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
+// libpng frees a writer and its info together; the info is the deleter's
+// to free with it.
+struct PngWriteFree {
+  png_infop info = nullptr;
+  void operator()(png_structp png) { png_destroy_write_struct(&png, &info); }
+};
+using PngWrite = std::unique_ptr<png_struct, PngWriteFree>;
+
 // The libpng part on its own: libpng reports errors by longjmp back into
 // this function, which is only safe while nothing on the way has a
 // destructor to run. So it holds nothing but plain values, and its caller
-// keeps the file and the strings. Without a palette the pixels are true
-// colour, three bytes each.
-bool encode(std::FILE* file, const std::uint8_t* pixels, int width, int height,
-            const std::array<Rgb8, 256>* palette, bool pc_pixel_aspect, PngKind kind,
-            std::string& error) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, nullptr);
-    error = "out of memory";
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
+// keeps the writer, the file and the strings. Without a palette the pixels
+// are true colour, three bytes each.
+bool write_png(png_structp png, png_infop info, std::FILE* file, const std::uint8_t* pixels, int width, int height,
+               const std::array<Rgb, 256>* palette, bool pc_pixel_aspect, PngKind kind) {
+  if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, file);
   if (kind == PngKind::frame) png_set_compression_level(png, 1);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
@@ -58,14 +56,25 @@ bool encode(std::FILE* file, const std::uint8_t* pixels, int width, int height,
   const std::size_t row_bytes = static_cast<std::size_t>(width) * (palette ? 1 : 3);
   for (int y = 0; y < height; ++y) png_write_row(png, pixels + static_cast<std::size_t>(y) * row_bytes);
   png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
   return true;
+}
+
+bool encode(std::FILE* file, const std::uint8_t* pixels, int width, int height,
+            const std::array<Rgb, 256>* palette, bool pc_pixel_aspect, PngKind kind,
+            std::string& error) {
+  PngWrite png(png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning));
+  if (png) png.get_deleter().info = png_create_info_struct(png.get());
+  if (!png || !png.get_deleter().info) {
+    error = "out of memory";
+    return false;
+  }
+  return write_png(png.get(), png.get_deleter().info, file, pixels, width, height, palette, pc_pixel_aspect, kind);
 }
 
 }  // namespace
 
 void write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
-                       const std::array<Rgb8, 256>& palette, bool pc_pixel_aspect, os::AtomicFile::Sync sync) {
+                       const std::array<Rgb, 256>& palette, bool pc_pixel_aspect, os::AtomicFile::Sync sync) {
   os::AtomicFile file;
   file.open(path);
   std::string why;
@@ -78,7 +87,7 @@ void write_indexed_png(const std::string& path, const std::uint8_t* pixels, int 
 }
 
 std::vector<std::uint8_t> encode_png(const std::uint8_t* pixels, int width, int height,
-                                     const std::array<Rgb8, 256>* palette, PngKind kind) {
+                                     const std::array<Rgb, 256>* palette, PngKind kind) {
   // A stream into memory, so the file and the memory image are written by
   // the same code.
   char* buffer = nullptr;

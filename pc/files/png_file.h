@@ -22,7 +22,7 @@ namespace pc {
 // cannot be written in full; nothing is left at `path` then. `sync` as in
 // new_file.h.
 void write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
-                       const std::array<Rgb8, 256>& palette, bool pc_pixel_aspect = false,
+                       const std::array<Rgb, 256>& palette, bool pc_pixel_aspect = false,
                        os::AtomicFile::Sync sync = os::AtomicFile::Sync::file_and_name);
 
 // What a file is for. A frame is recorded beside the animation, so it is
@@ -35,6 +35,6 @@ enum class PngKind { frame, picture };
 // 2, three bytes a pixel) without one. Throws Failure when libpng refuses
 // the picture.
 std::vector<std::uint8_t> encode_png(const std::uint8_t* pixels, int width, int height,
-                                     const std::array<Rgb8, 256>* palette, PngKind kind);
+                                     const std::array<Rgb, 256>* palette, PngKind kind);
 
 }  // namespace pc

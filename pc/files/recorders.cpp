@@ -27,4 +27,16 @@ std::unique_ptr<Output> make_recorder(CaptureFormat format, const std::string& p
 #endif
 }
 
+bool take_held(Output& recorder, const CompressedFrames& frames, std::size_t index, long number) {
+#ifdef MODE13_FFMPEG
+  if (auto* const queued = dynamic_cast<BackgroundOutput*>(&recorder)) {
+    queued->show_held(frames, index, number);
+    return true;
+  }
+#else
+  (void)recorder, (void)frames, (void)index, (void)number;
+#endif
+  return false;
+}
+
 }  // namespace pc

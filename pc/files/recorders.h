@@ -8,6 +8,7 @@
 
 #include "pc/core/capture_settings.h"
 #include "pc/core/output.h"
+#include "pc/files/compressed_frames.h"
 
 namespace pc {
 
@@ -17,5 +18,11 @@ namespace pc {
 // (background_output.h).
 std::unique_ptr<Output> make_recorder(CaptureFormat format, const std::string& path, Scale scale,
                                       std::function<std::string()> another_name = {});
+
+// Gives `recorder` the `index`-th frame of `frames`, numbered `number`,
+// as it is held, when the recorder queues its frames compressed (on a
+// thread of its own): no unpacking, nor compressing again. False when it
+// takes frames only unpacked, to be shown them so.
+bool take_held(Output& recorder, const CompressedFrames& frames, std::size_t index, long number);
 
 }  // namespace pc

@@ -231,7 +231,7 @@ std::unique_ptr<Window> Window::attempt(const std::string& title, bool vsync, As
   return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 
-void Window::show(const std::uint8_t* frame, const std::array<Rgb8, 256>& colours) {
+void Window::show(const std::uint8_t* frame, const std::array<Rgb, 256>& colours) {
   Impl& w = *impl_;
   w.painter->set_frame(frame, colours);
   w.keep_display_rate(w.painter->paint());

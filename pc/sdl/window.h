@@ -28,7 +28,7 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   // Shows a 64000-byte frame through the colour table's 8-bit colours.
-  void show(const std::uint8_t* frame, const std::array<Rgb8, 256>& colours);
+  void show(const std::uint8_t* frame, const std::array<Rgb, 256>& colours);
   // Takes every pending window event.
   void poll(Input& input);
   void set_title(const std::string& title);

@@ -90,7 +90,7 @@ WindowPainter::~WindowPainter() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
 }
 
-void WindowPainter::set_frame(const std::uint8_t* frame, const std::array<Rgb8, 256>& colours) {
+void WindowPainter::set_frame(const std::uint8_t* frame, const std::array<Rgb, 256>& colours) {
   std::memcpy(indices_.data(), frame, kFrameBytes);
   colours_ = colours;
   have_frame_ = true;

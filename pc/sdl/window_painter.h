@@ -38,7 +38,7 @@ class WindowPainter {
   WindowPainter& operator=(const WindowPainter&) = delete;
 
   // Keeps the frame to draw.
-  void set_frame(const std::uint8_t* frame, const std::array<Rgb8, 256>& colours);
+  void set_frame(const std::uint8_t* frame, const std::array<Rgb, 256>& colours);
   // Shows the latest frame; false when the window cannot be seen (minimised
   // or hidden) and nothing was drawn.
   bool paint();
@@ -84,7 +84,7 @@ class WindowPainter {
   PresentPath path_ = PresentPath::gpu_prescale;
   // The frame as it came, drawn when the window can be seen.
   std::array<std::uint8_t, kFrameBytes> indices_{};
-  std::array<Rgb8, 256> colours_{};
+  std::array<Rgb, 256> colours_{};
   bool have_frame_ = false;
   bool frame_changed_ = false;
 

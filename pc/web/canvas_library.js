@@ -19,12 +19,13 @@ mergeInto(LibraryManager.library, {
     s.asked = false;
     if (Module['stopped'] || !s.latest || s.shown === s.latest) return;
     if (!s.context) {
+      // The page sized the canvas to the screen.
       s.context = Module['canvas'].getContext('2d');
-      s.image = s.context.createImageData(320, 200);
+      s.image = s.context.createImageData(Module['canvas'].width, Module['canvas'].height);
     }
     // The heap is looked up after the call, which may have grown it.
     var rgba = Module['_page_canvas_pixels']();
-    s.image.data.set(HEAPU8.subarray(rgba, rgba + 256000));
+    s.image.data.set(HEAPU8.subarray(rgba, rgba + s.image.data.length));
     s.context.putImageData(s.image, 0, 0);
     s.shown = s.latest;
   },

@@ -15,7 +15,7 @@ namespace {
 
 struct Shown {
   std::array<std::uint8_t, kFrameBytes> pixels{};
-  std::array<Rgb8, 256> colours{};
+  std::array<Rgb, 256> colours{};
   long number = 0;
   bool any = false;
 };
@@ -32,7 +32,7 @@ std::optional<Frame> canvas_frame() {
 void to_canvas_pixels(const Frame& frame, CanvasPixels& out) {
   std::uint8_t* at = out.data();
   for (const std::uint8_t index : frame.pixels) {
-    const Rgb8& c = frame.colours[index];
+    const Rgb& c = frame.colours[index];
     at[0] = c.r;
     at[1] = c.g;
     at[2] = c.b;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "pc/core/hardware.h"
 #include "pc/core/key_source.h"
 #include "pc/core/look.h"
 #include "pc/core/pc_keys.h"
@@ -109,6 +110,19 @@ constexpr void put_names(Out& out, std::string_view key, Enum last) {
   out.put("]");
 }
 
+// A whole number of at most five digits, in decimal.
+template <typename Out>
+constexpr Out& put_number(Out& out, int number) {
+  char digits[5]{};
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number > 0 && count < 5);
+  while (count > 0) out.put(std::string_view(&digits[--count], 1));
+  return out;
+}
+
 template <typename Out>
 constexpr void put_orders(Out& out) {
   put_names(out.put("{"), "pcKeys", kLastPcKey);
@@ -116,7 +130,8 @@ constexpr void put_orders(Out& out) {
   put_names(out.put(","), "looks", kLastLook);
   put_names(out.put(","), "layout", kLastFigure);
   put_names(out.put(","), "modifiers", kLastModifier);
-  out.put("}");
+  put_number(out.put(",\"screen\":{\"width\":"), kScreenWidth);
+  put_number(out.put(",\"height\":"), kScreenHeight).put("}}");
 }
 
 constexpr std::size_t kOrdersSize = [] {
@@ -135,6 +150,7 @@ constexpr auto kOrders = [] {
 }  // namespace pc
 
 // The orders as JSON: {"pcKeys": [...], "commands": [...], "looks": [...],
-// "layout": [...], "modifiers": [...]}, each a list of names by number (a
-// modifier's bit is 1 << its number).
+// "layout": [...], "modifiers": [...], "screen": {"width", "height"}}, each
+// list of names by number (a modifier's bit is 1 << its number); the screen
+// is the frame's size in pixels.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* page_orders() { return pc::kOrders.data(); }

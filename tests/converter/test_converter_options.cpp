@@ -235,7 +235,7 @@ TEST_F(ConverterOptions, GivenPaletteIsMappedOntoIndexForIndex) {
   indexed.height = 3;
   for (std::size_t i = 0; i < colours.size(); ++i) {
     const Rgb& c = colours[i];
-    const std::string line = std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]);
+    const std::string line = std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
     gimp += line + "\tcolour " + std::to_string(i) + "\n";
     jasc += line + "\r\n";
     indexed.palette[i] = c;

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "converter/photo.h"
+#include "converter/source_picture.h"
 
 namespace {
 

@@ -46,15 +46,15 @@ struct Shown {
   std::string problem;
   int width = 0, height = 0;
   Bytes pixels;
-  std::vector<Colour> palette;
+  std::vector<pc::Rgb> palette;
 };
 
 Shown shown_by(const fs::path& path) {
   const std::optional<pictures::Target> format = pictures::target_for(path);
   if (format == pictures::Target::cel) {
     const CelContents cel = read_cel(pictures::load_file(path));
-    std::vector<Colour> wide;
-    for (const Colour& c : cel.palette) wide.push_back(pictures::widen6(c));
+    std::vector<pc::Rgb> wide;
+    for (const pc::Rgb& c : cel.palette) wide.push_back(pictures::widen6(c));
     return {cel.problem, cel.width, cel.height, cel.pixels, wide};
   }
   if (format == pictures::Target::pcx) {
@@ -183,7 +183,7 @@ TEST_F(Mode13Picture, ReservedIndicesHoldOnAPictureThatUsesEveryColour) {
     EXPECT_LE(*indices.rbegin(), c.last_usable);
     EXPECT_GE(indices.size(), 200u);
     const bool page = c.options.size() == 1;
-    const Colour background = c.options.size() == 4 ? Colour{0x10, 0x20, 0x30} : Colour{0, 0, 0};
+    const pc::Rgb background = c.options.size() == 4 ? pc::Rgb{0x10, 0x20, 0x30} : pc::Rgb{0, 0, 0};
     EXPECT_EQ(out.palette[0], pictures::shown8(background));
     // Only the page's backdrop (everything outside the tile) is background.
     for (int y = 0; y < out.height; ++y) {
@@ -423,13 +423,13 @@ TEST_F(Mode13Picture, DamagedOrOversizedPictureIsRefusedInOneLine) {
 // square block of its own colour, the size coming down to a whole multiple;
 // --smooth blends them.
 TEST_F(Mode13Picture, PixelArtKeepsItsPixelsWhenEnlarged) {
-  const std::array<Colour, 4> colours = {{{255, 0, 0}, {0, 0, 255}, {255, 255, 255}, {0, 255, 0}}};
+  const std::array<pc::Rgb, 4> colours = {{{255, 0, 0}, {0, 0, 255}, {255, 255, 255}, {0, 255, 0}}};
   Bytes indices;
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) indices.push_back(static_cast<std::uint8_t>(1 + (x + 3 * y + x * y) % 4));
   }
   const pictures::IndexedPicture icon = picture_of(8, 8, indices, [&](int i) {
-    return i >= 1 && i <= 4 ? colours[static_cast<std::size_t>(i - 1)] : Colour{10, 10, 10};
+    return i >= 1 && i <= 4 ? colours[static_cast<std::size_t>(i - 1)] : pc::Rgb{10, 10, 10};
   });
   const auto colour_at = [&](int x, int y) { return colours[indices[static_cast<std::size_t>(y * 8 + x)] - 1u]; };
   pictures::save_file(folder / "icon-palette.png", pictures::encode_png(icon));
@@ -464,7 +464,7 @@ TEST_F(Mode13Picture, PixelArtKeepsItsPixelsWhenEnlarged) {
       EXPECT_EQ(used(out.pixels).size(), 4u);
       for (int y = 0; y < out.height; ++y) {
         for (int x = 0; x < out.width; ++x) {
-          const Colour shown = out.palette[out.pixels[static_cast<std::size_t>(y * out.width + x)]];
+          const pc::Rgb shown = out.palette[out.pixels[static_cast<std::size_t>(y * out.width + x)]];
           ASSERT_EQ(shown, colour_at(x / c.factor, y / c.factor)) << x << "," << y;
         }
       }
@@ -480,8 +480,8 @@ TEST_F(Mode13Picture, FillCropsTheMiddleToTheOutputsShape) {
   for (int y = 0; y < wide.height; ++y) {
     for (int x = 0; x < wide.width; ++x) {
       const bool side = x < 30 || x >= 130;
-      const Colour c = side ? Colour{255, 0, 0} : Colour{0, static_cast<std::uint8_t>(60 + y), static_cast<std::uint8_t>(100 + x)};
-      wide.rgb.insert(wide.rgb.end(), c.begin(), c.end());
+      const pc::Rgb c = side ? pc::Rgb{255, 0, 0} : pc::Rgb{0, static_cast<std::uint8_t>(60 + y), static_cast<std::uint8_t>(100 + x)};
+      wide.rgb.insert(wide.rgb.end(), {c.r, c.g, c.b});
     }
   }
   pictures::save_file(folder / "wide.png", pictures::encode_png(wide));
@@ -515,7 +515,7 @@ TEST_F(Mode13Picture, FillCropsTheMiddleToTheOutputsShape) {
       for (int x = 0; x < c.width; ++x) {
         const std::uint8_t index = out.pixels[static_cast<std::size_t>(y * out.width + x)];
         background = background || index == 0;
-        if (index != 0) reddest = std::max(reddest, int{out.palette[index][0]});
+        if (index != 0) reddest = std::max(reddest, int{out.palette[index].r});
       }
     }
     EXPECT_EQ(background, c.bars);
@@ -616,7 +616,7 @@ TEST_F(Mode13Picture, PhotoWithACelOrPcxNameIsReadAsThePhoto) {
 // A true-colour PCX (three planes, as a photo program saves one) is read
 // as the photo it is: the same picture as the same pixels in a BMP.
 TEST_F(Mode13Picture, TrueColourPcxIsReadAsAPhoto) {
-  const readers::SampleImage image = readers::quarters(64, 48);
+  const pictures::RgbImage image = readers::quarters(64, 48);
   pictures::save_file(folder / "photo.bmp", readers::sample_bmp(image));
   pictures::save_file(folder / "photo.pcx", readers::sample_pcx(image));
   for (const char* output : {"out.cel", "out.pcx"}) {

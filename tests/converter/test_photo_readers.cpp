@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using readers::DecodedPhoto;
-using readers::SampleImage;
+using pictures::RgbImage;
 
 struct Seen {
   int r, g, b, a;
@@ -43,15 +43,14 @@ struct Seen {
 Seen seen_at(const DecodedPhoto& photo, int x, int y) {
   const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(photo.width) + static_cast<std::size_t>(x);
   if (photo.indexed()) {
-    const readers::Colour& c = photo.palette[photo.indices[at]];
-    return {c[0], c[1], c[2], 255};
+    const pc::Rgb& c = photo.palette[photo.indices[at]];
+    return {c.r, c.g, c.b, 255};
   }
   const std::uint8_t* p = photo.rgba.data() + at * 4;
   return {p[0], p[1], p[2], p[3]};
 }
 
 // The colour each quarter of `quarters` has.
-constexpr std::array<std::array<int, 3>, 4> kQuarter = {{{230, 20, 20}, {20, 200, 40}, {30, 40, 220}, {240, 240, 240}}};
 enum { kRed, kGreen, kBlue, kWhite };
 
 // The quarters' centres show colours a, b / c, d (top left, top right,
@@ -60,10 +59,10 @@ void expect_quarters(const DecodedPhoto& photo, std::array<int, 4> shown, int to
   const int xs[2] = {photo.width / 4, photo.width * 3 / 4}, ys[2] = {photo.height / 4, photo.height * 3 / 4};
   for (int q = 0; q < 4; ++q) {
     const Seen s = seen_at(photo, xs[q % 2], ys[q / 2]);
-    const auto& want = kQuarter[static_cast<std::size_t>(shown[static_cast<std::size_t>(q)])];
-    EXPECT_NEAR(s.r, want[0], tolerance) << "quarter " << q;
-    EXPECT_NEAR(s.g, want[1], tolerance) << "quarter " << q;
-    EXPECT_NEAR(s.b, want[2], tolerance) << "quarter " << q;
+    const pc::Rgb& want = readers::kQuarterColours[static_cast<std::size_t>(shown[static_cast<std::size_t>(q)])];
+    EXPECT_NEAR(s.r, want.r, tolerance) << "quarter " << q;
+    EXPECT_NEAR(s.g, want.g, tolerance) << "quarter " << q;
+    EXPECT_NEAR(s.b, want.b, tolerance) << "quarter " << q;
     EXPECT_EQ(s.a, 255) << "quarter " << q;
   }
 }
@@ -89,7 +88,7 @@ struct Sample {
   bool indexed = false;
 };
 
-std::vector<Sample> every_format(const SampleImage& image) {
+std::vector<Sample> every_format(const RgbImage& image) {
   readers::JpegOptions progressive;
   progressive.progressive = true;
   return {
@@ -179,8 +178,8 @@ TEST_F(PhotoReaders, TheLargestPictureAtSixteenBitsIsTakenAndNoFileLarger) {
   const auto shown = [&](int x, int y) {
     return contents.palette[contents.pixels[static_cast<std::size_t>(y * contents.width + x)]];
   };
-  EXPECT_EQ(shown(contents.width / 2, 2), (Colour{63, 0, 0}));
-  EXPECT_EQ(shown(contents.width / 2, contents.height - 3), (Colour{0, 0, 0}));
+  EXPECT_EQ(shown(contents.width / 2, 2), (pc::Rgb{63, 0, 0}));
+  EXPECT_EQ(shown(contents.width / 2, contents.height - 3), (pc::Rgb{0, 0, 0}));
 
   fs::resize_file(path, readers::kMostFileBytes + 1);
   const ToolRun larger = run_tool(MODE13_PICTURE_EXE, {path.string(), cel.string(), "--force"});
@@ -202,7 +201,7 @@ TEST_F(PhotoReaders, ExifOrientationTurnsThePhotoUpright) {
       {kWhite, kGreen, kBlue, kRed},   // 7 mirrored about the other diagonal
       {kGreen, kWhite, kRed, kBlue},   // 8 stored a quarter turn clockwise
   }};
-  const SampleImage image = readers::quarters(64, 48);
+  const RgbImage image = readers::quarters(64, 48);
   for (int orientation = 1; orientation <= 8; ++orientation) {
     SCOPED_TRACE(orientation);
     readers::JpegOptions options;
@@ -239,7 +238,7 @@ TEST_F(PhotoReaders, PhonePhotoBecomesAnUprightCel) {
 // takes every CMYK JPEG as stored inverted, Adobe's way, marker or not
 // (browsers do too), so a plain one comes out as such a reader shows it.
 TEST_F(PhotoReaders, CmykAndYcckJpegsShowTheirColours) {
-  const SampleImage image = readers::quarters(64, 48);
+  const RgbImage image = readers::quarters(64, 48);
   struct Case {
     const char* name;
     readers::JpegColours colours;
@@ -273,8 +272,8 @@ TEST_F(PhotoReaders, CmykAndYcckJpegsShowTheirColours) {
 
 // A picture of 256 colours scattered so that every row costs about as many
 // bytes: a file cut at some fraction loses about that fraction of rows.
-SampleImage scattered(int width, int height) {
-  SampleImage image{width, height, {}};
+RgbImage scattered(int width, int height) {
+  RgbImage image{width, height, {}};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const auto v = static_cast<std::uint8_t>((x * 37 + y * 101 + (x * y) % 17) * 7);
@@ -285,8 +284,8 @@ SampleImage scattered(int width, int height) {
 }
 
 // A BMP stored top row first, as its negative height says.
-Bytes top_down_bmp(const SampleImage& image) {
-  SampleImage flipped = image;
+Bytes top_down_bmp(const RgbImage& image) {
+  RgbImage flipped = image;
   const std::size_t row = static_cast<std::size_t>(image.width) * 3;
   for (int y = 0; y < image.height; ++y) {
     std::copy_n(image.rgb.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(image.height - 1 - y)),
@@ -301,7 +300,7 @@ Bytes top_down_bmp(const SampleImage& image) {
 // A file cut short converts as far as it goes, with one line saying so, and
 // what it lost is black.
 TEST_F(PhotoReaders, FileCutShortGivesOneWarningAndBlackRows) {
-  const SampleImage image = scattered(96, 64);
+  const RgbImage image = scattered(96, 64);
   readers::JpegOptions progressive;
   progressive.progressive = true;
   enum Lost { bottom, top, detail };  // a progressive JPEG loses detail everywhere instead
@@ -352,7 +351,7 @@ TEST_F(PhotoReaders, FileCutAtItsEndMarkIsWholeWithAWarning) {
 
 // Cut before any pixel: refused, in one line.
 TEST_F(PhotoReaders, FileCutBeforeAnyPixelIsRefusedInOneLine) {
-  const SampleImage image = scattered(96, 64);
+  const RgbImage image = scattered(96, 64);
   const Bytes png = readers::sample_png(image), heic = readers::sample_heif(image, "heic");
   const Bytes bmp = readers::sample_bmp(image);
   for (const auto& [name, bytes] : {std::pair{"header-only.png", Bytes(png.begin(), png.begin() + 40)},
@@ -390,7 +389,7 @@ std::size_t find(const Bytes& bytes, const std::string& text) {
 // the picture does not need is passed over in silence; stray bytes in a
 // JPEG are one line of our own.
 TEST_F(PhotoReaders, LibrariesWarningsAreNotPrinted) {
-  const SampleImage image = readers::quarters(32, 24);
+  const RgbImage image = readers::quarters(32, 24);
   Bytes png = readers::sample_png(image);
   const Bytes text = {0, 0, 0, 3, 't', 'E', 'X', 't', 'a', 0, 'b', 1, 2, 3, 4};  // its CRC is wrong
   png.insert(png.begin() + 33, text.begin(), text.end());
@@ -433,7 +432,7 @@ Bytes tiff_bomb() {
 // The other formats' bombs: each a small picture whose header is made to
 // claim a size far past the bound.
 std::vector<std::pair<std::string, Bytes>> bombs() {
-  const SampleImage tiny = readers::quarters(8, 8);
+  const RgbImage tiny = readers::quarters(8, 8);
   Bytes png = readers::sample_png(tiny);
   put_be32(png, 16, 60000);
   put_be32(png, 20, 60000);

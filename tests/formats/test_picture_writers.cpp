@@ -24,7 +24,7 @@ TEST(PictureWriters, RefusePicturesTheirFormatCannotHold) {
     return picture_of(width, height, std::vector<std::uint8_t>(pixels, 1), six_bit_colour);
   };
   IndexedPicture bright_cel = plain(3, 2, 6);
-  bright_cel.palette[9][2] = 64;
+  bright_cel.palette[9].b = 64;
   struct Case {
     const char* name;
     Writer write;

@@ -64,8 +64,8 @@ std::vector<int> differences_from_turns_and_mirrors(const Bytes& pixels, int wid
   return differences;
 }
 
-std::size_t distinct(const std::vector<Colour>& palette, std::size_t entries) {
-  return std::set<Colour>(palette.begin(), palette.begin() + static_cast<std::ptrdiff_t>(entries)).size();
+std::size_t distinct(const std::vector<pc::Rgb>& palette, std::size_t entries) {
+  return std::set<pc::Rgb>(palette.begin(), palette.begin() + static_cast<std::ptrdiff_t>(entries)).size();
 }
 
 TEST_F(MadePictures, SpinnerPictureFitsTheSpinnerAndShowsItsOrientation) {
@@ -76,8 +76,8 @@ TEST_F(MadePictures, SpinnerPictureFitsTheSpinnerAndShowsItsOrientation) {
   EXPECT_LE(cel.height, 129);
   EXPECT_GE(cel.width, 64);
   EXPECT_GE(cel.height, 64);
-  for (const Colour& entry : cel.palette) {
-    for (std::uint8_t component : entry) EXPECT_LE(component, 63);
+  for (const pc::Rgb& entry : cel.palette) {
+    EXPECT_LE(std::max({entry.r, entry.g, entry.b}), 63);
   }
   // Entry 255 is the spinner's, so it neither counts nor appears.
   EXPECT_GE(distinct(cel.palette, 255), 200u);

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "rotate/planned_scan.h"
 #include "rotate/rotate.h"
 #include "tests/rotate/rotate_fixtures.h"
 

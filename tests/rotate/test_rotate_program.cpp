@@ -36,7 +36,7 @@ class RotateProgramTest : public ::testing::Test {
   fs::path record_ = folder_.path() / "rec";
 };
 
-std::array<std::uint8_t, 3> expanded(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+pc::Rgb expanded(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   const auto widen = [](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * 255.0 / 63.0)); };
   return {widen(r), widen(g), widen(b)};
 }
@@ -68,7 +68,7 @@ TEST_F(RotateProgramTest, RecordsFramesUntilEscIsReleased) {
               expanded(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]))
         << "entry " << i;
   }
-  EXPECT_EQ(frame->palette[255], (std::array<std::uint8_t, 3>{0, 0, 170}));
+  EXPECT_EQ(frame->palette[255], (pc::Rgb{0, 0, 170}));
 
   struct Pixel {
     int x, y, row, column;

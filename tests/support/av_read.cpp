@@ -50,6 +50,11 @@ std::optional<DecodedVideo> decode_video(const std::string& path, std::string& e
   video.codec = decoder->name;
   const char* coded = av_get_pix_fmt_name(static_cast<AVPixelFormat>(stream->codecpar->format));
   video.pixel_format = coded ? coded : "";
+  const char* profile = avcodec_profile_name(decoder->id, stream->codecpar->profile);
+  video.profile = profile ? profile : "";
+  video.level = stream->codecpar->level;
+  video.aspect_num = stream->sample_aspect_ratio.num;
+  video.aspect_den = stream->sample_aspect_ratio.den;
   video.width = o.codec->width;
   video.height = o.codec->height;
   o.frame = av_frame_alloc();
@@ -67,6 +72,10 @@ std::optional<DecodedVideo> decode_video(const std::string& path, std::string& e
       std::uint8_t* planes[1] = {rgb.data()};
       const int strides[1] = {video.width * 3};
       sws_scale(o.sws, o.frame->data, o.frame->linesize, 0, o.frame->height, planes, strides);
+      if (video.frames.empty()) {
+        video.coded_aspect_num = o.frame->sample_aspect_ratio.num;
+        video.coded_aspect_den = o.frame->sample_aspect_ratio.den;
+      }
       video.frames.push_back(std::move(rgb));
       const std::int64_t pts = o.frame->best_effort_timestamp;
       video.seconds.push_back(static_cast<double>(pts) * av_q2d(stream->time_base));

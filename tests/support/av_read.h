@@ -11,8 +11,14 @@
 struct DecodedVideo {
   std::string codec;         // "apng", "h264", "vp9"
   std::string pixel_format;  // as coded: "pal8", "yuv444p", ...
-  int width = 0;
+  std::string profile;       // "High", "Profile 0", ...
+  int level = 0;             // as coded: 42 for H.264's 4.2
+  int width = 0;             // as coded
   int height = 0;
+  // The sample aspect ratio the container says, and the one in the coded
+  // frames (H.264's; VP9 has none); 0: none said.
+  int aspect_num = 0, aspect_den = 1;
+  int coded_aspect_num = 0, coded_aspect_den = 1;
   std::vector<std::vector<std::uint8_t>> frames;  // width * height * 3 bytes each
   std::vector<double> seconds;                    // each frame's start
 

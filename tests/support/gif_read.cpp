@@ -7,8 +7,8 @@
 
 namespace {
 
-std::vector<Rgb> colours_of(const ColorMapObject* map) {
-  std::vector<Rgb> colours;
+std::vector<pc::Rgb> colours_of(const ColorMapObject* map) {
+  std::vector<pc::Rgb> colours;
   if (!map) return colours;
   for (int i = 0; i < map->ColorCount; ++i) colours.push_back({map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
   return colours;

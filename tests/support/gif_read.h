@@ -3,18 +3,17 @@
 // up image by image.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-using Rgb = std::array<std::uint8_t, 3>;
+#include "pc/core/rgb.h"
 
 struct GifImage {
   int left = 0, top = 0, width = 0, height = 0;
   bool local_colours = false;
-  std::vector<Rgb> colours;            // the table in force: its own, or the global one
+  std::vector<pc::Rgb> colours;            // the table in force: its own, or the global one
   int delay = -1;                      // hundredths of a second; -1 without a control block
   int disposal = -1;
   std::vector<std::uint8_t> screen;    // the 320 x 200 indices once this image is laid down
@@ -24,7 +23,7 @@ struct GifRecording {
   std::string version;                 // "GIF87a" or "GIF89a"
   int width = 0, height = 0;
   int aspect_byte = 0;                 // pixel width : height = (byte + 15) : 64; 0 for none
-  std::vector<Rgb> global_colours;
+  std::vector<pc::Rgb> global_colours;
   bool loops_forever = false;
   std::vector<GifImage> images;
 };

@@ -1,17 +1,18 @@
 // Reading back a recorded frame: an 8-bit indexed PNG and its palette.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "pc/core/rgb.h"
+
 struct IndexedImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> pixels;                    // row-major palette indices
-  std::vector<std::array<std::uint8_t, 3>> palette;    // 8-bit red, green, blue
+  std::vector<pc::Rgb> palette;                        // 8-bit
   int colour_type = -1;
   int bit_depth = 0;
   // The pHYs chunk's pixels per unit across and down; 0 without one.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "torvex/graphics.h"
+#include "torvex/planned_texture.h"
 #include "torvex/render.h"
 #include "tests/torvex/torvex_fixtures.h"
 #include "torvex/trig.h"

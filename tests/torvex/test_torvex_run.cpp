@@ -99,11 +99,9 @@ TEST(TorvexRun, SpinsTheTextureUntilLowercaseQ) {
 
   ASSERT_EQ(frame->palette.size(), 256u);
   for (int i = 0; i < 256; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      EXPECT_EQ(frame->palette[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)],
-                recorded(palette_byte(3 * i + j) >> 2))
-          << "entry " << i << ", component " << j;
-    }
+    const auto recorded_at = [i](int j) { return static_cast<std::uint8_t>(recorded(palette_byte(3 * i + j) >> 2)); };
+    EXPECT_EQ(frame->palette[static_cast<std::size_t>(i)], (pc::Rgb{recorded_at(0), recorded_at(1), recorded_at(2)}))
+        << "entry " << i;
   }
 }
 
@@ -120,7 +118,7 @@ TEST(TorvexRun, MissingTextureRunsBlackAndFailsTheRun) {
     ASSERT_TRUE(frame.has_value()) << name;
     EXPECT_TRUE(std::all_of(frame->pixels.begin(), frame->pixels.end(), [](std::uint8_t p) { return p == 0; }))
         << name;
-    EXPECT_EQ(frame->palette[0], (std::array<std::uint8_t, 3>{0, 0, 0})) << name;
+    EXPECT_EQ(frame->palette[0], (pc::Rgb{0, 0, 0})) << name;
   }
 }
 

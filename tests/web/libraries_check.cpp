@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/core/rgb.h"
 #include "pc/files/png_file.h"
 #include "os/command_line.h"
 
@@ -26,9 +27,7 @@ constexpr int width = 64;
 constexpr int height = 48;
 constexpr int max_colours = 32;
 
-struct Rgb {
-  unsigned char r, g, b;
-};
+using pc::Rgb;
 // Flat blocks in the picture's top row; a 32-colour palette must keep each.
 constexpr Rgb flat_colours[] = {{250, 20, 20}, {20, 200, 40}, {30, 40, 230}, {240, 240, 240}};
 constexpr int block = width / 4;
@@ -173,7 +172,7 @@ uint32_t digest(const Quantised& q) {
 
 // The picture as the PC's screenshots and frames are written: its FNV-1a.
 uint32_t png_digest(const Quantised& q, std::size_t& size) {
-  std::array<pc::Rgb8, 256> palette{};
+  std::array<pc::Rgb, 256> palette{};
   for (std::size_t i = 0; i < q.palette.size(); ++i) {
     palette[i] = {q.palette[i].Red, q.palette[i].Green, q.palette[i].Blue};
   }

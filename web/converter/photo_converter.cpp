@@ -46,8 +46,8 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* photo_pixels(int width, int height) {
   return problem.empty() ? photo.data() : nullptr;
 }
 
-// Converts the photo into the file named `picture` ("Q'Varen.Cel" makes a
-// CEL, "texture.PCX" a PCX, by the extension as mode13-picture goes), as
+// Converts the photo into the file named `picture` (a program's picture: a
+// .cel name makes a CEL, a .pcx one a PCX, as mode13-picture goes), as
 // mode13-picture's options would: `shape` 0 kept, 1 --fill, 2 --stretch;
 // `scaling` 0 by itself, 1 --smooth, 2 --nearest; `dither` 0 none, 1
 // diffusion, 2 ordered, by `amount` (0 to 1); at most `colours` besides

@@ -1,7 +1,7 @@
 // The converter runs as a worker of its own, so that the program on screen
 // keeps its frames while a photo is decoded and converted. The page
 // (photo_drop.js) posts {id, file, picture, options}: the user's file, the
-// name of the program's picture ("Q'Varen.Cel", "texture.PCX") and the
+// name of the program's picture (as programs/NAME.json names it) and the
 // panel's options ({shape, scaling, dither, amount, colours}, numbers as
 // photo_converter.cpp takes them); the worker posts
 // back, with the same id, {bytes} (the converted file, with the photo's

@@ -74,11 +74,11 @@ export function placeOverlay(place, kx, ky) {
   }
   // At least four rows a scan line, so that each line's beam has a shape
   // to be smoothed down, not a row or two of flat grey.
-  const rows = 400 * Math.max(4, Math.ceil(ky / 2));
-  const size = `${320 * kx}x${rows}`;
+  const rows = 2 * orders.screen.height * Math.max(4, Math.ceil(ky / 2));
+  const size = `${orders.screen.width * kx}x${rows}`;
   if (size === look.overlaySize) return;
   look.overlaySize = size;
-  overlay.width = 320 * kx;
+  overlay.width = orders.screen.width * kx;
   overlay.height = rows;
   drawScanLines(overlay);
 }

@@ -2,8 +2,8 @@
 // them (page_orders, pc/web/page_orders.cpp): the PC's own keys, its
 // commands, its looks, the figures of the view's layout and the modifiers
 // of a key event, each a list of names by number (a modifier's bit is
-// 1 << its number).
-export const orders = {pcKeys: [], commands: [], looks: [], layout: [], modifiers: []};
+// 1 << its number); and the screen's size in pixels.
+export const orders = {pcKeys: [], commands: [], looks: [], layout: [], modifiers: [], screen: {width: 0, height: 0}};
 
 // Read from the first module made; every module of the build has the same.
 export function learnOrders(module) {

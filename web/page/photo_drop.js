@@ -138,7 +138,7 @@ function worker() {
 }
 
 // Resolves to {bytes, width, height, decodeMs, convertMs}: `file` as the
-// picture file named `picture` ("Q'Varen.Cel", "texture.PCX"), with the
+// picture file named `picture` (a program's, programs/NAME.json), with the
 // panel's options. Rejects with a one-line message that names the file.
 function convertPhoto(file, picture) {
   return new Promise((resolve, reject) => {

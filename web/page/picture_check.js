@@ -147,7 +147,7 @@ function formatOf(head, picture) {
 }
 
 // Resolves to the line that refuses `file`, or null for a file to read on.
-// `picture` names the program's picture file ("Q'Varen.Cel", "texture.PCX")
+// `picture` names the program's picture file (programs/NAME.json's)
 // when the file goes to the program as it is, and is null for a photo.
 // A file that cannot be read is left for its reader to say so.
 export async function pictureProblem(file, picture) {

@@ -5,7 +5,7 @@ import {captureWriters, deliver, fetchCaptureWriters, loaderLine, takenNames} fr
 import {exposeFirstFrame, exposeFrames, exposeRun} from './exposed.js';
 import {showKeysIdle, showKeysOf} from './keys.js';
 import {compiledWasm, loadModule, once} from './loading.js';
-import {learnOrders} from './orders.js';
+import {learnOrders, orders} from './orders.js';
 import {currentPhoto, dropUnreadable, offerOurs, photoToConvert, picture} from './pictures.js';
 import {PROGRAM_NAMES, PROGRAMS} from './programs.js';
 import {page} from './session.js';
@@ -191,5 +191,7 @@ export async function start(program, queryProblems = []) {
   if (token !== page.starts) return;
   page.layoutModule = run.module;
   learnOrders(run.module);
+  frameCanvas.width = orders.screen.width;
+  frameCanvas.height = orders.screen.height;
   if (!refused(run, queryProblems)) await runProgram(run);
 }

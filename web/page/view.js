@@ -52,9 +52,10 @@ export function drawView() {
   // that size the area to it (page.css).
   const shape = `${box.shapeAcross} / ${box.shapeDown}`;
   if (pictureArea.style.getPropertyValue('--shape') !== shape) pictureArea.style.setProperty('--shape', shape);
-  if (view.width !== 320 * box.prescaleAcross || view.height !== 200 * box.prescaleDown) {
-    view.width = 320 * box.prescaleAcross;
-    view.height = 200 * box.prescaleDown;
+  const {width, height} = orders.screen;
+  if (view.width !== width * box.prescaleAcross || view.height !== height * box.prescaleDown) {
+    view.width = width * box.prescaleAcross;
+    view.height = height * box.prescaleDown;
   }
   const place = {left: (device.left + box.x) / ratio - area.left, top: (device.top + box.y) / ratio - area.top,
                  width: box.width / ratio, height: box.height / ratio};

@@ -71,12 +71,12 @@ TEST(ColourTable, EntryChangesOnlyWhenItsThirdByteArrives) {
 // to the entries.
 TEST(ColourTable, ExpandedTableFollowsEntryWritesAndTheDefaultLoad) {
   ColourTable table;
-  EXPECT_EQ(table.expanded()[1], (pc::Rgb8{0, 0, 170}));
+  EXPECT_EQ(table.expanded()[1], (pc::Rgb{0, 0, 170}));
   table.write_index(1);
   for (std::uint8_t b : {std::uint8_t{63}, std::uint8_t{32}, std::uint8_t{1}}) table.write_data(b);
-  EXPECT_EQ(table.expanded()[1], (pc::Rgb8{255, 130, 4}));
+  EXPECT_EQ(table.expanded()[1], (pc::Rgb{255, 130, 4}));
   table.load_default();
-  EXPECT_EQ(table.expanded()[1], (pc::Rgb8{0, 0, 170}));
+  EXPECT_EQ(table.expanded()[1], (pc::Rgb{0, 0, 170}));
 }
 
 TEST(ColourTable, SixBitComponentsExpandByRounding) {

@@ -94,10 +94,10 @@ TEST_F(Recording, EachPresentWritesTheNextIndexedPngWithThatMomentsColours) {
   EXPECT_EQ(first->at(0, 1), 2);
   EXPECT_EQ(first->at(319, 199), 200);
   ASSERT_EQ(first->palette.size(), 256u);
-  EXPECT_EQ(first->palette[1], (std::array<std::uint8_t, 3>{0, 0, 170}));
-  EXPECT_EQ(first->palette[15], (std::array<std::uint8_t, 3>{255, 255, 255}));
+  EXPECT_EQ(first->palette[1], (pc::Rgb{0, 0, 170}));
+  EXPECT_EQ(first->palette[15], (pc::Rgb{255, 255, 255}));
   EXPECT_NE(first->palette[200], second->palette[200]);
-  EXPECT_EQ(second->palette[200], (std::array<std::uint8_t, 3>{255, 130, 4}));
+  EXPECT_EQ(second->palette[200], (pc::Rgb{255, 130, 4}));
   EXPECT_FALSE(fs::exists(frame(3)));
 }
 

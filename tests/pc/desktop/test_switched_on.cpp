@@ -133,15 +133,17 @@ TEST_F(SwitchedOn, AFramesFolderAtACaptureSizeHoldsEachFrameBlownUp) {
 }
 
 // Every file format VGA_RECORD takes, through the probe's run: each frame
-// there, at the size asked for; and a name of no format is refused, named.
+// there, shown at the size asked for (a video's samples stretched as it
+// says); and a name of no format is refused, named.
 TEST_F(SwitchedOn, ARecordingIsInTheFormatItsNameSaysAndAnUnknownOneIsRefused) {
   struct Case {
     const char* name;
     const char* size;
     int width, height;
   };
+  // A video square is 4 x 4: even both ways, for its colour samples.
   const Case cases[] = {{"run.apng", "", 320, 200}, {"run.png", "square", 1600, 1000}, {"run.mp4", "", 1600, 1200},
-                        {"run.webm", "square", 1600, 1000}};
+                        {"run.webm", "square", 1280, 800}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = (dir_ / c.name).string();
@@ -152,7 +154,8 @@ TEST_F(SwitchedOn, ARecordingIsInTheFormatItsNameSaysAndAnUnknownOneIsRefused) {
     std::string error;
     const auto video = decode_video(path, error);
     ASSERT_TRUE(video) << error;
-    EXPECT_EQ(video->width, c.width);
+    const int shown_width = video->aspect_num ? video->width * video->aspect_num / video->aspect_den : video->width;
+    EXPECT_EQ(shown_width, c.width);
     EXPECT_EQ(video->height, c.height);
     EXPECT_EQ(video->frames.size(), 30u);
   }

@@ -23,17 +23,13 @@ using Pixels = std::array<std::uint8_t, pc::kFrameBytes>;
 pc::Palette palette(int seed) {
   pc::Palette p;
   for (int i = 0; i < 256; ++i) {
-    p[i] = pc::Rgb8{static_cast<std::uint8_t>(i + seed), static_cast<std::uint8_t>(255 - i),
+    p[i] = pc::Rgb{static_cast<std::uint8_t>(i + seed), static_cast<std::uint8_t>(255 - i),
                     static_cast<std::uint8_t>(i * 3 + seed)};
   }
   return p;
 }
 
-std::vector<Rgb> as_rgb(const pc::Palette& p) {
-  std::vector<Rgb> rgb;
-  for (const pc::Rgb8& c : p) rgb.push_back({c.r, c.g, c.b});
-  return rgb;
-}
+std::vector<pc::Rgb> as_rgb(const pc::Palette& p) { return {p.begin(), p.end()}; }
 
 Pixels pattern() {
   Pixels pixels;

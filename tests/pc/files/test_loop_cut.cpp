@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/core/switch_off.h"
+#include "pc/files/background_output.h"
 #include "pc/files/loop_cut.h"
 
 namespace {
@@ -32,14 +33,21 @@ struct CutRun {
   long switched_off_at = 0;  // the frame shown when it switched off; 0: never
 };
 
-// Shows frames 1..`count`, frame n all of value `value(n)`, to a cut.
-CutRun run(pc::LoopEnd loop, long count, const std::function<int(long)>& value, int step = 1) {
+// Shows frames 1..`count`, frame n all of value `value(n)`, to a cut;
+// `queued`, to a recorder behind a queue (as an encoder is), which takes
+// the frames held as they are.
+CutRun run(pc::LoopEnd loop, long count, const std::function<int(long)>& value, int step = 1, bool queued = false) {
   CutRun r;
   std::vector<std::unique_ptr<pc::Output>> recorders;
-  recorders.push_back(std::make_unique<Seen>(r.seen, r.finished));
+  auto seen = std::make_unique<Seen>(r.seen, r.finished);
+  if (queued) {
+    recorders.push_back(std::make_unique<pc::BackgroundOutput>(std::move(seen)));
+  } else {
+    recorders.push_back(std::move(seen));
+  }
   pc::LoopCut cut(loop, std::move(recorders), step);
-  std::array<pc::Rgb8, 256> colours{};  // a grey ramp: each value its own colour
-  for (int i = 0; i < 256; ++i) colours[i] = pc::Rgb8{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), 0};
+  std::array<pc::Rgb, 256> colours{};  // a grey ramp: each value its own colour
+  for (int i = 0; i < 256; ++i) colours[i] = pc::Rgb{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), 0};
   Pixels pixels{};
   try {
     for (long n = 1; n <= count; ++n) {
@@ -48,7 +56,8 @@ CutRun run(pc::LoopEnd loop, long count, const std::function<int(long)>& value, 
     }
   } catch (const pc::SwitchOff& off) {
     EXPECT_EQ(off.status, 0);
-    r.switched_off_at = static_cast<long>(r.seen.size());
+    // Behind a queue, the frames reach the recorder later: only that it switched off.
+    r.switched_off_at = queued ? 1 : static_cast<long>(r.seen.size());
   }
   if (r.switched_off_at == 0) r.switched_off_at = -1;
   cut.finish();
@@ -69,10 +78,13 @@ TEST(LoopCut, EndsBeforeThePictureStartsAgainThoughOneFrameLikeTheFirstComesEarl
     return at == 89 ? 1 : static_cast<int>(at + 1) % 256;
   };
   ASSERT_EQ(value(1), value(90));
-  const CutRun r = run({}, 1000, value);
-  EXPECT_EQ(r.seen, frames(1, 200, value));
-  EXPECT_GT(r.switched_off_at, 0);
-  EXPECT_TRUE(r.finished);
+  for (const bool queued : {false, true}) {
+    SCOPED_TRACE(queued ? "queued" : "direct");
+    const CutRun r = run({}, 1000, value, 1, queued);
+    EXPECT_EQ(r.seen, frames(1, 200, value));
+    EXPECT_GT(r.switched_off_at, 0);
+    EXPECT_TRUE(r.finished);
+  }
 }
 
 TEST(LoopCut, APictureThatNeverRepeatsKeepsEveryFrameEvenThoseHeldBack) {
@@ -87,15 +99,32 @@ TEST(LoopCut, WithinNFramesTakesTheSpanWhoseNextFrameIsItsFirstNumberedFromOne) 
   // Steps of 4 values: the frame after a span of 37 is its first again
   // only from frame 5 on (the first four are a fade in).
   const auto value = [](long n) { return n <= 4 ? 250 : static_cast<int>((n - 5) % 37) * 4; };
-  const CutRun r = run({60}, 100, value);
-  ASSERT_EQ(r.seen.size(), 37u);
-  for (std::size_t i = 0; i < r.seen.size(); ++i) EXPECT_EQ(r.seen[i].second, static_cast<long>(i) + 1);
-  // Every step, the seam too, is one step of the cycle.
-  for (std::size_t i = 0; i < r.seen.size(); ++i) {
-    const int next = r.seen[(i + 1) % r.seen.size()].first;
-    EXPECT_EQ((r.seen[i].first + 4) % 148, next) << i;
+  for (const bool queued : {false, true}) {
+    SCOPED_TRACE(queued ? "queued" : "direct");
+    const CutRun r = run({60}, 100, value, 1, queued);
+    ASSERT_EQ(r.seen.size(), 37u);
+    for (std::size_t i = 0; i < r.seen.size(); ++i) EXPECT_EQ(r.seen[i].second, static_cast<long>(i) + 1);
+    // Every step, the seam too, is one step of the cycle.
+    for (std::size_t i = 0; i < r.seen.size(); ++i) {
+      const int next = r.seen[(i + 1) % r.seen.size()].first;
+      EXPECT_EQ((r.seen[i].first + 4) % 148, next) << i;
+    }
+    EXPECT_EQ(r.switched_off_at, queued ? 1 : 37);
   }
-  EXPECT_EQ(r.switched_off_at, 37);
+}
+
+TEST(LoopCut, ARunEndedBeforeItsLoopStillRecordsWhatItShowedFromItsFirstFrame) {
+  // Stopped (a key, a signal) after so few frames that no loop is found.
+  const auto value = [](long n) { return static_cast<int>(n) * 10; };
+  for (const pc::LoopEnd loop : {pc::LoopEnd{}, pc::LoopEnd{60}}) {
+    for (const long count : {1L, 2L, 3L}) {
+      SCOPED_TRACE("loop:" + std::to_string(loop.within) + ", " + std::to_string(count) + " frames");
+      const CutRun r = run(loop, count, value);
+      ASSERT_FALSE(r.seen.empty());
+      EXPECT_EQ(r.seen.front(), std::make_pair(value(1), 1L));
+      EXPECT_TRUE(r.finished);
+    }
+  }
 }
 
 TEST(LoopCut, WithinNFramesForEveryOtherFrameTakesAnEvenSpan) {

@@ -278,7 +278,7 @@ TEST_F(FileCapture, ScreenshotWritesTheFrameAsItIsWithItsColoursAndThePixelAspec
   const auto colours = m->colours().expanded();
   ASSERT_EQ(png->palette.size(), 256u);
   for (int i = 0; i < 256; ++i) {
-    EXPECT_EQ(png->palette[i], (std::array<std::uint8_t, 3>{colours[i].r, colours[i].g, colours[i].b})) << i;
+    EXPECT_EQ(png->palette[i], (pc::Rgb{colours[i].r, colours[i].g, colours[i].b})) << i;
   }
   // 6 across and 5 down a unit: each pixel 5 wide to 6 tall.
   EXPECT_EQ(png->pixels_per_unit_x, 6u);

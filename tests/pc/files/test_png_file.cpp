@@ -11,10 +11,10 @@
 
 namespace {
 
-std::array<pc::Rgb8, 256> distinct_palette() {
-  std::array<pc::Rgb8, 256> palette;
+std::array<pc::Rgb, 256> distinct_palette() {
+  std::array<pc::Rgb, 256> palette;
   for (int i = 0; i < 256; ++i) {
-    palette[i] = pc::Rgb8{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+    palette[i] = pc::Rgb{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
                           static_cast<std::uint8_t>(i * 7)};
   }
   return palette;
@@ -40,7 +40,7 @@ TEST(PngFile, EveryPixelAndPaletteEntryRoundTrips) {
   ASSERT_EQ(image->palette.size(), 256u);
   for (int i = 0; i < 256; ++i) {
     const auto& p = palette[i];
-    EXPECT_EQ(image->palette[i], (std::array<std::uint8_t, 3>{p.r, p.g, p.b})) << i;
+    EXPECT_EQ(image->palette[i], (pc::Rgb{p.r, p.g, p.b})) << i;
   }
 }
 

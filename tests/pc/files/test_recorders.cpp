@@ -38,7 +38,7 @@ using Pixels = std::array<std::uint8_t, pc::kFrameBytes>;
 pc::Palette vivid() {
   pc::Palette p{};
   for (int i = 0; i < 256; ++i) {
-    p[i] = pc::Rgb8{static_cast<std::uint8_t>((i & 1) ? 230 : 20), static_cast<std::uint8_t>((i & 2) ? 220 : 30),
+    p[i] = pc::Rgb{static_cast<std::uint8_t>((i & 1) ? 230 : 20), static_cast<std::uint8_t>((i & 2) ? 220 : 30),
                     static_cast<std::uint8_t>((i & 4) ? 240 : 10)};
   }
   return p;
@@ -74,11 +74,14 @@ Recorded record(CaptureFormat format, const fs::path& path, Scale scale, int cou
 }
 
 // How far the channels of the pixels are from the frame pixel each blows
-// up: the largest difference, the mean, and the share off by more than 32.
+// up: the largest difference, the mean, and the share off by more than 32;
+// and the largest difference within one pixel's block, the smear of a
+// colour sample shared with a neighbour.
 struct Error {
   int largest = 0;
   double mean = 0;
   double far = 0;
+  int within = 0;
 };
 
 Error compare(const DecodedVideo& video, std::size_t n, const Pixels& pixels, const pc::Palette& colours, Scale scale) {
@@ -87,8 +90,10 @@ Error compare(const DecodedVideo& video, std::size_t n, const Pixels& pixels, co
   long far = 0;
   for (int y = 0; y < video.height; ++y) {
     for (int x = 0; x < video.width; ++x) {
-      const pc::Rgb8 want = colours[pixels[(y / scale.down) * pc::kScreenWidth + x / scale.across]];
+      const pc::Rgb want = colours[pixels[(y / scale.down) * pc::kScreenWidth + x / scale.across]];
       const auto got = video.at(n, x, y);
+      const auto corner = video.at(n, x / scale.across * scale.across, y / scale.down * scale.down);
+      for (int c = 0; c < 3; ++c) e.within = std::max(e.within, std::abs(got[c] - corner[c]));
       for (const int d : {got[0] - want.r, got[1] - want.g, got[2] - want.b}) {
         e.largest = std::max(e.largest, std::abs(d));
         sum += std::abs(d);
@@ -106,16 +111,19 @@ TEST(Recorders, EveryFormatAndSizeShowsEachFrameAsBlocksOfItsPixelsColours) {
     CaptureFormat format;
     Scale scale;
     // The error allowed: none for the lossless; for video, what coding
-    // loses on noise of one-pixel lines, on a few pixels: a colour shared
-    // by two pixels would be far off on every edge.
+    // loses on noise of one-pixel lines, on a few pixels: a colour sample
+    // shared by two pixels would be far off on every edge, and a block
+    // would be two colours.
     int largest;
     double mean;
     double far;
+    int within;
   };
   const Case cases[] = {
-      {CaptureFormat::apng, {1, 1}, 0, 0, 0},      {CaptureFormat::apng, {5, 6}, 0, 0, 0},
-      {CaptureFormat::apng, {5, 5}, 0, 0, 0},      {CaptureFormat::mp4, {5, 6}, 255, 2.0, 0.01},
-      {CaptureFormat::mp4, {5, 5}, 255, 2.0, 0.01}, {CaptureFormat::webm, {5, 6}, 255, 1.2, 0.01},
+      {CaptureFormat::apng, {1, 1}, 0, 0, 0, 0},      {CaptureFormat::apng, {5, 6}, 0, 0, 0, 0},
+      {CaptureFormat::apng, {5, 5}, 0, 0, 0, 0},      {CaptureFormat::mp4, {5, 6}, 255, 2.0, 0.01, 48},
+      {CaptureFormat::mp4, {5, 5}, 255, 2.0, 0.01, 48}, {CaptureFormat::webm, {5, 6}, 255, 2.0, 0.01, 48},
+      {CaptureFormat::webm, {5, 5}, 255, 2.0, 0.01, 48},
   };
   constexpr int kFrames = 24;
   for (const Case& c : cases) {
@@ -126,20 +134,35 @@ TEST(Recorders, EveryFormatAndSizeShowsEachFrameAsBlocksOfItsPixelsColours) {
     const auto video = decode_video(path.string(), error);
     ASSERT_TRUE(video) << error;
     SCOPED_TRACE(path.filename().string() + " " + std::to_string(c.scale.across) + "x" + std::to_string(c.scale.down));
-    EXPECT_EQ(video->width, 320 * c.scale.across);
-    EXPECT_EQ(video->height, 200 * c.scale.down);
+    const bool is_video = c.format != CaptureFormat::apng;
+    const Scale coded = is_video ? pc::video_shape(c.scale).coded : c.scale;
+    EXPECT_EQ(video->width, 320 * coded.across);
+    EXPECT_EQ(video->height, 200 * coded.down);
     ASSERT_EQ(video->frames.size(), static_cast<std::size_t>(kFrames));
-    if (c.format != CaptureFormat::apng) {
-      EXPECT_EQ(video->pixel_format, "yuv444p");  // no chroma shared by pixels
+    if (is_video) {
+      // What phones decode: 4:2:0, and each chroma sample (2 x 2) within
+      // one pixel's block; at least 1280 wide.
+      EXPECT_EQ(video->pixel_format, "yuv420p");
+      EXPECT_EQ(coded.across % 2 + coded.down % 2, 0);
+      EXPECT_GE(video->width, 1280);
+      EXPECT_EQ(video->profile, c.format == CaptureFormat::mp4 ? "High" : "Profile 0");
+      if (c.format == CaptureFormat::mp4) {
+        EXPECT_LE(video->level, 42);
+        EXPECT_EQ(video->coded_aspect_num * video->aspect_den, video->aspect_num * video->coded_aspect_den);
+      }
+      // Shown in the shape of the frames blown up as asked: 4:3, or 16:10.
+      EXPECT_EQ(static_cast<long>(video->width) * video->aspect_num * 200 * c.scale.down,
+                static_cast<long>(video->height) * video->aspect_den * 320 * c.scale.across);
     }
     for (std::size_t n = 0; n < video->frames.size(); ++n) {
-      const Error e = compare(*video, n, shown.frames[n], shown.colours, c.scale);
+      const Error e = compare(*video, n, shown.frames[n], shown.colours, coded);
       EXPECT_LE(e.largest, c.largest) << "frame " << n;
       EXPECT_LE(e.mean, c.mean) << "frame " << n;
       EXPECT_LE(e.far, c.far) << "frame " << n;
+      EXPECT_LE(e.within, c.within) << "frame " << n;
       // The WebM muxer counts in milliseconds; the others keep 1 / 70.086 s.
       const double tolerance = c.format == CaptureFormat::webm ? 0.0011 : 1e-5;
-      if (c.format != CaptureFormat::apng) {
+      if (is_video) {
         EXPECT_NEAR(video->seconds[n], n * 500.0 / 35043.0, tolerance);
       }
     }
@@ -163,6 +186,37 @@ std::vector<std::pair<std::string, std::string>> chunks(const fs::path& path) {
     at += 12 + length;
   }
   return out;
+}
+
+// The top-level boxes of an MP4 file, in order.
+std::vector<std::string> boxes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at + 8 <= bytes.size();) {
+    std::uint64_t size = 0;
+    for (int i = 0; i < 4; ++i) size = size << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    out.push_back(bytes.substr(at + 4, 4));
+    if (size < 8) break;  // 0 (to the end) or 1 (64-bit) never come from a file this small
+    at += size;
+  }
+  return out;
+}
+
+TEST(Recorders, AnMp4HasItsIndexBeforeItsFramesSoItPlaysWhileItDownloads) {
+  TempFolder folder;
+  const fs::path path = folder / "run.mp4";
+  record(CaptureFormat::mp4, path, {5, 6}, 150);  // past its first key frame's group
+  const auto found = boxes(path);
+  const auto moov = std::find(found.begin(), found.end(), "moov");
+  const auto mdat = std::find(found.begin(), found.end(), "mdat");
+  ASSERT_NE(moov, found.end());
+  ASSERT_NE(mdat, found.end());
+  EXPECT_LT(moov, mdat);
+  std::string error;
+  const auto video = decode_video(path.string(), error);
+  ASSERT_TRUE(video) << error;
+  EXPECT_EQ(video->frames.size(), 150u);  // every frame still where the index says
 }
 
 TEST(Recorders, AnApngIsIndexedLoopsForeverAndHoldsEachFrameForExactlyOneSeventiethOf1_0012Seconds) {
@@ -209,7 +263,7 @@ TEST(Recorders, AnApngKeepsTheFirstFramesColourTableThroughAReorderedOneAndRefus
   EXPECT_EQ(compare(*video, 1, frame(1), first, {}).largest, 0);
 
   pc::Palette other = first;
-  other[3] = pc::Rgb8{1, 2, 3};
+  other[3] = pc::Rgb{1, 2, 3};
   const fs::path refused = folder / "new.apng";
   auto second = pc::make_recorder(CaptureFormat::apng, refused.string(), {});
   second->show(pc::Frame{a, first, 1});
@@ -290,7 +344,7 @@ TEST(Recorders, AScreenshotAtEachSizeIsTheFrameBlownUpInItsOwnColours) {
     EXPECT_TRUE(is_blown_up(png->pixels, png->width, png->height, std::vector<std::uint8_t>(pixels.begin(), pixels.end()),
                             320, 200));
     ASSERT_EQ(png->palette.size(), 256u);
-    EXPECT_EQ(png->palette[5], (std::array<std::uint8_t, 3>{colours[5].r, colours[5].g, colours[5].b}));
+    EXPECT_EQ(png->palette[5], (pc::Rgb{colours[5].r, colours[5].g, colours[5].b}));
     EXPECT_EQ(png->pixels_per_unit_x, c.aspect_x);
     EXPECT_EQ(png->pixels_per_unit_y, c.aspect_y);
   }

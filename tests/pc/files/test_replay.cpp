@@ -18,11 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 
 using Pixels = std::array<std::uint8_t, pc::kFrameBytes>;
-using Colours = std::array<pc::Rgb8, 256>;
+using Colours = std::array<pc::Rgb, 256>;
 
 Colours ramp() {
   Colours c{};
-  for (int i = 0; i < 256; ++i) c[i] = pc::Rgb8{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 9};
+  for (int i = 0; i < 256; ++i) c[i] = pc::Rgb{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 9};
   return c;
 }
 
@@ -78,9 +78,39 @@ TEST_F(Replay, AReplayIsInTheCaptureFormatAndSizeEveryFrame) {
   ASSERT_EQ(video->frames.size(), 70u);
   const Colours colours = ramp();
   for (std::size_t i = 0; i < video->frames.size(); ++i) {
-    const pc::Rgb8 want = colours[(31 + i) % 256];  // frames 31..100
+    const pc::Rgb want = colours[(31 + i) % 256];  // frames 31..100
     EXPECT_EQ(video->at(i, 1599, 1199), (std::array<int, 3>{want.r, want.g, want.b})) << i;
   }
+}
+
+TEST_F(Replay, ACaptureWhileTheyAreKeptHoldsEveryFrameShownAndTheReplayAfterItTheLastSeconds) {
+  // The capture takes each frame as kept, compressed once for both.
+  auto c = captures({pc::CaptureFormat::apng, {}, 1});
+  show(*c, 1, 10);
+  c->toggle();
+  show(*c, 11, 150);  // past the second kept: frames leave the replay as the capture goes on
+  c->toggle();
+  c->save_replay();
+  c->finish();
+  const Colours colours = ramp();
+  const auto value_at = [&](const DecodedVideo& video, std::size_t i) {
+    const auto got = video.at(i, 0, 0);
+    for (int n = 0; n < 256; ++n) {
+      if (std::array<int, 3>{colours[n].r, colours[n].g, colours[n].b} == got) return n;
+    }
+    return -1;
+  };
+  // Which of the two takes which number is the order they were completed in.
+  std::string error;
+  auto capture = decode_video(folder_ + "prog-0001.apng", error);
+  ASSERT_TRUE(capture) << error;
+  auto replay = decode_video(folder_ + "prog-0002.apng", error);
+  ASSERT_TRUE(replay) << error;
+  if (capture->frames.size() < replay->frames.size()) std::swap(capture, replay);
+  ASSERT_EQ(capture->frames.size(), 140u);
+  for (std::size_t i = 0; i < capture->frames.size(); ++i) EXPECT_EQ(value_at(*capture, i), 11 + i) << i;
+  ASSERT_EQ(replay->frames.size(), 70u);
+  for (std::size_t i = 0; i < replay->frames.size(); ++i) EXPECT_EQ(value_at(*replay, i), 81 + i) << i;
 }
 
 TEST_F(Replay, NoneKeptWhenTurnedOffAndTheMemoryIsBoundedForFramesThatDoNotCompress) {

@@ -193,9 +193,11 @@ case $case_name in
     stopped=$(frames)
     eventually title_is "$name - saved $name-0001.mp4 in ~ - release Esc to end" || fail "title: $(title)"
     grep -qx "$name: capture saved as $name-0001.mp4" "$work/out" || fail "not said on standard error"
-    read -r width height count < <(ffprobe -v error -count_frames -select_streams v:0 \
-      -show_entries stream=width,height,nb_read_frames -of csv=p=0 "$work/$name-0001.mp4" | tr ',' ' ')
-    [ "$width x $height" = "1600 x 1200" ] || fail "the video is $width x $height"
+    # Coded 1280 x 1200, its samples 5:4, shown 1600 x 1200.
+    read -r width height shape count < <(ffprobe -v error -count_frames -select_streams v:0 \
+      -show_entries stream=width,height,display_aspect_ratio,nb_read_frames -of csv=p=0 \
+      "$work/$name-0001.mp4" | tr ',' ' ')
+    [ "$width x $height, $shape" = "1280 x 1200, 4:3" ] || fail "the video is $width x $height, $shape"
     # The capture holds the frames from the key's press to its second.
     [ "$count" -ge 40 ] && [ "$count" -le $((stopped - started + 5)) ] ||
       fail "$count frames, for about $((stopped - started)) shown"
