@@ -28,7 +28,7 @@ mkdir -p build-fuzz/findings build-fuzz/logs
 user_asan=${ASAN_OPTIONS:-}
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/system_leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 options=(-max_len=8192 -print_final_stats=1)
-for target in cel pcx settings picture gif; do
+for target in cel pcx settings picture gif recipe; do
   program=build-fuzz/bin/fuzz_$target
   seeds=fuzz/corpus/$target
   log=build-fuzz/logs/$target.log

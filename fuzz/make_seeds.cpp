@@ -1,11 +1,13 @@
 // make_fuzz_seeds OUTDIR: writes the seed corpora into OUTDIR/cel,
-// OUTDIR/pcx, OUTDIR/settings, OUTDIR/picture and OUTDIR/gif, with our own
+// OUTDIR/pcx, OUTDIR/settings, OUTDIR/picture, OUTDIR/gif and OUTDIR/recipe, with our own
 // writers. The pictures are small, so that every seed fits the fuzzers'
 // input limit and a run spends its time on variations, not on sheer size.
+#include <array>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@
 #include "formats/file_bytes.h"
 #include "formats/pcx_file.h"
 #include "formats/png_picture.h"
+#include "pc/files/gif_recorder.h"
+#include "pc/files/png_file.h"
+#include "pc/files/recipe_text.h"
 
 // The HEVC encoder that libheif writes the HEIC samples with keeps a block
 // of its own to the end of the process; it is not ours to free.
@@ -146,6 +151,36 @@ void write_settings_seeds(const fs::path& folder) {
   for (const auto& s : seeds) write_text(folder / s.name, s.text);
 }
 
+// Recipes as our files carry them: the text alone, and in a PNG frame and
+// a GIF, each small enough for the fuzzer's longest input.
+void write_recipe_seeds(const fs::path& folder) {
+  pc::Recipe bare;
+  bare.program = "rotate";
+  bare.start = 1;
+  pc::Recipe full = bare;
+  full.program = "torvex";
+  full.start = 4321;
+  full.paused = true;
+  auto picture = std::make_shared<pc::RecipePicture>();
+  picture->file = "texture.PCX";
+  for (int i = 0; i < 600; ++i) picture->bytes.push_back(static_cast<std::uint8_t>(i * i % 97));
+  full.picture = picture;
+  full.key_script = "1:type:Qq,4:release:a,9:type:enter";
+  full.settings = {"VGA_LOOK=crt", "VGA_CAPTURE_SIZE=square", "VGA_PICTURE_NAME=a photo 100%.jpg"};
+  full.keys = {{3, {0x01, 0x81}, {0x1b}}, {3, {}, {'q'}}, {70, {0x39}, {}}};
+  write_text(folder / "bare", pc::recipe_text(bare));
+  write_text(folder / "full", pc::recipe_text(full));
+  std::array<std::uint8_t, pc::kFrameBytes> pixels{};
+  pc::Palette colours{};
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i / 6400);
+  pc::write_indexed_png((folder / "frame.png").string(), pixels.data(), pc::kScreenWidth, pc::kScreenHeight, colours,
+                        false, os::AtomicFile::Sync::file_and_name, pc::recipe_text(full));
+  pc::GifRecorder gif((folder / "capture.gif").string());
+  gif.recipe_changed(std::make_shared<pc::Recipe>(full));
+  gif.show(pc::Frame{pixels, colours, 1});
+  gif.finish();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,12 +190,15 @@ int main(int argc, char** argv) {
   }
   const fs::path out = argv[1];
   try {
-    for (const char* target : {"cel", "pcx", "settings", "picture", "gif"}) fs::create_directories(out / target);
+    for (const char* target : {"cel", "pcx", "settings", "picture", "gif", "recipe"}) {
+      fs::create_directories(out / target);
+    }
     write_cel_seeds(out / "cel");
     write_pcx_seeds(out / "pcx");
     write_settings_seeds(out / "settings");
     write_picture_seeds(out / "picture");
     write_gif_seeds(out / "gif");
+    write_recipe_seeds(out / "recipe");
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "make_fuzz_seeds: %s\n", failure.what());
     return 1;

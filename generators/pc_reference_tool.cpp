@@ -62,6 +62,7 @@ std::string markdown_table(std::string_view head, std::span<const Entry> entries
 
 std::string key_label(const pc::PcKey& key) { return std::string(key.keys); }
 std::string setting_label(const pc::PcSetting& setting) { return code(setting.syntax); }
+std::string status_label(const pc::PcStatus& status) { return code(status.status); }
 
 std::string read_all(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -107,10 +108,15 @@ std::string readme_tables(std::string text, const std::string& path) {
 
 int run(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
-  if (mode == "man" && argc == 5) {
+  constexpr std::string_view kFailure = "--failure=";
+  if (mode == "man" && (argc == 5 || (argc == 6 && std::string_view(argv[5]).starts_with(kFailure)))) {
     std::string page = read_all(argv[3]);
     replace_line(page, "@PC_KEYS@", roff_entries(pc::pc_keys(), key_label, argv[2]), argv[3]);
     replace_line(page, "@PC_SETTINGS@", roff_entries(pc::pc_settings(), setting_label, argv[2]), argv[3]);
+    std::string statuses = roff_entries(pc::pc_statuses(), status_label, argv[2]);
+    const std::string failure = argc == 6 ? std::string(argv[5] + kFailure.size()) : "";
+    for (size_t at; (at = statuses.find("{failure}")) != std::string::npos;) statuses.replace(at, 9, failure);
+    replace_line(page, "@PC_STATUSES@", statuses, argv[3]);
     write_all(argv[4], page);
     return 0;
   }
@@ -127,12 +133,14 @@ int run(int argc, char** argv) {
                  argv[3]);
     return 1;
   }
-  constexpr const char* kUsage = "usage: pc_reference man PROGRAM TEMPLATE PAGE | readme [--check] README\n";
+  constexpr const char* kUsage =
+      "usage: pc_reference man PROGRAM TEMPLATE PAGE [--failure=ROFF] | readme [--check] README\n";
   if (mode == "--help" && argc == 2) {
     std::printf("%s%s", kUsage,
-                "Writes the PC's keys and settings from their one table: into a manual page, its lines\n"
-                "@PC_KEYS@ and @PC_SETTINGS@ replaced; or the README's two tables, between their marker\n"
-                "lines (--check: status 1 when the README's are not the table's).\n");
+                "Writes the PC's keys, settings and exit statuses from their one table: into a manual\n"
+                "page, its lines @PC_KEYS@, @PC_SETTINGS@ and @PC_STATUSES@ replaced (--failure: the\n"
+                "program's own failure, in roff, for status 1); or the README's two tables, between\n"
+                "their marker lines (--check: status 1 when the README's are not the table's).\n");
     return 0;
   }
   std::fputs(kUsage, stderr);

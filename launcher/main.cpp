@@ -20,9 +20,11 @@
 
 #include "pc/desktop/converter_child.h"
 #include "pc/desktop/help.h"
+#include "pc/desktop/pc_reference.h"
 #include "launcher/failure_box.h"
 #include "launcher/private_folder.h"
 #include "launcher/programs.h"
+#include "launcher/replay.h"
 #include "launcher/request.h"
 #include "launcher/user_folders.h"
 #include "mode13_version.h"
@@ -55,6 +57,7 @@ constexpr const char* kHelp =
     "picture, ours or PHOTO converted by mode13-picture (PNG, JPEG, GIF, WebP,\n"
     "HEIC, AVIF, BMP, TGA, TIFF, CEL or PCX), and removes the folder when the\n"
     "program ends. A photo dropped on the window is converted and spun in turn.\n"
+    "A screenshot, capture or recording of ours runs again from where it starts.\n"
     "Screenshots (Ctrl+F5) and captures (Ctrl+Shift+F5, Ctrl+F9) go to the\n"
     "current folder when it is writable, else to the pictures folder (xdg-user-dir\n"
     "PICTURES, else $HOME); VGA_CAPTURES=DIR names another. A relative\n"
@@ -67,10 +70,26 @@ constexpr const char* kHelp =
     "  --list                  the programs, one a line\n"
     "  --help, -h              this text; after a program, the program's own\n"
     "  --version               the version\n"
-    "  --                      ends the options: a photo after it may begin with -\n"
-    "Exit status: the program's own (0 ended, 1 a failure, 2 a malformed setting,\n"
-    "130 Ctrl+C, 129 SIGHUP, 131 SIGQUIT, 143 SIGTERM); 1 when its picture cannot\n"
-    "be made, 2 for wrong arguments.\n";
+    "  --                      ends the options: a photo after it may begin with -\n";
+
+// The exit statuses, the program's from the PC's table, in lines of at
+// most 78 columns as the rest of the help.
+std::string exit_status_help() {
+  const std::string sentence = "Exit status: the program's own (" + pc::status_words() +
+                               "); 1 when its picture cannot be made, 2 for wrong arguments.";
+  std::string text, line;
+  for (std::size_t at = 0; at < sentence.size();) {
+    const std::size_t space = std::min(sentence.find(' ', at), sentence.size());
+    const std::string word = sentence.substr(at, space - at);
+    if (!line.empty() && line.size() + 1 + word.size() > 78) {
+      text += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    at = space + 1;
+  }
+  return text + line + "\n";
+}
 
 using launcher::Asked;
 using launcher::Program;
@@ -161,26 +180,40 @@ void settings_for_the_program(const fs::path& own, const std::optional<fs::path>
 }
 
 [[noreturn]] void run(const Request& request) {
-  const Program& program = request.program ? *request.program : launcher::programs().front();
-  const fs::path own = launcher::own_folder();
-  const fs::path executable = launcher::program_executable(own, program);
-  if (request.asked == Asked::help) exec_program(executable, program, {"--help"});
   // A start folder that was deleted matters only to what is named from it.
   std::error_code error;
   std::optional<fs::path> start = fs::current_path(error);
   if (error) start.reset();
+  const std::optional<launcher::Replay> replay =
+      request.photo ? launcher::replay_of(*request.photo, launcher::from_start(start, *request.photo, *request.photo),
+                                          request.program)
+                    : std::nullopt;
+  const Program& program =
+      replay ? *replay->program : request.program ? *request.program : launcher::programs().front();
+  const fs::path own = launcher::own_folder();
+  const fs::path executable = launcher::program_executable(own, program);
+  if (request.asked == Asked::help) exec_program(executable, program, {"--help"});
   const std::optional<fs::path> ours =
       request.photo ? std::nullopt : std::optional(launcher::our_picture(own, program));
 
   launcher::PrivateFolder folder(program.name);
   const fs::path picture = folder.path() / program.picture;
-  if (request.photo) {
+  if (replay) {
+    // Set after the settings below, which would name the file as a photo.
+  } else if (request.photo) {
     convert_photo(own, *request.photo, launcher::from_start(start, *request.photo, *request.photo), picture);
   } else {
     fs::copy_file(*ours, picture, error);
     if (error) throw std::runtime_error("cannot copy " + ours->string() + ": " + error.message());
   }
   settings_for_the_program(own, start, request);
+  // A recipe to run is named as FILE: one in the environment would be
+  // looked for in the private folder, and was never meant for our picture.
+  if (replay) {
+    launcher::prepare_replay(*replay, folder.path());
+  } else {
+    unsetenv("VGA_REPLAY");
+  }
   if (chdir(folder.path().c_str()) != 0) {
     throw std::runtime_error("cannot enter " + folder.path().string() + ": " + std::strerror(errno));
   }
@@ -241,6 +274,7 @@ int main(int argc, char** argv) {
     if (request.asked == Asked::help && request.program == nullptr) {
       std::fputs(usage().c_str(), stdout);
       std::fputs(kHelp, stdout);
+      std::fputs(exit_status_help().c_str(), stdout);
       return 0;
     }
     title = request.program ? request.program->name : launcher::programs().front().name;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "os/child_process.h"
@@ -41,9 +42,14 @@ int make_and_remove_when_closed(std::string pattern) {
   setsid();
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) std::signal(signal_number, SIG_IGN);
   const bool made = mkdtemp(pattern.data()) != nullptr;
-  const std::string said = made ? pattern : "!" + std::string(std::strerror(errno));
-  if (write(STDOUT_FILENO, said.data(), said.size()) < 0) {
-    // The launcher has gone: the pipe below has closed too.
+  // The folder's name, or "!" and why not. Written in two pieces: g++ 12's
+  // -Wrestrict misreads a string made of "!" and the reason at -O2.
+  const char* why = made ? "" : std::strerror(errno);
+  const std::string_view said[] = {made ? std::string_view(pattern) : std::string_view("!"), why};
+  for (const std::string_view piece : said) {
+    if (!piece.empty() && write(STDOUT_FILENO, piece.data(), piece.size()) < 0) {
+      // The launcher has gone: the pipe below has closed too.
+    }
   }
   const int null = open("/dev/null", O_WRONLY);
   if (null < 0 || dup2(null, STDOUT_FILENO) < 0) return 1;
@@ -73,7 +79,7 @@ PrivateFolder::PrivateFolder(const std::string& program) {
   helper.errors = os::Stream::null();
   helper.more = {{ends[0], 3}};
   helper.close_others = true;
-  helper.folder = "/";
+  helper.folder.assign(1, '/');  // g++ 12's -Wrestrict misreads = "/" here at -O2
   // Nobody's child here: the program never reaps it, and it never lingers
   // as the program's zombie.
   helper.detached = true;

@@ -30,6 +30,7 @@ class InputLog {
   // Forgets the entries not yet given again: they came after the frame gone
   // back to, and that run's future is not this one's.
   void drop_the_rest() { entries_.resize(next_); }
+  const std::vector<LoggedKeys>& entries() const { return entries_; }
 
  private:
   std::vector<LoggedKeys> entries_;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <thread>
 
 #include "pc/core/speed.h"
@@ -66,6 +67,8 @@ Machine::Machine(std::string program, Settings settings, Devices devices, Host& 
       captures_(devices.captures.get()),
       under_way_notice_(std::move(devices.under_way_notice)),
       take_dropped_(std::move(devices.take_dropped)),
+      recipe_(std::move(devices.recipe)),
+      replay_(std::move(devices.replay)),
       host_(host),
       break_signal_(break_signal),
       speed_step_(settings_.speed_step),
@@ -78,8 +81,15 @@ Machine::Machine(std::string program, Settings settings, Devices devices, Host& 
   // Items for the same look keep the order they were written in.
   std::stable_sort(settings_.keys.begin(), settings_.keys.end(),
                    [](const ScriptItem& a, const ScriptItem& b) { return a.look < b.look; });
+  // A replay runs unseen to its start, as a step back runs to its frame.
+  if (replay_) {
+    going_to_ = std::max(1L, replay_->start);
+    if (settings_.frames) *settings_.frames += *going_to_ - 1;
+    pause_at_start_ = replay_->paused && !settings_.headless;
+  }
   // A look or a speed set from the start is the outputs' from the start.
   tell_state();
+  tell_recipe();
   host_.paced(pacer_.period());
 }
 
@@ -122,9 +132,11 @@ void Machine::video_bios(std::uint16_t ax) {
     colours_.load_default();
     graphics_mode_ = true;
     send_frame(&Output::enter_graphics);
+    if (!going_back()) outputs_in_graphics_ = true;
   } else if (ax == 0x0003) {
     graphics_mode_ = false;
     if (going_back()) return;
+    outputs_in_graphics_ = false;
     for (auto& output : outputs_) output->enter_text();
   }
 }
@@ -166,13 +178,16 @@ void Machine::present() {
   ++moments_;
   if (going_back()) {
     if (presents_ < *going_to_) return pass_on_the_way_back();
-    going_to_.reset();
-    log_.drop_the_rest();
+    arrive();
   }
   const bool again = presents_ <= shown_up_to_;
   send_frame(again ? &Output::show_again : &Output::show);
   shown_up_to_ = std::max(shown_up_to_, presents_);
-  if (presents_ == 1 && !again && !under_way_notice_.empty()) say(under_way_notice_);
+  // Said at the first frame shown: a replay's may be a later one.
+  if (!again && !under_way_notice_.empty()) {
+    say(under_way_notice_);
+    under_way_notice_.clear();
+  }
   if (paused_) {
     // A step ends with its frame, which the pause then holds.
     if (steps_ > 0) --steps_;
@@ -184,6 +199,22 @@ void Machine::present() {
     wait_until(*due);
   } else {
     poll_keys();
+  }
+}
+
+void Machine::arrive() {
+  going_to_.reset();
+  log_.drop_the_rest();
+  tell_recipe();
+  // A replay from a later frame has shown nothing yet, the mode set included.
+  if (graphics_mode_ && !outputs_in_graphics_) {
+    send_frame(&Output::enter_graphics);
+    outputs_in_graphics_ = true;
+  }
+  if (pause_at_start_) {
+    pause_at_start_ = false;
+    paused_ = true;
+    steps_ = 0;
   }
 }
 
@@ -216,6 +247,7 @@ void Machine::wait_until(FramePacer::Clock::time_point due) {
 }
 
 void Machine::poll_keys() {
+  feed_replay_keys();
   if (going_back()) return replay_keys();
   gather_input();
   hold_while_paused();
@@ -232,7 +264,33 @@ void Machine::replay_keys() {
   while (const LoggedKeys* keys = log_.next_due(moments_)) deliver(keys->scan_codes, keys->console_codes);
 }
 
+void Machine::feed_replay_keys() {
+  if (!replay_) return;
+  const auto& keys = replay_->keys;
+  while (next_replay_key_ < keys.size() && keys[next_replay_key_].moment <= moments_) {
+    deliver(keys[next_replay_key_].scan_codes, keys[next_replay_key_].console_codes);
+    ++next_replay_key_;
+  }
+}
+
+// The keys typed are those of the recipe run, if any, and those logged, in
+// the order they reached the program.
+void Machine::tell_recipe() {
+  if (!recipe_ || outputs_.empty()) return;
+  auto recipe = std::make_shared<Recipe>(*recipe_);
+  const std::vector<LoggedKeys> none;
+  const auto& replayed = replay_ ? replay_->keys : none;
+  const auto& typed = log_.entries();
+  recipe->keys.reserve(replayed.size() + typed.size());
+  std::merge(replayed.begin(), replayed.end(), typed.begin(), typed.end(), std::back_inserter(recipe->keys),
+             [](const LoggedKeys& a, const LoggedKeys& b) { return a.moment < b.moment; });
+  SharedRecipe told;
+  if (recipe->keys.size() <= kMostRecipeKeys) told = std::move(recipe);
+  for (auto& output : outputs_) output->recipe_changed(told);
+}
+
 void Machine::pass_on_the_way_back() {
+  feed_replay_keys();
   replay_keys();
   host_.yield();
 }
@@ -250,6 +308,7 @@ void Machine::start_over(long frame) {
   latest_scan_code_ = 0;
   console_.clear();
   next_script_item_ = 0;
+  next_replay_key_ = 0;
   graphics_mode_ = false;
   presents_ = looks_ = moments_ = 0;
   steps_ = 0;
@@ -317,6 +376,7 @@ void Machine::take_input(const Input& input) {
   if (input.scan_codes.empty() && input.console_codes.empty()) return;
   deliver(input.scan_codes, input.console_codes);
   log_.add({moments_, input.scan_codes, input.console_codes});
+  tell_recipe();
 }
 
 void Machine::deliver(const std::vector<std::uint8_t>& scan_codes, const std::vector<std::uint8_t>& console_codes) {

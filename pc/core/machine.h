@@ -44,6 +44,13 @@ struct Devices {
   // Makes the program's picture anew from a file dropped on the window:
   // empty when it did, else why not, in one line. Unset, a drop is ignored.
   std::function<std::string(const std::string& file)> take_dropped;
+  // What the outputs are told their frames are made of (its keys are the
+  // machine's own to add); none: they are told nothing.
+  std::optional<Recipe> recipe;
+  // A recipe to run: its keys reach the program at their moments, and
+  // nothing is shown before its start, which a window holds paused when
+  // the recipe is a still's. VGA_FRAMES then counts from its start.
+  std::optional<Recipe> replay;
 };
 
 class Machine {
@@ -105,6 +112,9 @@ class Machine {
   // showing anything until its `frame`-th present, with the keys it had.
   void start_over(long frame);
   bool going_back() const { return going_to_.has_value(); }
+  // The frame gone to is reached: the run is shown from here, paused where
+  // a replayed still asks.
+  void arrive();
   // A present on the way back: the keys of its moment, nothing shown.
   void pass_on_the_way_back();
   void step_back();
@@ -122,6 +132,10 @@ class Machine {
   // On the way back: the logged keys due by now, in place of the sources'
   // (which are still asked, now and then, for a closed window or a break).
   void replay_keys();
+  // The keys of the recipe being run that are due by now.
+  void feed_replay_keys();
+  // The recipe of the frames from now on, told to every output.
+  void tell_recipe();
   void take_dropped(const std::string& file);
   void hold_while_paused();
   void tell_state();
@@ -143,6 +157,8 @@ class Machine {
   std::string under_way_notice_;
   std::function<std::string(const std::string&)> take_dropped_;
   std::string restart_on_;
+  std::optional<Recipe> recipe_;
+  std::optional<Recipe> replay_;
   Host& host_;
   const volatile std::sig_atomic_t* break_signal_;
   MachineState told_;  // the state the outputs were last told
@@ -172,6 +188,11 @@ class Machine {
   std::optional<long> going_to_;
   // The last frame the outputs were shown for the first time.
   long shown_up_to_ = 0;
+  // Whether the outputs were told of the mode set: a replay from a later
+  // frame tells them at its first frame shown.
+  bool outputs_in_graphics_ = false;
+  std::size_t next_replay_key_ = 0;
+  bool pause_at_start_ = false;
   FramePacer pacer_;
 };
 

@@ -12,6 +12,7 @@
 #include "pc/core/failure.h"
 #include "pc/core/hardware.h"
 #include "pc/core/look.h"
+#include "pc/core/recipe.h"
 
 namespace pc {
 
@@ -56,6 +57,11 @@ class Output {
   // other, a recording has it already.
   virtual void show_again(const Frame& /*frame*/) {}
   virtual void state_changed(const MachineState& /*state*/) {}
+  // What makes the frames shown from now on again (recipe.h): told at the
+  // start and whenever it changes (a key typed), before the frames it is
+  // for. Its start is left open: a file starts where its first frame is.
+  // None: the files from now on carry none (recipe.h's bounds).
+  virtual void recipe_changed(const SharedRecipe& /*recipe*/) {}
   // The end of the run: files are completed, windows closed. Called once;
   // an output destroyed without it leaves nothing half-made behind.
   virtual void finish() {}

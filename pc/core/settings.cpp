@@ -59,7 +59,11 @@ Settings read_settings(const Environment& env) {
     if (!parse_whole(*v, n) || n < 1) refuse("VGA_FRAMES", *v, "a whole number of frames, 1 or more, loop or loop:N");
     settings.frames = n;
   }
-  if (auto v = get("VGA_KEYS")) settings.keys = parse_key_script(*v);
+  if (auto v = get("VGA_KEYS")) {
+    settings.keys = parse_key_script(*v);
+    settings.key_script = *v;
+  }
+  if (auto v = get("VGA_REPLAY")) settings.replay = *v;
   if (auto v = get("VGA_CAPTURES")) settings.captures_dir = *v;
   if (auto v = get("VGA_PICTURE_NAME")) {
     // Said in a one-line title: no control character breaks it.

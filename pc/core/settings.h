@@ -21,6 +21,7 @@ struct Settings {
   bool headless = false;                // VGA_HEADLESS=1: no window
   std::optional<long> frames;           // VGA_FRAMES=N: switch off after the N-th present
   std::vector<ScriptItem> keys;         // VGA_KEYS=SCRIPT
+  std::string key_script;               // the same, as given
   std::optional<double> fps;            // VGA_FPS=R; unset: the default for the output
   bool vsync = false;                   // VGA_VSYNC=1: presents in step with the host display
   Aspect aspect = Aspect::screen_4_3;   // VGA_ASPECT=square: the window shows square pixels
@@ -30,6 +31,7 @@ struct Settings {
   Look look = Look::sharp;              // VGA_LOOK=sharp|pixel|crt: how the window shows the frame
   std::string picture_name;             // VGA_PICTURE_NAME=NAME: the photo the picture was made from
   std::string converter;                // VGA_CONVERTER=PATH: makes the picture from a dropped photo
+  std::string replay;                   // VGA_REPLAY=FILE: runs the recipe FILE carries
 
   // 70.086 presents a second with a window (the refresh rate of mode 13h),
   // unlimited headless or when the host display sets the pace; 0 means

@@ -40,6 +40,19 @@ const Option* option_named(std::string_view argument) {
 
 // The entries of a list in two columns, each as "  LABEL  BRIEF"; a label
 // too wide for its column has the brief on the lines below it.
+// The statuses in a column, each with its line (those said on an earlier
+// line left out).
+std::string status_list() {
+  std::string list;
+  for (const PcStatus& status : pc_statuses()) {
+    if (status.brief.empty()) continue;
+    std::string line = "  " + std::string(status.status);
+    line += std::string(7 - line.size(), ' ');
+    list += line + std::string(status.brief) + "\n";
+  }
+  return list;
+}
+
 template <typename Entry>
 std::string help_list(std::span<const Entry> entries, std::string_view Entry::*label, std::string_view program) {
   constexpr size_t kColumn = 23;
@@ -79,11 +92,7 @@ std::string help_with(const Program& program, const std::string& usage, const st
          "Settings (environment variables):\n" +
          help_list(pc_settings(), &PcSetting::syntax, program.name) +
          "\n"
-         "Exit status:\n"
-         "  0    the program ended: its own key, VGA_FRAMES, or the window closed\n"
-         "  1    a failure, named in one line (no display, a recording that cannot be written, ...)\n"
-         "  2    a malformed setting, a recording refused at the start, or an unknown argument\n"
-         "  130  Ctrl+C or Ctrl+Break; 129: SIGHUP, 131: SIGQUIT, 143: SIGTERM\n";
+         "Exit status:\n" + status_list();
 }
 
 }  // namespace

@@ -129,6 +129,16 @@ constexpr PcSetting kSettings[] = {
      "picture in the current folder, replacing it, and the program starts again on it, its recording "
      "finished; one that cannot be converted is noted in the title for a few seconds, and the program "
      "goes on. `mode13`(6) sets it, in the private folder it runs the program in."},
+    {"VGA_REPLAY=*FILE*", "run again the recipe a screenshot, capture or recorded frame carries (mode13 FILE sets it)",
+     "Run the recipe *FILE* carries: every screenshot, capture and recording of ours holds the program, its "
+     "picture, the keys that reached it, the frame the file starts at and the settings kept (`VGA_ASPECT`, "
+     "`VGA_CAPTURE_SIZE`, `VGA_LOOK`, `VGA_PICTURE_NAME`, each where the user sets none). The program runs "
+     "unseen to that frame and is shown from there: a still (a screenshot, a recorded frame) held paused "
+     "in a window, `Pause` going on from it; a capture playing from its first frame. Its keys come at the "
+     "moments they came (in place of `VGA_KEYS`), so the frames are the file's again, byte for byte, and "
+     "`VGA_FRAMES` counts from the file's first. The picture in the current folder must be the recipe's "
+     "(`mode13`(6) puts it there); a recipe missing, damaged or of another program is named in one line, "
+     "status 1."},
     {"VGA_ASPECT=square", "square pixels in the window (16:10) instead of the 4:3 screen",
      "The window shows the frame with square pixels, 16:10 (960 x 600 to start), letterboxed and sharp; "
      "the default, `4:3`, is the PC's monitor, where each pixel is 20 % taller than wide. Screenshots, "
@@ -227,10 +237,38 @@ void never_hyphenated(std::string& roff) {
   if (roff.compare(word, 2, "\\%") != 0) roff.insert(word, "\\%");
 }
 
+constexpr PcStatus kStatuses[] = {
+    {"0", "the program ended: its own key, VGA_FRAMES, or the window closed",
+     "The program ended: its own key, the last frame of `VGA_FRAMES`, or the window closed.", "ended"},
+    {"1", "a failure, named in one line (no display, a recording that cannot be written, ...)",
+     "A failure, named in one line: no display, a recording that cannot be written, a recipe "
+     "(`VGA_REPLAY`) that cannot be run, a key awaited where none can come{failure}.",
+     "a failure"},
+    {"2", "a malformed setting, a recording refused at the start, or an unknown argument",
+     "A malformed setting, a recording refused at the start, a captures folder that is not there, or an "
+     "unknown argument.",
+     "a malformed setting"},
+    {"130", "Ctrl+C or Ctrl+Break; 129: SIGHUP, 131: SIGQUIT, 143: SIGTERM",
+     "Ctrl+C in the terminal, or Ctrl+C or Ctrl+Break in the window.", "Ctrl+C"},
+    {"129", "", "SIGHUP (the terminal closed).", "SIGHUP"},
+    {"131", "", "SIGQUIT (Ctrl+\\ in the terminal).", "SIGQUIT"},
+    {"143", "", "SIGTERM.", "SIGTERM"},
+};
+
 }  // namespace
 
 std::span<const PcKey> pc_keys() { return kKeys; }
 std::span<const PcSetting> pc_settings() { return kSettings; }
+std::span<const PcStatus> pc_statuses() { return kStatuses; }
+
+std::string status_words() {
+  std::string words;
+  for (const PcStatus& status : kStatuses) {
+    if (!words.empty()) words += ", ";
+    words += std::string(status.status) + " " + std::string(status.word);
+  }
+  return words;
+}
 
 std::string render(std::string_view markup, Markup style, std::string_view program) {
   const std::string text = with_program(markup, program);

@@ -17,6 +17,7 @@
 #include "pc/files/recorders.h"
 #include "pc/desktop/dropped_photo.h"
 #include "pc/desktop/help.h"
+#include "pc/desktop/recipes.h"
 #include "pc/core/machine.h"
 #include "pc/pc.h"
 #include "pc/files/png_folder_recorder.h"
@@ -112,6 +113,7 @@ bool runs_until_stopped(const Program& program, const Settings& settings) {
 int start_again(char** argv, const std::string& photo) {
   setenv("VGA_PICTURE_NAME", std::filesystem::path(photo).filename().c_str(), 1);
   unsetenv("VGA_RECORD");
+  unsetenv("VGA_REPLAY");
   execv("/proc/self/exe", argv);
   say(argv[0], std::string("cannot start again: ") + std::strerror(errno));
   return 1;
@@ -121,13 +123,29 @@ int run(const Program& program, char** argv, const std::function<int()>& main_fu
   // A malformed setting, or a recording refused before the first frame.
   Settings settings;
   Devices devices;
+  Environment env = [](const char* name) { return std::getenv(name); };
+  std::optional<Recipe> replay;
   try {
-    settings = environment_settings();
+    replay = asked_replay(program, env);
+    if (replay) env = replay_environment(env, *replay);
+  } catch (const Failure& refused) {
+    say(program.name, refused.what());
+    return 1;
+  }
+  try {
+    settings = read_settings(env);
     devices = devices_for(program, settings);
   } catch (const Failure& refused) {
     say(program.name, refused.what());
     return 2;
   }
+  try {
+    devices.recipe = recipe_of_run(program, settings, env, replay);
+  } catch (const Failure& refused) {
+    say(program.name, refused.what());
+    return 1;
+  }
+  devices.replay = std::move(replay);
   // Said, not refused: a pipeline may stop such a run with a signal. Said
   // once the run is under way: a program that cannot start says only why.
   if (runs_until_stopped(program, settings)) {

@@ -19,6 +19,8 @@ extern "C" {
 
 #include "pc/files/av_read_back.h"
 #include "pc/files/gif_writer.h"
+#include "pc/files/recipe_files.h"
+#include "pc/files/recipe_text.h"
 #include "os/atomic_file.h"
 #include "os/c_handle.h"
 
@@ -92,6 +94,7 @@ struct AvRecorder::Encoder {
   os::CHandle<AVPacket, free_packet> packet;
   os::CHandle<AVFrame, free_frame> frame;
   bool header_written = false;
+  std::string recipe;  // recipe_text.h; empty: none
   long pts = 0;
   // An APNG has one colour table: the first frame's. A video's colours
   // are each index's Y, U and V, worked out again when the table changes.
@@ -202,6 +205,7 @@ struct AvRecorder::Encoder {
     // The index in front of the frames, so that a browser or a site plays
     // it while it is still coming (the muxer moves it there at the end).
     if (kind == CaptureFormat::mp4) av_dict_set(&muxing, "movflags", "+faststart", 0);
+    if (!recipe.empty()) av_dict_set(&format->metadata, "comment", recipe.c_str(), 0);
     const int written = avformat_write_header(format.get(), &muxing);
     av_dict_free(&muxing);
     check(written, "cannot start the file");
@@ -301,9 +305,15 @@ struct AvRecorder::Encoder {
 
   void close() {
     send(nullptr);
+    if (!recipe.empty()) av_dict_set(&format->metadata, "comment", recipe.c_str(), 0);
     check(av_write_trailer(format.get()), "ending the file");
     avio_flush(io.get());
     if (io->error < 0) fail(av_message(io->error));
+    // FFmpeg's APNG muxer writes no metadata: the text chunk goes in by hand.
+    if (!recipe.empty() && std::strcmp(format->oformat->name, "apng") == 0 &&
+        !add_recipe_before_png_end(file.stream(), recipe)) {
+      fail(std::string("cannot add its recipe: ") + (errno ? std::strerror(errno) : "no end chunk"));
+    }
   }
 };
 
@@ -328,7 +338,9 @@ AvRecorder::~AvRecorder() = default;
 void AvRecorder::show(const Frame& frame) {
   if (given_up_) return;
   try {
+    if (first_ == 0) first_ = frame.number;
     if (!encoder_->header_written) {
+      encoder_->recipe = recipe_now();
       encoder_->open(format_, kScreenWidth * scale_.across, kScreenHeight * scale_.down,
                      AVRational{aspect_num_, aspect_den_});
     }
@@ -340,6 +352,10 @@ void AvRecorder::show(const Frame& frame) {
   }
 }
 
+std::string AvRecorder::recipe_now() const {
+  return recipe_ && first_ > 0 ? recipe_text(starting_at(*recipe_, first_)) : std::string();
+}
+
 void AvRecorder::finish() {
   if (given_up_ || !encoder_) return;
   try {
@@ -349,6 +365,7 @@ void AvRecorder::finish() {
       const Palette none{};
       show(Frame{black, none, 0});
     }
+    encoder_->recipe = recipe_now();
     encoder_->close();
     while (!encoder_->file.name(path_)) {
       if (!another_name_) encoder_->fail("already exists (made during the recording, and not replaced)");

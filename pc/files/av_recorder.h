@@ -33,6 +33,9 @@ class AvRecorder : public Output {
   const std::string& path() const { return path_; }
 
   void show(const Frame& frame) override;
+  // The file's metadata carries it: a WebM's as it is at the first frame,
+  // an MP4's and an APNG's (a text chunk) with the keys to the end.
+  void recipe_changed(const SharedRecipe& recipe) override { recipe_ = recipe; }
   // Drains the encoder and writes the file's end. Throws Failure.
   void finish() override;
 
@@ -46,6 +49,9 @@ class AvRecorder : public Output {
   std::function<std::string()> another_name_;
   std::unique_ptr<Encoder> encoder_;
   bool given_up_ = false;
+  SharedRecipe recipe_;
+  long first_ = 0;  // the number of the first frame shown
+  std::string recipe_now() const;
 };
 
 // What a video of frames shown at `shape` (5 x 6 for 4:3, 5 x 5 square) is

@@ -44,6 +44,11 @@ void BackgroundOutput::enqueue(CompressedFrames& one) {
   changed_.notify_all();
 }
 
+void BackgroundOutput::recipe_changed(const SharedRecipe& recipe) {
+  const std::lock_guard lock(mutex_);
+  recipe_ = recipe;
+}
+
 void BackgroundOutput::work() {
   HeldFrame held;
   std::unique_lock lock(mutex_);
@@ -59,7 +64,10 @@ void BackgroundOutput::work() {
       queue_.get(0, held);
       queue_.pop_front();
       busy_ = true;
+      std::optional<SharedRecipe> recipe = std::move(recipe_);
+      recipe_.reset();
       lock.unlock();
+      if (recipe) inner_->recipe_changed(*recipe);
       inner_->show(held.frame());
     } catch (const Failure& failure) {
       failed = failure.what();
@@ -78,6 +86,7 @@ void BackgroundOutput::finish() {
   }
   stop();
   rethrow();
+  if (recipe_) inner_->recipe_changed(*recipe_);
   inner_->finish();
 }
 

@@ -36,6 +36,8 @@ class BackgroundOutput : public Output {
   // As show(), for the `index`-th frame of `frames`, numbered `number`:
   // taken as it is held, compressed once already (a replay's, a loop's).
   void show_held(const CompressedFrames& frames, std::size_t index, long number);
+  // Handed on before the next frame the output behind takes.
+  void recipe_changed(const SharedRecipe& recipe) override;
   // Waits for the queue to empty, then finishes the output behind, on the
   // calling thread.
   void finish() override;
@@ -54,6 +56,7 @@ class BackgroundOutput : public Output {
   std::condition_variable changed_;
   CompressedFrames queue_;
   std::optional<std::string> failure_;
+  std::optional<SharedRecipe> recipe_;  // told, not yet handed on (none is news too)
   bool busy_ = false;  // the worker holds a frame
   bool stopping_ = false;
   std::thread worker_;

@@ -14,6 +14,7 @@
 #include "pc/files/recorders.h"
 #include "pc/files/numbered_file.h"
 #include "pc/files/png_file.h"
+#include "pc/files/recipe_text.h"
 
 namespace pc {
 
@@ -61,8 +62,9 @@ namespace {
 
 // The frames kept, written by a recorder of the capture format.
 void write_replay(const CompressedFrames& frames, const CaptureForm& form, const std::string& path,
-                  const std::function<std::string()>& another) {
+                  const std::function<std::string()>& another, const SharedRecipe& recipe) {
   const auto recorder = make_recorder(form.format, path, form.scale, another);
+  if (recipe) recorder->recipe_changed(recipe);
   HeldFrame frame;
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const long number = static_cast<long>(i) + 1;
@@ -120,12 +122,16 @@ void FileCaptures::shoot(const Frame& frame) {
   std::string path;
   try {
     path = next_free(".png");
+    // Before the first frame there is no moment to start at.
+    const std::string recipe =
+        recipe_ && frame.number > 0 ? recipe_text(starting_at(*recipe_, frame.number, true)) : std::string();
+    constexpr auto sync = os::AtomicFile::Sync::file_and_name;
     if (form_.scale == Scale{}) {
-      write_indexed_png(path, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, true);
+      write_indexed_png(path, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, true, sync, recipe);
     } else {
       const auto big = blown_up(frame.pixels.data(), kScreenWidth, kScreenHeight, kScreenWidth, form_.scale);
       write_indexed_png(path, big.data(), kScreenWidth * form_.scale.across, kScreenHeight * form_.scale.down,
-                        frame.colours, false);
+                        frame.colours, false, sync, recipe);
     }
   } catch (const Failure& failure) {
     fail("screenshot", "screenshot not saved", path, failure.what());  // the run goes on without it
@@ -150,6 +156,7 @@ void FileCaptures::start() {
     path = next_free(extension_of(form_.format));
     capture_name_ = std::make_shared<std::string>(path);
     capture_ = recorder_(path);
+    if (recipe_) capture_->recipe_changed(recipe_);
   } catch (const Failure& failure) {
     fail("capture", "capture not started", path, failure.what());
     return;
@@ -214,6 +221,11 @@ void FileCaptures::feed(const std::function<void(Output&)>& call) {
   }
 }
 
+void FileCaptures::recipe_changed(const SharedRecipe& recipe) {
+  recipe_ = recipe;
+  if (capture_) capture_->recipe_changed(recipe);
+}
+
 void FileCaptures::enter_graphics(const Frame& cleared) {
   feed([&](Output& capture) { capture.enter_graphics(cleared); });
 }
@@ -258,8 +270,11 @@ void FileCaptures::save_replay() {
   delivery_->started(*save->name);
   note_file("saving the last seconds to", *save->name);
   const std::string path = *save->name;
-  complete_on_the_side(std::move(save), [this, frames, form = form_, path, extension](Pending& on) {
-    write_replay(*frames, form, path, [this, name = on.name, extension] { return *name = next_free(extension); });
+  SharedRecipe recipe;
+  if (recipe_) recipe = std::make_shared<Recipe>(starting_at(*recipe_, frames->number(0)));
+  complete_on_the_side(std::move(save), [this, frames, form = form_, path, extension, recipe](Pending& on) {
+    write_replay(
+        *frames, form, path, [this, name = on.name, extension] { return *name = next_free(extension); }, recipe);
   });
 }
 

@@ -104,6 +104,8 @@ class FileCaptures : public Captures {
 
   void enter_graphics(const Frame& cleared) override;
   void show(const Frame& frame) override;
+  // Each screenshot and capture carries it (a running capture is told).
+  void recipe_changed(const SharedRecipe& recipe) override;
   // Stops a capture still running, as its key would, and waits for the
   // replays being saved.
   void finish() override;
@@ -143,6 +145,7 @@ class FileCaptures : public Captures {
   CompressedFrames recent_;
   std::size_t replay_frames_ = 0;
   std::vector<std::unique_ptr<Pending>> saves_;
+  SharedRecipe recipe_;
 };
 
 }  // namespace pc

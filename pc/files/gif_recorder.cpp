@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "pc/files/blow_up.h"
+#include "pc/files/recipe_text.h"
 
 namespace pc {
 
@@ -58,6 +59,7 @@ void GifRecorder::give_up() {
 }
 
 void GifRecorder::show(const Frame& frame) {
+  if (first_ == 0) first_ = frame.number;
   if (given_up_ || ++shown_ % 2 == 0) return;
   const int delay = kDelays[recorded_++ % std::size(kDelays)];
   try {
@@ -119,6 +121,7 @@ void GifRecorder::finish() {
       hold(Frame{black->pixels, black->colours, 0}, kDelays[0]);
     }
     if (holding_) write_held();
+    if (recipe_ && first_ > 0) writer_->put_comment(recipe_text(starting_at(*recipe_, first_)));
     path_ = writer_->close(another_name_);
     writer_.reset();
   } catch (const Failure&) {

@@ -33,7 +33,9 @@ class GifRecorder : public Output {
   const std::string& path() const { return path_; }
 
   void show(const Frame& frame) override;
-  // Writes the last frame and the trailer. Throws Failure.
+  // Kept for the comment written at the end, with the keys of the whole run.
+  void recipe_changed(const SharedRecipe& recipe) override { recipe_ = recipe; }
+  // Writes the last frame, the recipe and the trailer. Throws Failure.
   void finish() override;
 
  private:
@@ -61,6 +63,8 @@ class GifRecorder : public Output {
   int held_delay_ = 0;
   bool holding_ = false;
   bool given_up_ = false;
+  SharedRecipe recipe_;
+  long first_ = 0;  // the number of the first frame shown
 };
 
 }  // namespace pc

@@ -100,6 +100,10 @@ void GifWriter::put_image(int left, int top, int width, int height, const std::u
   }
 }
 
+void GifWriter::put_comment(const std::string& text) {
+  if (EGifPutComment(gif_.get(), text.c_str()) == GIF_ERROR) fail(GifErrorString(gif_->Error));
+}
+
 std::string GifWriter::close(const std::function<std::string()>& another_name) {
   int error = 0;
   const int closed = EGifCloseFile(gif_.release(), &error);  // writes the trailer

@@ -36,6 +36,8 @@ class GifWriter {
   // null for the global one. Throws Failure.
   void put_image(int left, int top, int width, int height, const std::uint8_t* pixels, int pitch,
                  const Palette* local, int delay);
+  // A comment extension holding `text` (printable ASCII).
+  void put_comment(const std::string& text);
   // Writes the trailer and gives the file its name; a name taken meanwhile
   // is not replaced: the file takes the next name `another_name` gives, or,
   // without one, is dropped. Returns the name it took. Throws Failure, and

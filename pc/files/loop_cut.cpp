@@ -151,7 +151,16 @@ void LoopCut::show_within(const Frame& frame) {
   end();
 }
 
+void LoopCut::recipe_changed(const SharedRecipe& recipe) {
+  recipe_ = recipe;
+  for (auto& recorder : recorders_) recorder->recipe_changed(recipe);
+}
+
 void LoopCut::send_span(const Span& span) {
+  if (recipe_ && span.first < held_.size()) {
+    const SharedRecipe from = std::make_shared<Recipe>(starting_at(*recipe_, held_.number(span.first)));
+    for (auto& recorder : recorders_) recorder->recipe_changed(from);
+  }
   for (std::size_t i = span.first; i <= span.last; ++i) send_held(i, static_cast<long>(i - span.first) + 1);
 }
 

@@ -36,6 +36,9 @@ class LoopCut : public Output {
 
   void show(const Frame& frame) override;
   void finish() override;
+  // Handed on to the recorders; a span numbered from 1 starts where its
+  // first frame was.
+  void recipe_changed(const SharedRecipe& recipe) override;
 
   // How many frames of the first are matched before a repeat is believed.
   static constexpr std::size_t kConfirm = 70;
@@ -68,6 +71,7 @@ class LoopCut : public Output {
   std::vector<long> candidates_;      // frames that may begin the picture again
   std::vector<std::vector<std::uint16_t>> signatures_;  // loop:N
   bool ended_ = false;
+  SharedRecipe recipe_;
 };
 
 }  // namespace pc

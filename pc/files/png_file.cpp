@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "os/atomic_file.h"
+#include "pc/files/recipe_text.h"
 
 namespace pc {
 
@@ -35,9 +36,9 @@ using PngWrite = std::unique_ptr<png_struct, PngWriteFree>;
 // this function, which is only safe while nothing on the way has a
 // destructor to run. So it holds nothing but plain values, and its caller
 // keeps the writer, the file and the strings. Without a palette the pixels
-// are true colour, three bytes each.
+// are true colour, three bytes each; a recipe, when given, is a text chunk.
 bool write_png(png_structp png, png_infop info, std::FILE* file, const std::uint8_t* pixels, int width, int height,
-               const std::array<Rgb, 256>* palette, bool pc_pixel_aspect, PngKind kind) {
+               const std::array<Rgb, 256>* palette, bool pc_pixel_aspect, PngKind kind, const std::string* recipe) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, file);
   if (kind == PngKind::frame) png_set_compression_level(png, 1);
@@ -52,6 +53,19 @@ bool write_png(png_structp png, png_infop info, std::FILE* file, const std::uint
   if (kind == PngKind::picture) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
   // 6 pixels a unit across, 5 down: each pixel 5 wide to 6 tall.
   if (pc_pixel_aspect) png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
+  // The page's libpng is built without text chunks, and its runs tell no recipe.
+#ifdef PNG_WRITE_tEXt_SUPPORTED
+  if (recipe && !recipe->empty()) {
+    png_text text{};
+    text.compression = PNG_TEXT_COMPRESSION_NONE;
+    text.key = const_cast<char*>(kRecipeKey);
+    text.text = const_cast<char*>(recipe->c_str());
+    text.text_length = recipe->size();
+    png_set_text(png, info, &text, 1);
+  }
+#else
+  (void)recipe;
+#endif
   png_write_info(png, info);
   const std::size_t row_bytes = static_cast<std::size_t>(width) * (palette ? 1 : 3);
   for (int y = 0; y < height; ++y) png_write_row(png, pixels + static_cast<std::size_t>(y) * row_bytes);
@@ -60,7 +74,7 @@ bool write_png(png_structp png, png_infop info, std::FILE* file, const std::uint
 }
 
 bool encode(std::FILE* file, const std::uint8_t* pixels, int width, int height,
-            const std::array<Rgb, 256>* palette, bool pc_pixel_aspect, PngKind kind,
+            const std::array<Rgb, 256>* palette, bool pc_pixel_aspect, PngKind kind, const std::string* recipe,
             std::string& error) {
   PngWrite png(png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning));
   if (png) png.get_deleter().info = png_create_info_struct(png.get());
@@ -68,17 +82,19 @@ bool encode(std::FILE* file, const std::uint8_t* pixels, int width, int height,
     error = "out of memory";
     return false;
   }
-  return write_png(png.get(), png.get_deleter().info, file, pixels, width, height, palette, pc_pixel_aspect, kind);
+  return write_png(png.get(), png.get_deleter().info, file, pixels, width, height, palette, pc_pixel_aspect, kind,
+                   recipe);
 }
 
 }  // namespace
 
 void write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
-                       const std::array<Rgb, 256>& palette, bool pc_pixel_aspect, os::AtomicFile::Sync sync) {
+                       const std::array<Rgb, 256>& palette, bool pc_pixel_aspect, os::AtomicFile::Sync sync,
+                       const std::string& recipe) {
   os::AtomicFile file;
   file.open(path);
   std::string why;
-  if (!encode(file.stream(), pixels, width, height, &palette, pc_pixel_aspect, PngKind::frame, why)) {
+  if (!encode(file.stream(), pixels, width, height, &palette, pc_pixel_aspect, PngKind::frame, &recipe, why)) {
     // libpng's own word for a failed write says less than the system's.
     if (std::ferror(file.stream()) && errno) why = std::strerror(errno);
     throw Failure(path + ": " + why);
@@ -95,7 +111,7 @@ std::vector<std::uint8_t> encode_png(const std::uint8_t* pixels, int width, int 
   std::FILE* stream = open_memstream(&buffer, &size);
   if (!stream) throw Failure(std::strerror(errno));
   std::string error;
-  bool ok = encode(stream, pixels, width, height, palette, false, kind, error);
+  bool ok = encode(stream, pixels, width, height, palette, false, kind, nullptr, error);
   if (std::fclose(stream) != 0 && ok) {
     error = std::strerror(errno);
     ok = false;

@@ -20,10 +20,11 @@ namespace pc {
 // pixel is 5 wide to 6 tall, so viewers that honour it show 320 x 200 at
 // 4:3. Throws Failure ("PATH: why", "PATH: already exists") when the file
 // cannot be written in full; nothing is left at `path` then. `sync` as in
-// new_file.h.
+// new_file.h. A `recipe` (recipe_text.h) goes in a text chunk.
 void write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
                        const std::array<Rgb, 256>& palette, bool pc_pixel_aspect = false,
-                       os::AtomicFile::Sync sync = os::AtomicFile::Sync::file_and_name);
+                       os::AtomicFile::Sync sync = os::AtomicFile::Sync::file_and_name,
+                       const std::string& recipe = {});
 
 // What a file is for. A frame is recorded beside the animation, so it is
 // compressed fast; a picture is written once and kept, so it is compressed

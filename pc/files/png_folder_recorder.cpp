@@ -14,6 +14,7 @@
 #include "pc/files/blow_up.h"
 #include "os/atomic_file.h"
 #include "pc/files/png_file.h"
+#include "pc/files/recipe_text.h"
 
 namespace pc {
 
@@ -173,16 +174,25 @@ PngFolderRecorder::~PngFolderRecorder() {
 void PngFolderRecorder::show(const Frame& frame) {
   char name[32];
   std::snprintf(name, sizeof name, "frame-%06ld.png", frame.number);
+  if (first_ == 0) first_ = frame.number;
+  std::string recipe;
+  if (recipe_) {
+    // Each frame a still of its own moment; where a loop was cut, the
+    // frames are numbered from 1 and the recipe says where the first was.
+    Recipe still = starting_at(*recipe_, first_, true);
+    still.start += frame.number - first_;
+    recipe = recipe_text(still);
+  }
   // Each frame's bytes are synced before it has its name, so no frame comes
   // back from a crash short; the names, which a sync of the folder would
   // cost each frame again, are made to last once, at the end.
   if (scale_ == Scale{}) {
     write_indexed_png(folder_ + name, frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colours, false,
-                      os::AtomicFile::Sync::file_only);
+                      os::AtomicFile::Sync::file_only, recipe);
   } else {
     const auto big = blown_up(frame.pixels.data(), kScreenWidth, kScreenHeight, kScreenWidth, scale_);
     write_indexed_png(folder_ + name, big.data(), kScreenWidth * scale_.across, kScreenHeight * scale_.down,
-                      frame.colours, false, os::AtomicFile::Sync::file_only);
+                      frame.colours, false, os::AtomicFile::Sync::file_only, recipe);
   }
   shown_a_frame_ = true;
 }

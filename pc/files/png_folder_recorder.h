@@ -27,6 +27,8 @@ class PngFolderRecorder : public Output {
   PngFolderRecorder& operator=(const PngFolderRecorder&) = delete;
 
   void show(const Frame& frame) override;
+  // Each frame carries its recipe, as a still that starts at it.
+  void recipe_changed(const SharedRecipe& recipe) override { recipe_ = recipe; }
   // The frames' names made to last a crash of the machine.
   void finish() override;
 
@@ -42,6 +44,8 @@ class PngFolderRecorder : public Output {
   int folder_lock_ = -1;  // the folder, open and locked while recording
   std::vector<std::filesystem::path> made_folders_;  // made by this run itself, deepest first
   bool shown_a_frame_ = false;
+  SharedRecipe recipe_;
+  long first_ = 0;  // the number of the first frame shown
 };
 
 }  // namespace pc

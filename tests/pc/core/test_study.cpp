@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,11 @@ class Screen : public pc::Output, public pc::KeySource {
   }
   bool takes_keys() const override { return true; }
   void state_changed(const pc::MachineState& state) override { states.push_back(state); }
+  void recipe_changed(const pc::SharedRecipe& told) override { recipe = *told; }
 
   std::vector<Shown> shown;
   std::vector<pc::MachineState> states;
+  std::optional<pc::Recipe> recipe;  // the last told
 
  private:
   User user_;
@@ -85,13 +88,26 @@ pc::Settings settings() {
 }
 
 // Runs keyed_program on a machine whose one screen is `user`'s until it
-// quits; returns what the screen showed, and its states in `states`.
-std::vector<Shown> run(const Screen::User& user, std::vector<pc::MachineState>* states = nullptr) {
+// quits; returns what the screen showed, and its states in `states`. With
+// `recipes`, the machine tells its recipe (the last in `told`) and runs
+// `replay`, when given.
+struct Recipes {
+  std::optional<pc::Recipe> replay;
+  std::optional<pc::Recipe> told;
+};
+std::vector<Shown> run(const Screen::User& user, std::vector<pc::MachineState>* states = nullptr,
+                       Recipes* recipes = nullptr) {
   auto screen = std::make_unique<Screen>(user);
   Screen& seen = *screen;
   pc::Devices devices;
   devices.key_sources.push_back(screen.get());
   devices.outputs.push_back(std::move(screen));
+  if (recipes) {
+    devices.recipe.emplace();
+    devices.recipe->program = "test";
+    devices.recipe->key_script = "5:type:z";
+    devices.replay = recipes->replay;
+  }
   pc::Machine machine("test", settings(), std::move(devices));
   // What the screen saw, taken before the machine lets its outputs go.
   std::vector<Shown> shown;
@@ -101,6 +117,7 @@ std::vector<Shown> run(const Screen::User& user, std::vector<pc::MachineState>* 
     } catch (const pc::SwitchOff&) {
       shown = seen.shown;
       if (states) *states = seen.states;
+      if (recipes) recipes->told = seen.recipe;
       throw;
     }
   });
@@ -174,6 +191,44 @@ TEST(Study, StepsAndStepsBackShowTheFramesOfAStraightRunAndGoOnAsIt) {
     if (state.paused && (paused_at.empty() || paused_at.back() != state.paused_at)) paused_at.push_back(state.paused_at);
   }
   EXPECT_EQ(paused_at, (std::vector<long>{6, 7, 8, 9, 8, 7}));  // the last step's frame shown running
+}
+
+// A recipe told at the end holds the keys typed at their moments: run from
+// a later frame, it shows that frame and those after as the first run did,
+// the keys before it met on the way, and tells the same keys again.
+TEST(Study, ARunOfTheRecipeToldFromALaterFrameShowsTheFramesOfTheFirstRun) {
+  Recipes first;
+  const std::vector<Shown> straight = run(
+      [&](const std::vector<Shown>& shown, pc::Input& in) {
+        programs_keys(shown, in);
+        if (shown.back().number == 12) in.quit = true;
+      },
+      nullptr, &first);
+  ASSERT_EQ(straight.size(), 12u);
+  ASSERT_TRUE(first.told);
+  // 'a' and 'b', at each poll of frames 3 and 11; the script's are its own.
+  ASSERT_GE(first.told->keys.size(), 2u);
+  for (const pc::LoggedKeys& keys : first.told->keys) {
+    EXPECT_TRUE(keys.console_codes == std::vector<std::uint8_t>{'a'} || keys.console_codes == std::vector<std::uint8_t>{'b'});
+  }
+  EXPECT_EQ(first.told->key_script, "5:type:z");
+
+  Recipes again;
+  again.replay = first.told;
+  again.replay->start = 7;
+  const std::vector<Shown> shown = run(
+      [&](const std::vector<Shown>& seen, pc::Input& in) {
+        if (!seen.empty() && seen.back().number == 12) in.quit = true;
+      },
+      nullptr, &again);
+  const std::vector<Shown> expected(straight.begin() + 6, straight.end());
+  EXPECT_EQ(shown, expected);
+  ASSERT_TRUE(again.told);
+  ASSERT_EQ(again.told->keys.size(), first.told->keys.size());
+  for (std::size_t i = 0; i < again.told->keys.size(); ++i) {
+    EXPECT_EQ(again.told->keys[i].moment, first.told->keys[i].moment);
+    EXPECT_EQ(again.told->keys[i].scan_codes, first.told->keys[i].scan_codes);
+  }
 }
 
 TEST(Study, StepsAndGoingBackWaitForAPauseAndTheFirstFrameHasNoneBefore) {

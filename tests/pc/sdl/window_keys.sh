@@ -33,6 +33,9 @@
 #               '.' three times and ',' once show frames N+3 and N+2 exactly
 #               (screenshots beside the recorded frames), the title names
 #               each; going on, every frame is a straight run's
+#   rerun       PROBE is rotate, as for step: a screenshot taken paused, run
+#               again (VGA_REPLAY), opens paused at its frame, showing it; Pause
+#               goes on, and every frame from there is the first run's
 #   speed       VGA_SPEED=1/4: a quarter of the frames a second, said in the
 #               title; Ctrl+F12 and Ctrl+F11 double and halve it, 1/8 to 8
 #   looks       VGA_LOOK=pixel, then Ctrl+F8 to crt and sharp: the picture
@@ -317,6 +320,42 @@ case $case_name in
     for ((n = at; n <= last; ++n)); do
       "$same_frame" "$(frame_file "$n")" "$(printf '%s/straight/frame-%06d.png' "$work" "$n")" ||
         fail "frame $n differs from a straight run's"
+    done
+    exit 0
+    ;;
+  rerun)
+    eventually frames_over 4 || fail "no frames presented"
+    press Pause
+    eventually title_like "$name - release Esc to end (paused at frame ?*)" || fail "title: $(title)"
+    at=$(title | sed 's/.*(paused at frame \([0-9]*\)).*/\1/')
+    press ctrl+F5
+    eventually test -s "$work/$name-0001.png" || fail "no screenshot: $(cat "$work/out")"
+    press Pause
+    eventually frames_over $((at + 30)) || fail "presents did not go on"
+    press Escape
+    for _ in $(seq 100); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
+    wait "$probe_pid" || fail "rotate ended with status $?"
+    mkdir "$work/again"
+    (cd "$work" && HOME=$home VGA_HEADLESS=0 VGA_REPLAY="$work/$name-0001.png" VGA_RECORD="$work/again/" \
+       exec "$probe") >>"$work/out" 2>&1 &
+    probe_pid=$!
+    pids+=("$probe_pid")
+    window=$(eventually xdotool search --onlyvisible --name "^$name" | head -n1) || fail "no window run again"
+    eventually focused || fail "the window run again never got the focus"
+    eventually title_like "$name - * (paused at frame $at)" || fail "run again: $(title)"
+    press ctrl+F5
+    eventually test -s "$work/$name-0002.png" || fail "no screenshot run again: $(cat "$work/out")"
+    "$same_frame" "$work/$name-0002.png" "$work/frames/$(printf 'frame-%06d.png' "$at")" ||
+      fail "the run again shows another frame than the screenshot's"
+    press Pause
+    eventually test -e "$work/again/$(printf 'frame-%06d.png' $((at + 20)))" || fail "the run again did not go on"
+    press Escape
+    for _ in $(seq 100); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
+    wait "$probe_pid" || fail "rotate run again ended with status $?"
+    [ ! -e "$work/again/$(printf 'frame-%06d.png' $((at - 1)))" ] || fail "a frame before the screenshot's was shown"
+    for ((n = at; n <= at + 20; ++n)); do
+      f=$(printf 'frame-%06d.png' "$n")
+      "$same_frame" "$work/again/$f" "$work/frames/$f" || fail "frame $n run again differs"
     done
     exit 0
     ;;
