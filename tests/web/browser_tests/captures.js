@@ -15,7 +15,7 @@ const {pngChunks, readIndexedPng} = require('../png.js');
 // A screenshot the page offered is the desktop's file of the frame (a
 // native recorder's file of it, `frameFile`, and the pixel aspect): a
 // 320 x 200 indexed PNG, its pixels 5 wide to 6 tall, the same bytes the
-// native writer makes but for that pHYs chunk.
+// native writer makes but for that pHYs chunk (and the recorder's recipe).
 function assertDesktopScreenshot(shot, frameFile) {
   const png = readIndexedPng(shot), frame = readIndexedPng(frameFile);
   assert.deepStrictEqual([png.width, png.height], [320, 200]);
@@ -23,7 +23,10 @@ function assertDesktopScreenshot(shot, frameFile) {
   assert.ok(png.palette.equals(frame.palette), 'the palette is the frame\'s');
   assertSameFrame(png.indices, frame.indices);
   const withoutAspect = Buffer.concat([shot.subarray(0, 8), ...pngChunks(shot).filter(c => c.type !== 'pHYs').map(c => c.bytes)]);
-  assert.ok(withoutAspect.equals(frameFile), 'the native writer\'s bytes');
+  // The native recorder's frame carries its run's recipe; the page's runs tell none.
+  const recipe = c => c.type === 'tEXt' && c.bytes.subarray(8, 8 + 'mode13-recipe\0'.length).toString('latin1') === 'mode13-recipe\0';
+  const withoutRecipe = Buffer.concat([frameFile.subarray(0, 8), ...pngChunks(frameFile).filter(c => !recipe(c)).map(c => c.bytes)]);
+  assert.ok(withoutAspect.equals(withoutRecipe), 'the native writer\'s bytes');
 }
 
 // A PNG the page offered, as the browser reads it into canvas RGBA.
