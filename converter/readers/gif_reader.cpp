@@ -68,6 +68,30 @@ int skip_to_frame(GifFileType* gif, const InputCursor& input) {
   }
 }
 
+// Where the frame does not reach is see-through, as viewers show it; rows
+// the file lost are black.
+void lay_on_screen(DecodedPhoto& photo, const std::vector<std::uint8_t>& pixels, const std::vector<bool>& read,
+                   const GifImageDesc& frame, int colour_count, int transparent) {
+  const std::size_t width = static_cast<std::size_t>(photo.width);
+  const std::size_t frame_width = static_cast<std::size_t>(frame.Width);
+  photo.rgba.assign(width * static_cast<std::size_t>(photo.height) * 4, 0);
+  for (int y = 0; y < frame.Height; ++y) {
+    std::uint8_t* to = photo.rgba.data() +
+                       ((static_cast<std::size_t>(frame.Top) + static_cast<std::size_t>(y)) * width +
+                        static_cast<std::size_t>(frame.Left)) * 4;
+    const std::uint8_t* from = pixels.data() + static_cast<std::size_t>(y) * frame_width;
+    const bool row_read = read[static_cast<std::size_t>(y)];
+    for (std::size_t x = 0; x < frame_width; ++x, to += 4) {
+      const bool shown = row_read && from[x] != transparent;
+      const Rgb colour = shown && from[x] < colour_count ? photo.palette[from[x]] : Rgb{0, 0, 0};
+      to[0] = colour.r;
+      to[1] = colour.g;
+      to[2] = colour.b;
+      to[3] = shown || !row_read ? 255 : 0;
+    }
+  }
+}
+
 }  // namespace
 
 DecodedPhoto read_gif(FileBytes file) {
@@ -117,22 +141,7 @@ DecodedPhoto read_gif(FileBytes file) {
     photo.indices = std::move(pixels);
     return photo;
   }
-  // Where the frame does not reach is see-through, as viewers show it; rows
-  // the file lost are black.
-  photo.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
-  for (int y = 0; y < frame.Height; ++y) {
-    std::uint8_t* to = photo.rgba.data() + ((static_cast<std::size_t>(frame.Top) + static_cast<std::size_t>(y)) *
-                                                static_cast<std::size_t>(width) + static_cast<std::size_t>(frame.Left)) * 4;
-    const std::uint8_t* from = pixels.data() + static_cast<std::size_t>(y) * frame_width;
-    for (std::size_t x = 0; x < frame_width; ++x, to += 4) {
-      const bool shown = read[static_cast<std::size_t>(y)] && from[x] != transparent;
-      const Rgb colour = shown && from[x] < map->ColorCount ? photo.palette[from[x]] : Rgb{0, 0, 0};
-      to[0] = colour.r;
-      to[1] = colour.g;
-      to[2] = colour.b;
-      to[3] = shown || !read[static_cast<std::size_t>(y)] ? 255 : 0;
-    }
-  }
+  lay_on_screen(photo, pixels, read, frame, map->ColorCount, transparent);
   if (broke) {
     photo.warning = input.ended() ? kEndsEarly : "the picture's data is damaged (" + reason + "); the rest is black";
   }

@@ -126,8 +126,8 @@ struct AvRecorder::Encoder {
     return ::ftello(file);
   }
 
-  void open(CaptureFormat kind, int width, int height, AVRational aspect) {
-    const Codec choice = codec_for(kind);
+  // The muxer, the encoder's context and the file under them, not yet set.
+  const AVCodec* start_objects(const Codec& choice) {
     AVFormatContext* output = nullptr;
     const int allocated = avformat_alloc_output_context2(&output, nullptr, choice.muxer, nullptr);
     format.reset(output);
@@ -147,7 +147,42 @@ struct AvRecorder::Encoder {
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
     format->io_open = open_read_back;
     format->io_close2 = close_read_back;
+    return encoder;
+  }
 
+  // A video's colours and pacing, and its encoder's own options.
+  void set_video(CaptureFormat kind, AVRational aspect, AVDictionary** options) {
+    // Limited-range BT.709, as the tables are made (set_colours) and as
+    // players assume for a picture of this size.
+    codec->colorspace = AVCOL_SPC_BT709;
+    codec->color_primaries = AVCOL_PRI_BT709;
+    codec->color_trc = AVCOL_TRC_BT709;
+    codec->color_range = AVCOL_RANGE_MPEG;
+    codec->gop_size = 2 * kFrameTimeDenominator / kFrameTimeNumerator;  // a key frame each 2 s, for seeking
+    codec->sample_aspect_ratio = aspect;
+    if (kind == CaptureFormat::mp4) {
+      av_dict_set(options, "preset", "veryfast", 0);
+      av_dict_set(options, "crf", "16", 0);
+      // High at 4.2: what phones' decoders take (1080p at 60 and more);
+      // video_shape keeps the frame within it. The buffer is held within
+      // the level's too, so no burst of detail goes past it.
+      av_dict_set(options, "profile", "high", 0);
+      av_dict_set(options, "level", "4.2", 0);
+      // x264's psychovisual tuning adds grain to keep the look of film;
+      // pixel blocks only gain noise from it, and a larger file.
+      av_dict_set(options, "x264-params", "psy-rd=0,0:aq-mode=0:vbv-maxrate=50000:vbv-bufsize=62500", 0);
+    } else {
+      codec->bit_rate = 0;  // quality alone decides: constant quality
+      av_dict_set(options, "crf", "24", 0);
+      av_dict_set(options, "deadline", "realtime", 0);
+      av_dict_set(options, "cpu-used", "8", 0);
+      av_dict_set(options, "row-mt", "1", 0);
+      av_dict_set(options, "lag-in-frames", "0", 0);  // no frames held to look ahead: 200 MB less
+    }
+  }
+
+  void start_encoder(const AVCodec* encoder, CaptureFormat kind, const Codec& choice, int width, int height,
+                     AVRational aspect) {
     codec->width = width;
     codec->height = height;
     codec->pix_fmt = choice.pixels;
@@ -159,33 +194,7 @@ struct AvRecorder::Encoder {
     if (kind == CaptureFormat::apng) {
       codec->compression_level = 1;  // every frame at 70 a second: zlib's fast end
     } else {
-      // Limited-range BT.709, as the tables are made (set_colours) and as
-      // players assume for a picture of this size.
-      codec->colorspace = AVCOL_SPC_BT709;
-      codec->color_primaries = AVCOL_PRI_BT709;
-      codec->color_trc = AVCOL_TRC_BT709;
-      codec->color_range = AVCOL_RANGE_MPEG;
-      codec->gop_size = 2 * kFrameTimeDenominator / kFrameTimeNumerator;  // a key frame each 2 s, for seeking
-      codec->sample_aspect_ratio = aspect;
-      if (kind == CaptureFormat::mp4) {
-        av_dict_set(&options, "preset", "veryfast", 0);
-        av_dict_set(&options, "crf", "16", 0);
-        // High at 4.2: what phones' decoders take (1080p at 60 and more);
-        // video_shape keeps the frame within it. The buffer is held within
-        // the level's too, so no burst of detail goes past it.
-        av_dict_set(&options, "profile", "high", 0);
-        av_dict_set(&options, "level", "4.2", 0);
-        // x264's psychovisual tuning adds grain to keep the look of film;
-        // pixel blocks only gain noise from it, and a larger file.
-        av_dict_set(&options, "x264-params", "psy-rd=0,0:aq-mode=0:vbv-maxrate=50000:vbv-bufsize=62500", 0);
-      } else {
-        codec->bit_rate = 0;  // quality alone decides: constant quality
-        av_dict_set(&options, "crf", "24", 0);
-        av_dict_set(&options, "deadline", "realtime", 0);
-        av_dict_set(&options, "cpu-used", "8", 0);
-        av_dict_set(&options, "row-mt", "1", 0);
-        av_dict_set(&options, "lag-in-frames", "0", 0);  // no frames held to look ahead: 200 MB less
-      }
+      set_video(kind, aspect, &options);
     }
     const int opened = avcodec_open2(codec.get(), encoder, &options);
     av_dict_free(&options);
@@ -199,7 +208,9 @@ struct AvRecorder::Encoder {
     frame->width = width;
     frame->height = height;
     check(av_frame_get_buffer(frame.get(), 0), "frame buffer");
+  }
 
+  void write_header(CaptureFormat kind) {
     AVDictionary* muxing = nullptr;
     if (kind == CaptureFormat::apng) av_dict_set(&muxing, "plays", "0", 0);  // loop forever
     // The index in front of the frames, so that a browser or a site plays
@@ -210,6 +221,13 @@ struct AvRecorder::Encoder {
     av_dict_free(&muxing);
     check(written, "cannot start the file");
     header_written = true;
+  }
+
+  void open(CaptureFormat kind, int width, int height, AVRational aspect) {
+    const Codec choice = codec_for(kind);
+    const AVCodec* encoder = start_objects(choice);
+    start_encoder(encoder, kind, choice, width, height, aspect);
+    write_header(kind);
   }
 
   // Y, U and V of each index: the colour table as a 256 x 1 picture,

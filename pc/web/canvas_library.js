@@ -117,8 +117,15 @@ mergeInto(LibraryManager.library, {
       }
       function tick(time) {
         if (Module['stopped']) return;  // the page dropped this program
-        // The display's frame time, from two frames in a row.
-        if (time > s.lastFrame && time - s.lastFrame < 1000 / 25) s.frameMs = time - s.lastFrame;
+        // The display's frame time, from two frames in a row: down at once,
+        // up a sixteenth of the way, so that a frame the browser was late
+        // with does not pass for a slower display (which would have the
+        // presents wait through tasks, busy, from then on: no frames are
+        // looked at meanwhile).
+        var interval = time - s.lastFrame;
+        if (time > s.lastFrame && interval < 1000 / 25) {
+          s.frameMs = interval < s.frameMs ? interval : s.frameMs + (interval - s.frameMs) / 16;
+        }
         s.lastFrame = time;
         if (time < due) {
           requestAnimationFrame(tick);

@@ -94,8 +94,9 @@ async function presentsWhileHidden(session) {
 // The plain page for scale: the page's own HTML and style, with a script
 // that runs the same program on the same module, counts its presents and
 // puts its frame, scaled once, nearest, to the view once an animation
-// frame, and does nothing more.
-async function plainPage() {
+// frame, and does nothing more; in the CRT look (`look` 'crt') with the
+// page's overlay over it (#look-overlay), its scan lines drawn once.
+async function plainPage(look) {
   const [{default: factory}, wasm, picture] = await Promise.all([
     import('./mode13.js'), WebAssembly.compileStreaming(fetch('mode13.wasm')),
     fetch("pictures/Q'Varen.Cel").then(response => response.arrayBuffer())]);
@@ -113,6 +114,16 @@ async function plainPage() {
     const out = view.getContext('2d');
     out.imageSmoothingEnabled = false;
     out.drawImage(frame, 0, 0, view.width, view.height);
+    if (look === 'crt' && !document.getElementById('look-overlay')) {
+      const overlay = document.createElement('canvas');
+      overlay.id = 'look-overlay';
+      [overlay.width, overlay.height] = [view.width, view.height];
+      Object.assign(overlay.style, {left: '0', top: '0', width: width + 'px', height: height + 'px'});
+      const lines = overlay.getContext('2d');
+      lines.fillStyle = 'rgba(0, 0, 0, 0.4)';
+      for (let y = 0; y < overlay.height; y += 4) lines.fillRect(0, y, overlay.width, 2);
+      area.append(overlay);
+    }
   };
   let pending = false;
   const module = await factory({
@@ -136,12 +147,12 @@ async function plainPage() {
   module.ccall('main', 'number', ['number', 'number'], [0, 0], {async: true});
 }
 
-// Opens the plain page in `page`, at the address of a file the site does
-// not have.
-async function openPlain(page, site) {
+// Opens the plain page in `page`, in the look named, at the address of a
+// file the site does not have.
+async function openPlain(page, site, look) {
   const html = fs.readFileSync(path.join(siteFolder, 'index.html'), 'utf8');
   const script = html.lastIndexOf('<script>');
-  const plain = html.slice(0, script) + `<script type="module">(${plainPage})();</script>` +
+  const plain = html.slice(0, script) + `<script type="module">(${plainPage})(${JSON.stringify(look)});</script>` +
                 html.slice(html.indexOf('</script>', script) + '</script>'.length);
   const address = site.url + 'plain.html';
   await page.setRequestInterception(true);
@@ -154,33 +165,38 @@ async function openPlain(page, site) {
 
 // Main-thread time per present (Performance.getMetrics' TaskDuration) over
 // five seconds of rotate at 70 frames a second in a 1000 x 800 view, for
-// the page and for the plain page, taking turns; the median of the rounds.
+// the page and for the plain page, in the sharp look and in the CRT's
+// (its scan lines an overlay over the view in both), taking turns; the
+// median of the rounds: {sharp: {page, plain}, crt: {page, plain}}.
 async function mainThreadPerPresent(session) {
-  const ROUNDS = 3;
-  const times = {page: [], plain: []};
+  const ROUNDS = 5;
+  const LOOKS = ['sharp', 'crt'];
+  const times = Object.fromEntries(LOOKS.map(look => [look, {page: [], plain: []}]));
   for (let round = 0; round < ROUNDS; ++round) {
-    for (const kind of Object.keys(times)) {
-      const {context, page} = await freshPage(session);
-      await page.setViewport({width: 1000, height: 800});
-      if (kind === 'plain') await openPlain(page, session.site);
-      else await page.goto(session.site.url + '?program=rotate');
-      await page.waitForFunction(() => window.frameCount > 5);
-      // Opened on the page as loaded: the load may have moved it to another process.
-      const cdp = await page.createCDPSession();
-      await cdp.send('Performance.enable');
-      const sample = async () => {
-        const {metrics} = await cdp.send('Performance.getMetrics');
-        return {busy: metrics.find(m => m.name === 'TaskDuration').value, presents: await page.evaluate(() => window.frameCount)};
-      };
-      const start = await sample();
-      await new Promise(resolve => setTimeout(resolve, 5000));
-      const end = await sample();
-      times[kind].push((end.busy - start.busy) * 1000 / (end.presents - start.presents));
-      await context.close();
+    for (const look of LOOKS) {
+      for (const kind of ['page', 'plain']) {
+        const {context, page} = await freshPage(session);
+        await page.setViewport({width: 1000, height: 800});
+        if (kind === 'plain') await openPlain(page, session.site, look);
+        else await page.goto(session.site.url + `?program=rotate&look=${look}`);
+        await page.waitForFunction(() => window.frameCount > 5);
+        // Opened on the page as loaded: the load may have moved it to another process.
+        const cdp = await page.createCDPSession();
+        await cdp.send('Performance.enable');
+        const sample = async () => {
+          const {metrics} = await cdp.send('Performance.getMetrics');
+          return {busy: metrics.find(m => m.name === 'TaskDuration').value, presents: await page.evaluate(() => window.frameCount)};
+        };
+        const start = await sample();
+        await new Promise(resolve => setTimeout(resolve, 5000));
+        const end = await sample();
+        times[look][kind].push((end.busy - start.busy) * 1000 / (end.presents - start.presents));
+        await context.close();
+      }
     }
   }
   const median = list => [...list].sort((a, b) => a - b)[list.length >> 1];
-  return {page: median(times.page), plain: median(times.plain)};
+  return Object.fromEntries(LOOKS.map(look => [look, {page: median(times[look].page), plain: median(times[look].plain)}]));
 }
 
 // A 12-megapixel JPEG photo made in the page (4000 x 3000: smooth light,
@@ -237,9 +253,13 @@ async function photoConversions(session) {
   return {times, sent};
 }
 
-// The bytes sent from the start of a load to its first frame, with the
-// service worker kept from registering (it would fetch the rest of the
-// site for offline use meanwhile): the median of LOADS loads.
+// The bytes sent for the first frame: the bodies (gzip, as the server sent
+// them) of the page and of every request it made before that frame, with
+// the service worker kept from registering (it would fetch the rest of the
+// site for offline use meanwhile): the median of LOADS loads. What the page
+// asks for after the frame (the capture writers) is not counted, however
+// soon the server sends it; each request counted has ended before its
+// size is read.
 async function bytesToFirstFrame(session) {
   const sent = [];
   for (let i = 0; i < LOADS; ++i) {
@@ -247,10 +267,14 @@ async function bytesToFirstFrame(session) {
     await page.evaluateOnNewDocument(() => {
       if (navigator.serviceWorker) navigator.serviceWorker.register = () => new Promise(() => {});
     });
-    const before = session.site.sent();
     await page.goto(session.site.url);
     await page.waitForFunction(() => window.firstFrameMs !== undefined);
-    sent.push(session.site.sent() - before);
+    await page.waitForNetworkIdle({idleTime: 200});
+    sent.push(await page.evaluate(() => {
+      const [document] = performance.getEntriesByType('navigation');
+      const before = performance.getEntriesByType('resource').filter(entry => entry.startTime < window.firstFrameMs);
+      return before.reduce((sum, entry) => sum + entry.encodedBodySize, document.encodedBodySize);
+    }));
     await context.close();
   }
   return sent.sort((a, b) => a - b)[LOADS >> 1];
@@ -296,8 +320,11 @@ const summary = times => `median ${times[LOADS >> 1].toFixed(0)} ms of ${LOADS} 
     console.log(`presents a second (animation frames a second), puts a second, puts no animation frame showed: ${rates.join('; ')}`);
     console.log(`presents while the tab was hidden for a second: ${await presentsWhileHidden(session)}`);
     const busy = await mainThreadPerPresent(session);
-    console.log(`main-thread time per present, 1000 x 800 view: ${busy.page.toFixed(2)} ms; a plain page's (the program ` +
-                `alone, its frame scaled once, nearest) ${busy.plain.toFixed(2)} ms: ${(busy.page / busy.plain).toFixed(2)} x`);
+    for (const [look, {page, plain}] of Object.entries(busy)) {
+      console.log(`main-thread time per present, 1000 x 800 view, the ${look} look: ${page.toFixed(2)} ms; a plain page's ` +
+                  `(the program alone, its frame scaled once, nearest, under the overlay in the CRT's) ${plain.toFixed(2)} ms: ` +
+                  `${(page / plain).toFixed(2)} x`);
+    }
     const photos = await photoConversions(session);
     console.log(`sent for the first photo (the converter kept before): ${(photos.sent / 1024).toFixed(1)} KB (gzip); ` +
                 `in all: ${((sent + photos.sent) / 1024).toFixed(1)} KB`);

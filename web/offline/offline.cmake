@@ -4,7 +4,8 @@
 # all, so that any change to any file makes a new worker and a new cache.
 #   cmake -DSITE=build-web "-DFILES=index.html;..." -DTEMPLATE=web/offline/offline.js.in -P web/offline/offline.cmake
 # AT_ONCE (a ;-list of paths in the site) are kept as the worker is
-# installed; it defaults to the page, both programs, the pictures, the
+# installed; it defaults to the page, both programs and their capture
+# writers, the pictures, the
 # manifest and the photo converter, so that a page loaded once converts
 # photos offline too (the icons, which only an install asks for, and the
 # HEIC and AVIF decoder, which weighs more than the rest together and only
@@ -23,7 +24,7 @@ foreach(file IN LISTS files)
   endif()
 endforeach()
 if(NOT DEFINED AT_ONCE)
-  set(AT_ONCE index.html manifest.webmanifest mode13.js mode13.wasm
+  set(AT_ONCE index.html manifest.webmanifest mode13.js mode13.wasm mode13.deferred.wasm
       photo_drop.js photo_converter.js photo_converter.wasm)
   foreach(file IN LISTS files)
     if(file MATCHES "^pictures/")

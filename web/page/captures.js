@@ -2,6 +2,7 @@
 // to share where the browser shares such a file (the Web Share API) and a
 // screenshot to copy where it allows (the Clipboard API); the page's
 // buttons for the PC's commands; the size they are made at.
+import {compiledWasm} from './loading.js';
 import {page, sendCommand} from './session.js';
 import {settings} from './settings.js';
 import {showNote} from './status.js';
@@ -104,4 +105,37 @@ export function offerCaptures() {
   shareButton.hidden = !navigator.canShare;
   shareButton.addEventListener('click', share);
   copyButton.addEventListener('click', copy);
+}
+
+// The writers of what the PC makes (the PNG and GIF writers, a replay's
+// frames) are a module of their own, mode13.deferred.wasm, split from the
+// programs' (web/split_captures.py): fetched and compiled once the first
+// frame is shown, and made for a program's module at its first call into
+// them. One asked for before it came is fetched there and then.
+const WRITERS = 'mode13.deferred.wasm';
+const writers = {code: null, coming: null};
+
+export function fetchCaptureWriters() {
+  writers.coming = writers.coming || compiledWasm(WRITERS).then(code => (writers.code = code), () => {
+    writers.coming = null;
+  });
+}
+
+// Emscripten's loader asks for them so (its loadSplitModule).
+export function captureWriters(file, imports) {
+  if (!writers.code) {
+    // Only a synchronous request can answer a call made from WebAssembly.
+    const request = new XMLHttpRequest();
+    request.open('GET', WRITERS, false);
+    request.overrideMimeType('text/plain; charset=x-user-defined');
+    request.send();
+    if (request.status !== 200) throw new Error(`cannot load ${WRITERS}`);
+    writers.code = new WebAssembly.Module(Uint8Array.from(request.responseText, c => c.charCodeAt(0) & 0xff));
+  }
+  return [new WebAssembly.Instance(writers.code, imports), writers.code];
+}
+
+// What that loader says as it makes them, which is no message of the program's.
+export function loaderLine(line) {
+  return /^(placeholder function called: |instantiated deferred module)/.test(line);
 }

@@ -2,7 +2,7 @@
 // the module that holds both programs on one PC (both_programs.cpp), its
 // frames drawn, its state shown, its end said with its exit status.
 import {typeOf} from './capture_formats.js';
-import {deliver, takenNames} from './captures.js';
+import {captureWriters, deliver, fetchCaptureWriters, loaderLine, takenNames} from './captures.js';
 import {exposeFirstFrame, exposeFrames, exposeRun} from './exposed.js';
 import {showKeysIdle, showKeysOf} from './keys.js';
 import {compiledWasm, loadModule, once} from './loading.js';
@@ -66,7 +66,10 @@ function frameDrawn(run, number) {
     viewPending = false;
     drawView();
     showFrameStatus();
-    if (run.frames) exposeFirstFrame();
+    if (run.frames) {
+      exposeFirstFrame();
+      fetchCaptureWriters();
+    }
   });
 }
 
@@ -93,7 +96,8 @@ function makeModule(factory, wasm, run) {
       onCapture: (bytes, name) => deliver(run.program, bytes, name, typeOf(name)),
       onNote: line => showNote(run.program, line),
       print: line => run.messages.push(line),
-      printErr: line => run.messages.push(line),
+      printErr: line => loaderLine(line) || run.messages.push(line),
+      loadSplitModule: captureWriters,
       instantiateWasm: (imports, receive) => {
         WebAssembly.instantiate(wasm, imports).then(instance => receive(instance), reject);
         return {};

@@ -15,6 +15,8 @@ const study = {
   pauseAtFirst: false,
   buttons: {},
   frameStatus: null,
+  frameStatusAt: -Infinity,  // when the frame and speed were last written
+  frameStatusLater: 0,       // the timer that writes them when due
 };
 
 // The buttons beside Pause, each a command to the PC, and the frame and
@@ -75,13 +77,33 @@ function showMotionNote(shown) {
 
 const speedName = step => (step < 0 ? `1/${2 ** -step}` : `${2 ** step}x`);
 
+// While the PC runs, its frames go by faster than their number can be
+// read: a new number alone is written a few times a second (and the last
+// one once it is due), which spares the page a layout and paint of the
+// status at every frame; paused, stepped or at another speed, at once.
+const RUNNING_NUMBER_MS = 250;
+const withoutNumber = text => text.replace(/^frame \d+/, '');
+
 export function showFrameStatus() {
   const state = study.state;
   const parts = [];
   if (state && study.frame) parts.push(`frame ${study.frame}`);
   if (state && state.speedStep) parts.push(`at ${speedName(state.speedStep)} speed`);
   const text = parts.join(', ');
-  if (study.frameStatus.textContent !== text) study.frameStatus.textContent = text;
+  const shown = study.frameStatus.textContent;
+  if (shown === text) return;
+  const wait = study.frameStatusAt + RUNNING_NUMBER_MS - performance.now();
+  if (state && !state.paused && withoutNumber(shown) === withoutNumber(text) && wait > 0) {
+    if (!study.frameStatusLater) {
+      study.frameStatusLater = setTimeout(() => {
+        study.frameStatusLater = 0;
+        showFrameStatus();
+      }, wait);
+    }
+    return;
+  }
+  study.frameStatus.textContent = text;
+  study.frameStatusAt = performance.now();
 }
 
 // The PC's state changed (or the run ended: null).

@@ -16,7 +16,7 @@ const {pngChunks, readIndexedPng, rgbaOf} = require('../png.js');
 // A screenshot the page offered is the desktop's file of the frame (a
 // native recorder's file of it, `frameFile`, and the pixel aspect): a
 // 320 x 200 indexed PNG, its pixels 5 wide to 6 tall, the same bytes the
-// native writer makes but for that pHYs chunk.
+// native writer makes but for that pHYs chunk, its recipe included.
 function assertDesktopScreenshot(shot, frameFile) {
   const png = readIndexedPng(shot), frame = readIndexedPng(frameFile);
   assert.deepStrictEqual([png.width, png.height], [320, 200]);
@@ -70,6 +70,47 @@ test('the screenshot button and Ctrl+F5 after a run download the desktop\'s PNG 
 
 // The PC's own commands: by its keys as in the window, and by the page's
 // buttons.
+// The capture writers are a module of their own: fetched once the first
+// frame is shown, and made for a program only when it first writes a
+// capture; a run that writes none, paused, stepped and ended, never makes it.
+test('the capture writers come after the first frame and are made only for the first screenshot', async () => {
+  const page = await suite.session.browser.newPage();
+  const errors = [];
+  page.on('pageerror', error => errors.push(error.message));
+  await page.evaluateOnNewDocument(() => {
+    // The page makes only the capture writers' module itself (the programs' by instantiate()).
+    const Instance = WebAssembly.Instance;
+    window.writersMade = 0;
+    WebAssembly.Instance = function (...args) {
+      ++window.writersMade;
+      return new Instance(...args);
+    };
+  });
+  await page.goto(suite.session.site.url + '?program=rotate&frames=120');
+  await page.waitForFunction(() => window.frameCount > 5);
+  await page.keyboard.press('Pause');
+  await statusMatching(page, /\(paused\)$/);
+  const held = await page.evaluate(() => window.frameCount);
+  await page.keyboard.press('Period');
+  await page.waitForFunction(n => window.frameCount === n + 1, {}, held);
+  await page.keyboard.press('Comma');
+  await page.waitForFunction(n => window.frameCount === n, {}, held);
+  await page.keyboard.press('Pause');
+  await statusMatching(page, ENDED);
+  const fetchedAt = await page.evaluate(() => performance.getEntriesByType('resource')
+    .filter(entry => entry.name.endsWith('/mode13.deferred.wasm')).map(entry => entry.startTime - window.firstFrameMs));
+  assert.strictEqual(fetchedAt.length, 1, 'fetched once');
+  assert.ok(fetchedAt[0] >= 0, `fetched ${-fetchedAt[0]} ms before the first frame`);
+  assert.strictEqual(await page.evaluate(() => window.writersMade), 0);
+  await noteDownloads(page);
+  await page.click('#screenshot');
+  const shot = await nextDownload(page, 1);
+  assertDesktopScreenshot(shot.bytes, nativeRun('rotate', demoFolder, 120).file(120));
+  assert.strictEqual(await page.evaluate(() => window.writersMade), 1);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
 test('Pause holds the frame count, Ctrl+F5 saves the frame the PC holds, Ctrl+Shift+F5 captures', async () => {
   const page = await openPage(suite.session, '?program=rotate');
   await noteDownloads(page);
@@ -227,8 +268,11 @@ test('the capture size, named on screen, chosen makes the next screenshots 1600 
   await page.click('#screenshot');
   const first = await nextDownload(page, 1);
   await page.select('#capture-size', 'square');
+  // The next run's end: a run of 40 frames may be over before a look at
+  // its frames could see it under way.
+  await page.evaluate(() => { window.runBefore = window.lastRun; });
   await page.click('#again');
-  await page.waitForFunction(() => window.frameCount < 40);
+  await page.waitForFunction(() => window.lastRun && window.lastRun !== window.runBefore);
   await statusMatching(page, ENDED);
   await page.click('#screenshot');  // the next run's own size
   const next = await nextDownload(page, 2);
