@@ -10,15 +10,28 @@
 #include "pc/files/file_captures.h"
 #include "pc/files/gif_recorder.h"
 #include "pc/files/recorders.h"
+#include "pc/core/hardware.h"
 #include "pc/core/machine.h"
 #include "pc/files/png_folder_recorder.h"
 #include "pc/sdl/crt_scale.h"
 #include "pc/sdl/sharp_scale.h"
 
 static std::vector<std::uint8_t> busy_frame() {
-  std::vector<std::uint8_t> frame(64000);
-  for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>((i % 320) ^ (i / 320));
+  std::vector<std::uint8_t> frame(pc::kFrameBytes);
+  constexpr std::size_t kWidth = pc::kScreenWidth;
+  for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>((i % kWidth) ^ (i / kWidth));
   return frame;
+}
+
+// Presents a frame that differs all over from the one before, once an
+// iteration.
+static void present_changing_frames(pc::Machine& machine, benchmark::State& state) {
+  auto frame = busy_frame();
+  for (auto _ : state) {
+    for (auto& byte : frame) ++byte;
+    machine.block_copy(machine.frame_memory(), frame.data(), frame.size());
+  }
+  state.SetItemsProcessed(state.iterations());
 }
 
 static pc::Settings headless() {
@@ -59,12 +72,7 @@ static void GifRecordedPresent(benchmark::State& state) {
     devices.outputs.push_back(std::make_unique<pc::GifRecorder>(path.string()));
     pc::Machine machine("bench", headless(), std::move(devices));
     machine.video_bios(0x0013);
-    auto frame = busy_frame();
-    for (auto _ : state) {
-      for (auto& byte : frame) ++byte;
-      machine.block_copy(machine.frame_memory(), frame.data(), frame.size());
-    }
-    state.SetItemsProcessed(state.iterations());
+    present_changing_frames(machine, state);
   }
   std::filesystem::remove(path);
 }
@@ -85,12 +93,7 @@ static void FormatRecordedPresent(benchmark::State& state) {
     devices.outputs.push_back(pc::make_recorder(format, path.string(), scale));
     pc::Machine machine("bench", headless(), std::move(devices));
     machine.video_bios(0x0013);
-    auto frame = busy_frame();
-    for (auto _ : state) {
-      for (auto& byte : frame) ++byte;
-      machine.block_copy(machine.frame_memory(), frame.data(), frame.size());
-    }
-    state.SetItemsProcessed(state.iterations());
+    present_changing_frames(machine, state);
     state.SetLabel(std::string(pc::name_of(format)) + (state.range(1) ? " 4:3" : " raw"));
   }
   std::filesystem::remove(path);
@@ -143,12 +146,7 @@ static void ReplayKeptPresent(benchmark::State& state) {
       pc::CaptureForm{pc::CaptureFormat::gif, {}, static_cast<int>(state.range(0))});
   pc::Machine machine("bench", headless(), std::move(devices));
   machine.video_bios(0x0013);
-  auto frame = busy_frame();
-  for (auto _ : state) {
-    for (auto& byte : frame) ++byte;
-    machine.block_copy(machine.frame_memory(), frame.data(), frame.size());
-  }
-  state.SetItemsProcessed(state.iterations());
+  present_changing_frames(machine, state);
 }
 BENCHMARK(ReplayKeptPresent)->Arg(0)->Arg(10)->Unit(benchmark::kMicrosecond);
 
@@ -173,12 +171,7 @@ static void CapturingPresent(benchmark::State& state) {
   devices.captures = std::move(captures);
   pc::Machine machine("bench", headless(), std::move(devices));
   machine.video_bios(0x0013);
-  auto frame = busy_frame();
-  for (auto _ : state) {
-    for (auto& byte : frame) ++byte;
-    machine.block_copy(machine.frame_memory(), frame.data(), frame.size());
-  }
-  state.SetItemsProcessed(state.iterations());
+  present_changing_frames(machine, state);
   state.SetLabel(std::string(state.range(0) ? "replay kept" : "no replay") + (state.range(1) ? ", capturing" : ""));
 }
 BENCHMARK(CapturingPresent)->Args({0, 1})->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMicrosecond);

@@ -21,7 +21,7 @@ GifRecorder::GifRecorder(std::string path, std::function<std::string()> another_
     : path_(std::move(path)), another_name_(std::move(another_name)), scale_(scale) {
   // A recording never replaces a file: runs must not overwrite each other
   // silently, as a folder of frames is not mixed either. The name is only
-  // taken when the picture is complete (see new_file.h), so a name taken at
+  // taken when the picture is complete (see os/atomic_file.h), so a name taken at
   // the start is refused now, and one taken later at the end. (Said without
   // the setting's name: a capture is recorded here too.)
   struct stat status {};

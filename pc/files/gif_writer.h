@@ -1,5 +1,5 @@
 // An animated GIF file (GIF89a, looping forever) written frame by frame with
-// giflib, into a new file (new_file.h) that takes its name only when
+// giflib, into a new file (os/atomic_file.h) that takes its name only when
 // complete: a file of that name is never half-written, nor replaced.
 #pragma once
 

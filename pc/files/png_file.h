@@ -15,12 +15,12 @@
 namespace pc {
 
 // Writes `width` x `height` palette indices, row-major, as the new file
-// `path`: whole, or not at all (see new_file.h), and never in place of a
+// `path`: whole, or not at all (see os/atomic_file.h), and never in place of a
 // file or link already there. With `pc_pixel_aspect` a pHYs chunk says each
 // pixel is 5 wide to 6 tall, so viewers that honour it show 320 x 200 at
 // 4:3. Throws Failure ("PATH: why", "PATH: already exists") when the file
 // cannot be written in full; nothing is left at `path` then. `sync` as in
-// new_file.h. A `recipe` (recipe_text.h) goes in a text chunk.
+// os/atomic_file.h. A `recipe` (recipe_text.h) goes in a text chunk.
 void write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
                        const std::array<Rgb, 256>& palette, bool pc_pixel_aspect = false,
                        os::AtomicFile::Sync sync = os::AtomicFile::Sync::file_and_name,

@@ -116,7 +116,7 @@ bool PngFolderRecorder::hold_folder(bool last_attempt) {
   // The folder is this run's until it ends: a lock on the folder itself,
   // which the system lets go however the process ends, so no lock file is
   // left to block the next run. Every frame is a new file besides (see
-  // new_file.h), so even a run that takes no lock mixes nothing in.
+  // os/atomic_file.h), so even a run that takes no lock mixes nothing in.
   // Made here, it is held already.
   if (folder_lock_ < 0) folder_lock_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_lock_ < 0) {

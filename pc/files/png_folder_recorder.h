@@ -1,6 +1,6 @@
 // VGA_RECORD=DIR/: every present also goes to DIR/frame-000001.png, ...,
 // each an 8-bit indexed PNG with the colour table of that moment, each a new
-// file that appears whole (new_file.h), its bytes on the disk before its
+// file that appears whole (os/atomic_file.h), its bytes on the disk before its
 // name; blown up as VGA_CAPTURE_SIZE asks (blow_up.h), 320 x 200 unless.
 #pragma once
 

@@ -28,6 +28,23 @@ function assertDesktopScreenshot(shot, frameFile) {
 }
 
 // A PNG the page offered, as the browser reads it into canvas RGBA.
+// Starts a capture and lets the PC run `frames` frames into it, held (paused)
+// while the capture starts and before it ends, so that its frames are known:
+// the first frame captured and the last shown, the capture still on.
+async function captureWhileRunning(page, frames) {
+  await page.waitForFunction(() => window.frameCount > 3);
+  await page.click('#pause');
+  await statusMatching(page, /\(paused\)$/);
+  await page.click('#capture');
+  await statusMatching(page, /\(paused\) \(capturing\)$/);
+  const first = await page.evaluate(() => window.frameCount) + 1;
+  await page.click('#pause');
+  await page.waitForFunction((n, more) => window.frameCount >= n + more, {}, first, frames);
+  await page.click('#pause');
+  await statusMatching(page, /\(paused\) \(capturing\)$/);
+  return {first, last: await page.evaluate(() => window.frameCount)};
+}
+
 async function pngPixels(page, bytes) {
   return Buffer.from(await page.evaluate(async bytes => {
     const bitmap = await createImageBitmap(new Blob([new Uint8Array(bytes)]));
@@ -228,19 +245,7 @@ for (const [what, end, afterwards] of CAPTURE_ENDINGS) {
   test(`a GIF capture ended by ${what} holds the native recorder's frames from the next one on`, async () => {
     const page = await openPage(suite.session, '?program=rotate');
     await noteDownloads(page);
-    await page.waitForFunction(() => window.frameCount > 3);
-    // Held while the capture starts and before it ends, so that its frames
-    // are known.
-    await page.click('#pause');
-    await statusMatching(page, /\(paused\)$/);
-    await page.click('#capture');
-    await statusMatching(page, /\(paused\) \(capturing\)$/);
-    const first = await page.evaluate(() => window.frameCount) + 1;
-    await page.click('#pause');
-    await page.waitForFunction(n => window.frameCount >= n + 40, {}, first);
-    await page.click('#pause');
-    await statusMatching(page, /\(paused\) \(capturing\)$/);
-    const last = await page.evaluate(() => window.frameCount);
+    const {first, last} = await captureWhileRunning(page, 40);
     await end(page);
     const gif = await nextDownload(page, 1);
     assert.strictEqual(gif.name, 'rotate-0001.gif');
@@ -370,17 +375,7 @@ test('the capture format chosen makes the next captures APNGs of every native fr
   const before = await page.evaluate(() => window.frameCount);
   await page.click('#program-rotate');  // the next run, which counts its frames afresh
   await page.waitForFunction(n => window.frameCount > 3 && window.frameCount < n, {}, before);
-  await page.waitForFunction(() => window.frameCount > 3);
-  await page.click('#pause');
-  await statusMatching(page, /\(paused\)$/);
-  await page.click('#capture');
-  await statusMatching(page, /\(paused\) \(capturing\)$/);
-  const first = await page.evaluate(() => window.frameCount) + 1;
-  await page.click('#pause');
-  await page.waitForFunction(n => window.frameCount >= n + 30, {}, first);
-  await page.click('#pause');
-  await statusMatching(page, /\(paused\) \(capturing\)$/);
-  const last = await page.evaluate(() => window.frameCount);
+  const {first, last} = await captureWhileRunning(page, 30);
   await page.click('#capture');
   const apng = await nextDownload(page, 1);
   assert.deepStrictEqual([apng.name, apng.type], ['rotate-0001.apng', 'image/apng']);
